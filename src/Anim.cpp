@@ -1,0 +1,92 @@
+#include "Anim.h"
+
+#include <cstdlib>
+
+struct Animation {
+    DrawImg img;
+    int w;
+    float fps;
+    int frames;
+    int ftime;  // ms a frame
+    int time;   // ms a cycle
+};
+
+Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {
+    DrawImg img = Draw_LoadImage(fichero);
+    if (!img) return nullptr;
+    int w, h;
+    Draw_GetSize(img, &w, &h);
+    Animation* a = static_cast<Animation*>(malloc(sizeof(Animation)));
+    a->img = img;
+    a->w = w / frames;
+    a->fps = fps;
+    a->frames = frames;
+    a->ftime = static_cast<int>(1000.0f / fps);
+    a->time = a->ftime * frames;
+    return a;
+}
+
+int Anim_GetTime(Anim a) { return static_cast<Animation*>(a)->time; }
+
+void Anim_GetSize(Anim a, int* w, int* h) {
+    Animation* an = static_cast<Animation*>(a);
+    int sw;
+    Draw_GetSize(an->img, &sw, h);
+    *w = an->w;
+}
+
+void Anim_SetOffset(Anim a, int x, int y) { Draw_SetOffset(static_cast<Animation*>(a)->img, x, y); }
+
+void Anim_GetOffset(Anim a, int* x, int* y) { Draw_GetOffset(static_cast<Animation*>(a)->img, x, y); }
+
+int Anim_Frame(Anim a, int time_ms) {
+    Animation* an = static_cast<Animation*>(a);
+    return (time_ms % an->time) / an->ftime;
+}
+
+void Anim_Draw(Anim a, int time_ms, int x, int y) {
+    Animation* an = static_cast<Animation*>(a);
+    Draw_DrawImgPart(an->img, x, y, an->w, Anim_Frame(a, time_ms));
+}
+
+void AnimPlay_Copy(AnimPlay* ad, const AnimPlay* ao) { *ad = *ao; }
+
+void AnimPlay_SetImg(AnimPlay* ap, DrawImg img) {
+    ap->anim = nullptr;
+    ap->img = img;
+    ap->time_ms = 0;
+}
+
+void AnimPlay_SetAnim(AnimPlay* ap, Anim ani) {
+    ap->anim = ani;
+    ap->img = nullptr;
+    ap->time_ms = 0;
+}
+
+void AnimPlay_Draw(AnimPlay* ani, int x, int y) {
+    if (ani->anim) {
+        Anim_Draw(ani->anim, ani->time_ms, x, y);
+    } else if (ani->img) {
+        Draw_DrawImg(ani->img, x, y);
+    }
+}
+
+void AnimPlay_GetOffset(AnimPlay* ani, int* x, int* y) {
+    if (ani->anim) {
+        Anim_GetOffset(ani->anim, x, y);
+    } else if (ani->img) {
+        Draw_GetOffset(ani->img, x, y);
+    }
+}
+
+void AnimPlay_GetSize(AnimPlay* ani, int* w, int* h) {
+    if (ani->anim) {
+        Anim_GetSize(ani->anim, w, h);
+    } else if (ani->img) {
+        Draw_GetSize(ani->img, w, h);
+    }
+}
+
+void AnimPlay_IncTime(AnimPlay* ani, int t) {
+    if (ani->anim) ani->time_ms += t;
+}

@@ -1,0 +1,364 @@
+#include "Draw.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Audio.h"
+#include "FontData.h"
+#include "Input.h"
+#include "Time.h"
+
+SDL_Surface* _screen = nullptr;
+int _width = 0, _height = 0;
+int64_t _t_frame = 17000;
+
+static constexpr int64_t DRAW_ACC_CAP = 50000;
+
+struct DrawImage {
+    SDL_Surface* surf;
+    GLuint tex;
+    int x, y;
+};
+
+struct DrawFont {
+    DrawImage img;  // first, so a font passes wherever an image is expected
+    int w, h;
+    int min, max;
+};
+
+// ---- window and frame loop ----
+
+// Our standard streams already reach the terminal that started us; only make the diagnostics
+// appear as they happen, even when they go to a pipe.
+static void Draw_AttachConsole() { setvbuf(stdout, nullptr, _IOLBF, 0); }
+
+static void Draw_SetAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+static void Draw_SetupGL(int width, int height) {
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+
+    for (int i = 0; i < 3; i++) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapBuffers();
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    printf("\n*********************************\n");
+    printf("*** Draw Info\n");
+    printf(" Vendor: %s\n", glGetString(GL_VENDOR));
+    printf(" Renderer: %s\n", glGetString(GL_RENDERER));
+    printf(" Version: %s\n", glGetString(GL_VERSION));
+    printf("*********************************\n");
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+int Draw_Init(int width, int height, const char* title, int fps) {
+    Draw_AttachConsole();
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        printf("Draw_Init: Failure initializing SDL.\n");
+        printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
+        return 0;
+    }
+    Draw_SetAttributes();
+    _screen = SDL_SetVideoMode(width, height, 32, SDL_HWSURFACE | SDL_OPENGL);
+    if (!_screen) {
+        printf("Draw_Init: Failure initializing video mode.\n");
+        printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
+        return 0;
+    }
+    SDL_WM_SetCaption(title, nullptr);
+    _t_frame = 1000000 / fps;
+    _width = width;
+    _height = height;
+    Draw_SetupGL(width, height);
+    return 1;
+}
+
+// Drains the event queue; returns 1 when the window asked to close or Escape went down.
+static int Draw_PollQuit() {
+    int quit = 0;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) quit = 1;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = 1;
+    }
+    return quit;
+}
+
+void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)()) {
+    *acc += elapsed;
+    if (*acc > DRAW_ACC_CAP) *acc = DRAW_ACC_CAP;
+    if (!proc) return;
+    while (*acc > _t_frame && !*done) {
+        Input_Frame();
+        if (!proc()) *done = 1;
+        *acc -= _t_frame;
+    }
+}
+
+void Draw_Loop(int (*proc)(), void (*draw)()) {
+    int done = 0;
+    int64_t acc = 0;
+    while (!done) {
+        int64_t time = Time_GetTime();
+        SDL_GL_SwapBuffers();
+        if (Draw_PollQuit()) done = 1;
+        Uint8* keys = SDL_GetKeyState(nullptr);
+        if (keys[SDLK_F12]) Draw_SaveScreenshoot("shot.bmp");
+        Audio_Frame();
+        int64_t time2 = Time_GetTime();
+        Draw_LoopSteps(&acc, &done, time2 - time, proc);
+        time = time2;
+        draw();
+        Time_Pause(0);
+        acc += Time_GetTime() - time;
+    }
+}
+
+void Draw_Clean(unsigned char r, unsigned char g, unsigned char b) {
+    glClearColor(r / 256.0f, g / 256.0f, b / 256.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// A 32-bit surface in SDL's default layout (red in bits 16-23) with a real alpha byte on top.
+static SDL_Surface* Draw_NewARGBSurface(int w, int h) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+}
+
+static void Draw_SwapRedBlue(SDL_Surface* surf) {
+    Uint8* p = static_cast<Uint8*>(surf->pixels);
+    for (int row = 0; row < surf->h; row++) {
+        Uint8* px = p + row * surf->pitch;
+        for (int i = 0; i < surf->w; i++, px += 4) {
+            Uint8 t = px[0];
+            px[0] = px[2];
+            px[2] = t;
+        }
+    }
+}
+
+static void Draw_FlipRows(SDL_Surface* surf) {
+    int rowlen = surf->w * 4;
+    Uint8* scratch = static_cast<Uint8*>(malloc(rowlen));
+    Uint8* p = static_cast<Uint8*>(surf->pixels);
+    for (int i = 0; i < surf->h / 2; i++) {
+        Uint8* a = p + i * surf->pitch;
+        Uint8* b = p + (surf->h - 1 - i) * surf->pitch;
+        memcpy(scratch, a, rowlen);
+        memcpy(a, b, rowlen);
+        memcpy(b, scratch, rowlen);
+    }
+    free(scratch);
+}
+
+void Draw_SaveScreenshoot(const char* filename) {
+    SDL_Surface* surf = Draw_NewARGBSurface(_width, _height);
+    if (!surf) return;
+    SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
+    SDL_LockSurface(surf);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, surf->pitch / 4);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, surf->pixels);
+    SDL_UnlockSurface(surf);
+    Draw_FlipRows(surf);
+    Draw_SwapRedBlue(surf);
+    SDL_SaveBMP_RW(surf, SDL_RWFromFile(filename, "wb"), 1);
+    SDL_FreeSurface(surf);
+}
+
+// ---- images ----
+
+// Brings a surface of another depth to the red, green, blue, alpha bytes the upload reads,
+// opaque, so that a 24-bit or paletted file draws instead of being read past its end.
+static SDL_Surface* Draw_ConvertToRGBA(SDL_Surface* src) {
+    SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, src->w, src->h, 32, 0x000000FF, 0x0000FF00,
+                                            0x00FF0000, 0xFF000000);
+    if (dst) {
+        SDL_SetAlpha(src, 0, 255);
+        SDL_BlitSurface(src, nullptr, dst, nullptr);
+    }
+    SDL_FreeSurface(src);
+    return dst;
+}
+
+SDL_Surface* Draw_LoadSurface(const char* filename) {
+    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
+    SDL_Surface* surf = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
+    if (!surf) {
+        printf("Draw_LoadImage: Failure Loading image: %s\n", filename);
+        printf("Draw_LoadImage: SDL Error: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    if (surf->format->BytesPerPixel == 4) {
+        SDL_LockSurface(surf);
+        Draw_SwapRedBlue(surf);
+        SDL_UnlockSurface(surf);
+        return surf;
+    }
+    return Draw_ConvertToRGBA(surf);
+}
+
+GLuint Draw_UploadGLTexture(SDL_Surface* surf) {
+    GLuint tex;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, surf->pitch / 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    SDL_LockSurface(surf);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surf->w, surf->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, surf->pixels);
+    SDL_UnlockSurface(surf);
+    return tex;
+}
+
+DrawImg Draw_LoadImage(const char* filename) {
+    SDL_Surface* surf = Draw_LoadSurface(filename);
+    if (!surf) return nullptr;
+    DrawImage* img = static_cast<DrawImage*>(malloc(sizeof(DrawImage)));
+    img->surf = surf;
+    img->tex = Draw_UploadGLTexture(surf);
+    img->x = img->y = 0;
+    return img;
+}
+
+void Draw_GetSize(DrawImg img, int* w, int* h) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    *w = image->surf->w;
+    *h = image->surf->h;
+}
+
+void Draw_SetOffset(DrawImg img, int x, int y) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    image->x = x;
+    image->y = y;
+}
+
+void Draw_GetOffset(DrawImg img, int* x, int* y) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    *x = image->x;
+    *y = image->y;
+}
+
+// One screen-aligned quad, counter-clockwise on screen so culling keeps it.
+static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, float u2) {
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBegin(GL_QUADS);
+    glTexCoord2f(u2, 0.0f);
+    glVertex2i(x2, y1);
+    glTexCoord2f(u1, 0.0f);
+    glVertex2i(x1, y1);
+    glTexCoord2f(u1, 1.0f);
+    glVertex2i(x1, y2);
+    glTexCoord2f(u2, 1.0f);
+    glVertex2i(x2, y2);
+    glEnd();
+}
+
+void Draw_DrawImg(DrawImg img, int x, int y) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    if (!image) return;  // a picture that failed to load shows nothing
+    int x1 = x + image->x;
+    int x2 = x1 + image->surf->w;
+    int y1 = _height - (y + image->y);
+    int y2 = _height - (y + image->y + image->surf->h);
+    Draw_Quad(image->tex, x1, y1, x2, y2, 0.0f, 1.0f);
+}
+
+void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    if (!image) return;
+    int x1 = x + image->x;
+    int x2 = x1 + w;
+    int y1 = _height - (y + image->y);
+    int y2 = _height - (y + image->y + image->surf->h);
+    float us = 1.0f / image->surf->w;
+    float u1 = i * us * w;
+    float u2 = u1 + w * us;
+    Draw_Quad(image->tex, x1, y1, x2, y2, u1, u2);
+}
+
+void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+
+// ---- fonts ----
+
+SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+    SDL_Surface* surf = Draw_NewARGBSurface(8 * 256, 8);
+    SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
+    // Red and blue swapped so each pixel's bytes read red, green, blue, alpha for the upload.
+    Uint32 color = SDL_MapRGBA(surf->format, b, g, r, a);
+    Uint32 color2 = SDL_MapRGBA(surf->format, b, g, r, 0);
+    SDL_LockSurface(surf);
+    Uint8* pixels = static_cast<Uint8*>(surf->pixels);
+    for (int n = 0; n < 256; n++) {
+        for (int row = 0; row < 8; row++) {
+            Uint32* line = reinterpret_cast<Uint32*>(pixels + row * surf->pitch) + 8 * n;
+            unsigned char bits = fontdata_8x8[8 * n + row];
+            for (int k = 0; k < 8; k++) line[k] = (bits & (0x80 >> k)) ? color : color2;
+        }
+    }
+    SDL_UnlockSurface(surf);
+    return surf;
+}
+
+static DrawFont* Draw_NewFont(SDL_Surface* surf, int w, int min, int max) {
+    DrawFont* font = static_cast<DrawFont*>(malloc(sizeof(DrawFont)));
+    font->img.surf = surf;
+    font->img.tex = Draw_UploadGLTexture(surf);
+    font->img.x = font->img.y = 0;
+    font->w = w;
+    font->h = surf->h;
+    font->min = min;
+    font->max = max;
+    return font;
+}
+
+DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+    SDL_Surface* surf = Draw_DefaultFontSurface(r, g, b, a);
+    if (!surf) return nullptr;
+    return Draw_NewFont(surf, 8, 0, 256);
+}
+
+DrawFnt Draw_LoadFont(const char* fichero, int min, int max) {
+    if (max <= min) {
+        printf("Draw_LoadFont: Empty code range %d to %d: %s\n", min, max, fichero);
+        return nullptr;
+    }
+    SDL_Surface* surf = Draw_LoadSurface(fichero);
+    if (!surf) return nullptr;
+    return Draw_NewFont(surf, surf->w / (max - min), min, max);
+}
+
+void Draw_DrawText(DrawFnt f, const char* text, int x, int y) {
+    DrawFont* font = static_cast<DrawFont*>(f);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+        // Codes below the strip's first cell have no glyph: blank, like those past its end.
+        if (*p < font->max && *p >= font->min) Draw_DrawImgPart(&font->img, x, y, font->w, *p - font->min);
+        x += font->w;
+    }
+}

@@ -1,0 +1,46 @@
+// Draw: the window with its OpenGL context, the fixed-step frame loop, images, sprites and text.
+// Every screen of the game is a logic/draw pair run by Draw_Loop. Images are loaded once at
+// start-up and live until the program ends. Main thread only: it owns the GL context.
+#ifndef DRAW_H
+#define DRAW_H
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <cstdint>
+
+extern SDL_Surface* _screen;
+extern int _width, _height;
+extern int64_t _t_frame;  // logic period in microseconds
+
+typedef void* DrawImg;
+typedef void* DrawFnt;
+
+// ---- window and frame loop ----
+int Draw_Init(int width, int height, const char* title, int fps);
+void Draw_Loop(int (*proc)(), void (*draw)());
+void Draw_Clean(unsigned char r, unsigned char g, unsigned char b);
+void Draw_SaveScreenshoot(const char* filename);
+
+// The loop's step accounting: adds `elapsed` to the accumulator, caps it, and runs the logic steps
+// it pays for (Input_Frame before each). Sets *done when proc returns 0. Draw_Loop uses it once a
+// frame; tests drive it without real time.
+void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)());
+
+// ---- images ----
+SDL_Surface* Draw_LoadSurface(const char* filename);
+GLuint Draw_UploadGLTexture(SDL_Surface* surf);
+DrawImg Draw_LoadImage(const char* filename);
+void Draw_GetSize(DrawImg img, int* w, int* h);
+void Draw_SetOffset(DrawImg img, int x, int y);
+void Draw_GetOffset(DrawImg img, int* x, int* y);
+void Draw_DrawImg(DrawImg img, int x, int y);
+void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
+void Draw_SetColor(float r, float g, float b, float a);
+
+// ---- fonts ----
+SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+DrawFnt Draw_LoadFont(const char* fichero, int min, int max);
+void Draw_DrawText(DrawFnt f, const char* text, int x, int y);
+
+#endif

@@ -1,0 +1,229 @@
+#include "Entity.h"
+
+#include <cmath>
+#include <cstdlib>
+
+static Entity* _free_entity = nullptr;
+static int _entities_allocated = 0;
+
+// ---- lifecycle ----
+
+Entity* Entity_New() {
+    Entity* e = _free_entity;
+    if (e) {
+        _free_entity = static_cast<Entity*>(e->next);
+    } else {
+        e = static_cast<Entity*>(calloc(1, sizeof(Entity)));
+        _entities_allocated++;
+    }
+    e->type = 0;
+    vec2_set(e->pos, 0.0f, 0.0f);
+    e->flags = EntityFlag_Collision | EntityFlag_Overlap;
+    e->zorder = 1;
+    vec2_set(e->vel, 0.0f, 0.0f);
+    e->radius = 1.0f;
+    e->mass = 1.0f;
+    e->elast = 0.0f;
+    e->fric_static = 0.0f;
+    e->fric_dynamic = 0.0f;
+    AnimPlay_SetImg(&e->anim, nullptr);
+    Entity_SetColor(e, 1.0f, 1.0f, 1.0f, 1.0f);
+    Entity_SetLight(e, 1.0f, 1.0f, 1.0f, 1.0f);
+    e->oncopy = nullptr;
+    e->ondelete = nullptr;
+    e->proc = nullptr;
+    e->postproc = nullptr;
+    e->collision = nullptr;
+    e->overlap = nullptr;
+    e->A = 0;
+    e->child = nullptr;
+    e->next = nullptr;
+    return e;
+}
+
+void Entity_Destroy(Entity* e) {
+    if (e->ondelete) e->ondelete(e);
+    e->next = _free_entity;
+    _free_entity = e;
+}
+
+Entity* Entity_Copy(Entity* e) {
+    Entity* n = Entity_New();
+    n->type = e->type;
+    vec2_copy(n->pos, e->pos);
+    n->flags = e->flags;
+    n->zorder = e->zorder;
+    vec2_copy(n->vel, e->vel);
+    n->radius = e->radius;
+    n->mass = e->mass;
+    n->elast = e->elast;
+    n->fric_static = e->fric_static;
+    n->fric_dynamic = e->fric_dynamic;
+    AnimPlay_Copy(&n->anim, &e->anim);
+    for (int i = 0; i < 4; i++) {
+        n->color[i] = e->color[i];
+        n->light[i] = e->light[i];
+    }
+    n->oncopy = e->oncopy;
+    n->ondelete = e->ondelete;
+    n->proc = e->proc;
+    n->postproc = e->postproc;
+    n->collision = e->collision;
+    n->overlap = e->overlap;
+    n->A = e->A;
+    n->child = e->child;
+    if (n->oncopy) n->oncopy(n);
+    return n;
+}
+
+int Entity_RecordsAllocated() { return _entities_allocated; }
+
+// ---- per step and frame ----
+
+void Entity_Draw(Entity* e, int x, int y) {
+    Draw_SetColor(e->color[0], e->color[1], e->color[2], e->color[3]);
+    AnimPlay_Draw(&e->anim, static_cast<int>(e->pos[0] + x), static_cast<int>(e->pos[1] + y));
+}
+
+void Entity_Process(Entity* b, int ft) {
+    b->flags &= ~EntityFlag_Moved;
+    if (b->proc) b->proc(b, ft);
+}
+
+void Entity_PostProcess(Entity* e, int ft) {
+    if (e->postproc) e->postproc(e, ft);
+    float q = vec2_dot(e->vel, e->vel);
+    if (q > 0.0f) {
+        vec2_plus(e->pos, e->pos, e->vel);
+        float speed = std::sqrt(q);
+        if (e->fric_static > speed) {
+            vec2_set(e->vel, 0.0f, 0.0f);
+        } else {
+            vec2_scale(e->vel, e->vel, 1.0f - (e->fric_dynamic + e->fric_static / speed));
+        }
+        e->flags |= EntityFlag_Moved;
+    }
+    AnimPlay_IncTime(&e->anim, ft);
+}
+
+void Entity_AddVelLimit(Entity* e, const vec2 vel, float limit) {
+    float len = std::sqrt(vec2_dot(vel, vel));
+    if (!(len > 0.0f)) return;  // no push, no direction
+    vec2 dir;
+    vec2_scale(dir, vel, 1.0f / len);
+    float p = vec2_dot(e->vel, dir);
+    if (p >= limit) return;
+    float amount = limit - p;
+    if (amount > len) amount = len;
+    vec2 add;
+    vec2_scale(add, dir, amount);
+    vec2_plus(e->vel, e->vel, add);
+}
+
+// ---- collision and overlap ----
+
+// Folds one hook's answer into the decision: 0 cancels, above 1 means handled, else unchanged.
+static int Entity_HookDecision(int decision, int result) {
+    if (result == 0) return 0;
+    if (result > 1) return 2;
+    return decision;
+}
+
+int Entity_Collide(Entity* b1, Entity* b2) {
+    vec2 rel;
+    vec2_minus(rel, b1->vel, b2->vel);
+    if (!(vec2_dot(rel, rel) > 0.0f)) return 0;
+    float t;
+    vec2 n;
+    if (!Colision_CircleCircle(b1->pos, b1->radius, rel, b2->pos, b2->radius, &t, n)) return 0;
+
+    int decision = 1;
+    if (b1->collision) decision = Entity_HookDecision(decision, b1->collision(b1, b2, t, n));
+    if (b2->collision) {
+        vec2 n2;
+        vec2_scale(n2, n, -1.0f);
+        decision = Entity_HookDecision(decision, b2->collision(b2, b1, t, n2));
+    }
+    if (decision == 1) {
+        if (vec2_dot(b1->vel, b1->vel) > vec2_dot(b2->vel, b2->vel)) {
+            Entity_CollisionResponse(b1, b2, t, n);
+        } else {
+            Entity_CollisionResponse(b2, b1, t, n);
+        }
+        return 1;
+    }
+    return decision == 2;
+}
+
+void Entity_CollisionResponse(Entity* b1, Entity* b2, float t, const vec2 n) {
+    (void)t;
+    float m1 = b1->mass, m2 = b2->mass;
+    vec2 d;
+    if (m1 > 0.0f && m2 > 0.0f) {
+        float e = (m1 * b1->elast + m2 * b2->elast) / (m1 + m2);
+        float j = (e + 1.0f) * m1 * m2 * (vec2_dot(b1->vel, n) + vec2_dot(b2->vel, n)) / (m1 + m2);
+        vec2_scale(d, n, j / m1);
+        vec2_minus(b1->vel, b1->vel, d);
+        vec2_scale(d, n, j / m2);
+        vec2_plus(b2->vel, b2->vel, d);
+    } else if (m1 > 0.0f) {
+        vec2_scale(d, n, (b1->elast + 1.0f) * vec2_dot(b1->vel, n));
+        vec2_minus(b1->vel, b1->vel, d);
+    } else if (m2 > 0.0f) {
+        vec2_scale(d, n, (b2->elast + 1.0f) * vec2_dot(b2->vel, n));
+        vec2_plus(b2->vel, b2->vel, d);
+    } else {
+        vec2_set(b1->vel, 0.0f, 0.0f);
+        vec2_set(b2->vel, 0.0f, 0.0f);
+    }
+}
+
+void Entity_Overlaps(Entity* b1, Entity* b2) {
+    float dx = std::fabs(b1->pos[0] - b2->pos[0]);
+    float dy = std::fabs(b1->pos[1] - b2->pos[1]);
+    if (b1->overlap && dx <= b1->radius && dy <= b1->radius) b1->overlap(b1, b2);
+    if (b2->overlap && dx <= b2->radius && dy <= b2->radius) b2->overlap(b2, b1);
+}
+
+// ---- colour and light ----
+
+void Entity_SetColor(Entity* e, float r, float g, float b, float a) {
+    e->color[0] = r;
+    e->color[1] = g;
+    e->color[2] = b;
+    e->color[3] = a;
+}
+
+void Entity_AddColor(Entity* e, float r, float g, float b, float a) {
+    const float add[4] = {r, g, b, a};
+    for (int i = 0; i < 4; i++) {
+        e->color[i] += add[i];
+        if (e->color[i] > 1.0f) e->color[i] = 1.0f;
+    }
+}
+
+void Entity_SetLight(Entity* e, float r, float g, float b, float rad) {
+    e->light[0] = r;
+    e->light[1] = g;
+    e->light[2] = b;
+    e->light[3] = rad;
+}
+
+void Entity_Iluminate(Entity* e, Entity** elist, int n) {
+    if (e->flags & EntityFlag_Light) {
+        Entity_SetColor(e, 1.0f, 1.0f, 1.0f, 1.0f);
+        return;
+    }
+    Entity_SetColor(e, e->light[0], e->light[1], e->light[2], 1.0f);
+    for (int i = 0; i < n; i++) {
+        Entity* s = elist[i];
+        if (!s || s == e || !(s->flags & EntityFlag_Light)) continue;
+        float dx = e->pos[0] - s->pos[0], dy = e->pos[1] - s->pos[1];
+        float qdist = dx * dx + dy * dy;
+        float qrad = s->light[3] * s->light[3];
+        if (qrad > qdist) {
+            float f = 1.0f - qdist / qrad;
+            Entity_AddColor(e, s->light[0] * f, s->light[1] * f, s->light[2] * f, 1.0f);
+        }
+    }
+}

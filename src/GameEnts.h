@@ -1,0 +1,54 @@
+// GameEnts: the game's content. GameEnts_Init loads every picture, animation and sound of the world
+// and builds one template entity for each kind of object; this module also holds the behaviours of
+// the player, the hazards, the save points and the exits. The level builder and the behaviours copy
+// the templates; templates themselves are never registered.
+#ifndef GAMEENTS_H
+#define GAMEENTS_H
+
+#include "Audio.h"
+#include "Entity.h"
+
+enum EntityType {
+    Ent_Player,
+    Ent_Barrel,
+    Ent_Column,
+    Ent_Floor,
+    Ent_Hole_Spiked,
+    Ent_Hole_Filled,
+    Ent_Hole_Lava,
+    Ent_ArrowShooter,
+    Ent_Arrow,
+    Ent_SavePoint,
+    Ent_ExitPoint,
+    Ent_Effect
+};
+
+void GameEnts_Init();
+
+extern Entity *ent_player, *ent_barrel, *ent_column, *ent_column_faded, *ent_rock, *ent_lamp;
+extern Entity *ent_floor, *ent_floor_left, *ent_floor_right, *ent_floor_center;
+extern Entity *ent_hole_spiked, *ent_hole_filled, *ent_hole_lava;
+extern Entity *ent_arrow_up, *ent_arrow_down, *ent_arrow_left, *ent_arrow_right;
+extern Entity *ent_arrowshooter_up, *ent_arrowshooter_down, *ent_arrowshooter_left, *ent_arrowshooter_right;
+extern Entity *ent_savepoint, *ent_exitpoint, *ent_endpoint;
+
+// The effects that only behaviours create, and the sounds, read here by tests that watch the world.
+extern Entity *ent_fire, *ent_player_broken;
+extern AudioSnd snd_arrowhit, snd_exitpoint, snd_savepoint, snd_shootarrow, snd_burn, snd_fillhole, snd_drag;
+
+// ---- behaviours, installed in the templates ----
+void player_proc(Entity* e, int ft);
+int player_collision(Entity* e1, Entity* e2, float t, float* n);
+void barrel_proc(Entity* e, int ft);
+void hole_spiked_overlap(Entity* e1, Entity* e2);
+void hole_lava_overlap(Entity* e1, Entity* e2);
+int arrow_collision(Entity* e1, Entity* e2, float t, float* n);
+void arrowshooter_oncopy(Entity* e);
+void arrowshooter_proc(Entity* e, int ft);
+void timeoutent_proc(Entity* e, int ft);
+void savepoint_overlap(Entity* e1, Entity* e2);
+void savepoint_ondelete(Entity* e);
+void exitpoint_overlap(Entity* e1, Entity* e2);
+void endpoint_overlap(Entity* e1, Entity* e2);
+
+#endif

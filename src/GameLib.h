@@ -1,0 +1,55 @@
+// GameLib: the world runtime. It starts the platform, holds the registry of live entities with
+// deferred deletion, the view onto the world, runs the world loop (behaviours, collision passes,
+// overlaps, ordering, motion, drawing, profiling), marks lighting for lazy recomputation and places
+// sounds relative to the view. The game's screens and behaviours call it; main thread only.
+#ifndef GAMELIB_H
+#define GAMELIB_H
+
+#include "Audio.h"
+#include "Entity.h"
+
+extern int gamelib_debug;
+
+int GameLib_Init(int w, int h, const char* title, int fps);
+
+// ---- registry ----
+void GameLib_AddEntity(Entity* e);
+int GameLib_UnrefEntity(Entity* e);
+int GameLib_DelEntity(Entity* e);
+void GameLib_Compactate();
+void GameLib_DelEnts();
+void GameLib_ForEachEnt(int (*func)(Entity* ent));
+
+// ---- view ----
+void GameLib_GetPos(int* pos);
+void GameLib_SetPos(int* pos);
+void GameLib_GetSize(int* size);
+
+// ---- world loop ----
+void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)());
+int GameLib_ProcLoop();
+void GameLib_DrawLoop();
+void GameLib_BreakLoop();
+// The profile as the loop prints it when it ends in debug mode.
+void GameLib_PrintProfile();
+
+// ---- lighting ----
+void GameLib_EntityUpdateLight(Entity* e);
+void GameLib_EntitySetLight(Entity* e, float r, float g, float b, float rad);
+void GameLib_Iluminate();
+void GameLib_UpdateIlumination();
+
+// ---- sound ----
+void GameLib_PlaySound(AudioSnd snd, int x, int y);
+
+// ---- queries, for tests, tools and the soak ----
+int GameLib_EntityCount();
+Entity* GameLib_GetEntity(int i);
+int GameLib_EntityState(int i);
+int GameLib_Capacity();
+int GameLib_Locked();
+int GameLib_StepLength();
+// Sets the view size without a window, for headless tools and tests.
+void GameLib_SetSize(int w, int h, int fps);
+
+#endif

@@ -1,0 +1,29 @@
+// GameMap: builds a level in the world from its text file, "data/level_NN.txt": a header with the
+// grid's width and height, then one line per row, two characters per 32-pixel cell (the kind, then
+// a parameter that only save points use). Called for a new game, a restored one, and after a death
+// or a finished level. Files from outside are untrusted: the builder never reads past its line buffer
+// and its work is bounded by the file's size.
+#ifndef GAMEMAP_H
+#define GAMEMAP_H
+
+#include <cstdio>
+
+#include "Entity.h"
+
+static constexpr int GAMEMAP_CELL = 32;
+static constexpr int GAMEMAP_LINE = 1024;  // characters a line holds: 512 cells
+
+int GameMap_CreateLevel(int level, int point);
+// Builds the level in the named file; GameMap_CreateLevel names the file from the index.
+int GameMap_CreateLevelFile(const char* filename, int point);
+// The file name of a level index.
+void GameMap_LevelFileName(char* buf, int size, int level);
+
+Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j);
+int GameMapAux_IsFloor(char c);
+// Reads a line into `line` (GAMEMAP_LINE + 1 characters). Returns 0 at the end of a line, 1 when the
+// line was cut at GAMEMAP_LINE characters, -1 at the end of the file with nothing read.
+int Aux_Linea(FILE* f, char* line);
+int GameMapAux_CreatePlayer(Entity* ent);
+
+#endif

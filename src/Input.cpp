@@ -1,0 +1,75 @@
+#include "Input.h"
+
+#include <SDL.h>
+#include <cmath>
+
+#include "Draw.h"
+
+static InputKeyStatus _keys[InputKey_Max];
+
+static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,    SDLK_UP,    SDLK_DOWN,
+                                            SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_RETURN};
+
+int Input_Init() {
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // started, never read
+    for (int i = 0; i < InputKey_Max; i++) _keys[i] = InputKey_Released;
+    return 1;
+}
+
+void Input_Frame() {
+    Uint8* state = SDL_GetKeyState(nullptr);
+    for (int i = 0; i < InputKey_Max; i++) {
+        int down = state[_key_syms[i]] != 0;
+        if (i == InputKey_Continue) down = down || state[SDLK_KP_ENTER];
+        Input_SetKey(static_cast<InputKey>(i), down);
+    }
+}
+
+void Input_SetKey(InputKey key, int status) {
+    if (!status) {
+        _keys[key] = InputKey_Released;
+    } else {
+        _keys[key] = _keys[key] == InputKey_Released ? InputKey_Pressed : InputKey_Holded;
+    }
+}
+
+InputKeyStatus Input_GetKey(InputKey key) { return _keys[key]; }
+
+int Input_AnyKey() {
+    for (int i = 0; i < InputKey_Max; i++) {
+        if (_keys[i] == InputKey_Pressed) return 1;
+    }
+    return 0;
+}
+
+static int Input_Normalize(float* dir) {
+    float q = dir[0] * dir[0] + dir[1] * dir[1];
+    if (!(q > 0.0f)) {
+        dir[0] = dir[1] = 0.0f;
+        return 0;
+    }
+    float inv = 1.0f / std::sqrt(q);
+    dir[0] *= inv;
+    dir[1] *= inv;
+    return 1;
+}
+
+int Input_DirFrom(unsigned mouse_buttons, int mx, int my, float* dir) {
+    if (mouse_buttons & 0xFF) {
+        dir[0] = static_cast<float>(mx - _width / 2);
+        dir[1] = static_cast<float>(my - _height / 2.0);
+        return Input_Normalize(dir);
+    }
+    dir[0] = dir[1] = 0.0f;
+    if (_keys[InputKey_Up] != InputKey_Released) dir[1] -= 1.0f;
+    if (_keys[InputKey_Down] != InputKey_Released) dir[1] += 1.0f;
+    if (_keys[InputKey_Left] != InputKey_Released) dir[0] -= 1.0f;
+    if (_keys[InputKey_Right] != InputKey_Released) dir[0] += 1.0f;
+    return Input_Normalize(dir);
+}
+
+int Input_GetDir(float* dir) {
+    int mx = 0, my = 0;
+    Uint8 buttons = SDL_GetMouseState(&mx, &my);
+    return Input_DirFrom(buttons, mx, my, dir);
+}

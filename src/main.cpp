@@ -1,0 +1,195 @@
+#include "main.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "GameEnts.h"
+#include "GameLib.h"
+#include "GameMap.h"
+#include "Input.h"
+
+int play = 0;
+DrawImg img_logo = nullptr;
+DrawImg img_end = nullptr;
+DrawFnt font = nullptr;
+
+int game_started = 0;
+int game_level = 0;
+int game_level_point = 1;
+int game_level_reset = 0;
+
+// ---- title and end screens ----
+
+static int Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
+
+int ProcTitle() {
+    if (Pressed(InputKey_Jump) || Pressed(InputKey_Continue)) {
+        play = 1;
+        return 0;
+    }
+    if ((Pressed(InputKey_Action1) || Pressed(InputKey_Action2)) && game_started) {
+        play = 1;
+        game_started = 0;
+        return 0;
+    }
+    return 1;
+}
+
+void DrawTitle() {
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawImg(img_logo, 170, 100);
+    if (!game_started) {
+        Draw_DrawText(font, "Press [Space] to Start.", 300, 300);
+    } else {
+        Draw_DrawText(font, "Press [Space] to Continue.", 300, 300);
+        Draw_DrawText(font, "Press [X] to Start.", 300, 316);
+    }
+    Draw_DrawText(font, "By Tromvelt (JTN)", 200, 440);
+}
+
+int ProcEnd() { return !(Pressed(InputKey_Jump) || Pressed(InputKey_Continue)); }
+
+void DrawEnd() {
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawImg(img_end, 170, 100);
+    Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
+    Draw_DrawText(font, "Thanks for playing!", 250, 350);
+    Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+}
+
+// ---- game screen ----
+
+void ProcGame() {}
+
+void PostProcGame() {
+    if (game_level_reset == 0 || !Input_AnyKey()) return;
+    if (GameMap_CreateLevel(game_level, game_level_point)) {
+        if (game_level_reset == 2) {
+            int pos[2] = {0, 0};
+            GameLib_SetPos(pos);
+        }
+        game_level_reset = 0;
+    } else {
+        play = 2;
+        GameLib_BreakLoop();
+    }
+}
+
+// A line with its half-transparent shadow one pixel right and down.
+static void DrawGame_Text(const char* text, int x, int y, float r, float g, float b) {
+    Draw_SetColor(0.0f, 0.0f, 0.0f, 0.5f);
+    Draw_DrawText(font, text, x + 1, y + 1);
+    Draw_SetColor(r, g, b, 1.0f);
+    Draw_DrawText(font, text, x, y);
+}
+
+void DrawGame() {
+    char line[64];
+    snprintf(line, sizeof(line), "Level: %d.%d", game_level + 1, game_level_point);
+    DrawGame_Text(line, 16, 16, 1.0f, 1.0f, 1.0f);
+    if (game_level_reset == 2) {
+        DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);
+    } else if (game_level_reset == 1) {
+        DrawGame_Text("You are dead.", 300, 300, 1.0f, 0.0f, 0.0f);
+    } else if (game_level_reset == 3) {
+        play = 2;
+        GameLib_BreakLoop();
+    }
+}
+
+// ---- progress and save file ----
+
+// Replaces byte k of a little-endian 32-bit value.
+static void SetByte(int* value, int k, unsigned char b) {
+    uint32_t v = static_cast<uint32_t>(*value);
+    v = (v & ~(0xFFu << (8 * k))) | (static_cast<uint32_t>(b) << (8 * k));
+    *value = static_cast<int>(v);
+}
+
+void LoadGame(const char* fname) {
+    FILE* f = fopen(fname, "rb");
+    if (!f) return;
+    unsigned char bytes[8];
+    size_t n = fread(bytes, 1, sizeof(bytes), f);
+    // A short file leaves the bytes it lacks as they were.
+    for (size_t k = 0; k < n; k++) SetByte(k < 4 ? &game_level : &game_level_point, k % 4, bytes[k]);
+    GameMap_CreateLevel(game_level, game_level_point);
+    game_started = 1;
+    fclose(f);
+}
+
+static void PutLE32(unsigned char* out, int value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int k = 0; k < 4; k++) out[k] = static_cast<unsigned char>(v >> (8 * k));
+}
+
+// Written beside the old file and renamed over it, so a crash or a full disk never leaves it cut.
+void SaveGame(const char* fname) {
+    unsigned char bytes[8];
+    PutLE32(bytes, game_level);
+    PutLE32(bytes + 4, game_level_point);
+    char tmp[4096];
+    snprintf(tmp, sizeof(tmp), "%s.tmp", fname);
+    FILE* f = fopen(tmp, "wb");
+    int ok = f != nullptr;
+    if (ok) ok = fwrite(bytes, 1, sizeof(bytes), f) == sizeof(bytes);
+    if (f) ok = (fflush(f) == 0 && fsync(fileno(f)) == 0 && ok);
+    if (f && fclose(f) != 0) ok = 0;
+    if (ok) ok = rename(tmp, fname) == 0;
+    if (!ok) {
+        printf("SaveGame: Cannot write %s; progress not saved.\n", fname);
+        if (f) remove(tmp);
+    }
+}
+
+// ---- program entry ----
+
+#ifndef GAME_NO_MAIN
+static void NewGame() {
+    int pos[2] = {0, 0};
+    GameLib_SetPos(pos);
+    game_level = 0;
+    game_level_point = 1;
+    game_level_reset = 0;
+    GameMap_CreateLevel(game_level, game_level_point);
+    game_started = 1;
+}
+
+static void RunScreens() {
+    do {
+        play = 0;
+        Draw_Loop(ProcTitle, DrawTitle);
+        if (play == 1) {
+            if (!game_started) NewGame();
+            GameLib_Loop(ProcGame, PostProcGame, DrawGame);
+        }
+        if (play == 2) Draw_Loop(ProcEnd, DrawEnd);
+    } while (play != 0);
+}
+
+int main(int argc, char** argv) {
+    srand(static_cast<unsigned>(time(nullptr)));
+    if (argc > 1 && strcmp(argv[1], "debug") == 0) {
+        gamelib_debug = 1;
+        printf("Debug Mode Activated!\n");
+    }
+    if (!GameLib_Init(640, 480, "Game", 60)) {
+        printf("main: No window could be opened; the game cannot run.\n");
+        return 1;
+    }
+    img_logo = Draw_LoadImage("data/logo.bmp");
+    img_end = Draw_LoadImage("data/end.bmp");
+    font = Draw_DefaultFont(255, 255, 255, 255);
+    GameEnts_Init();
+    LoadGame("game.save");
+    RunScreens();
+    SaveGame("game.save");
+    return 0;
+}
+#endif

@@ -1,0 +1,115 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "GameLib.h"
+
+ScratchDir::ScratchDir(const std::string& name) {
+    char buf[4096];
+    old_cwd = getcwd(buf, sizeof(buf)) ? buf : ".";
+    path = std::string(GAME_BINARY_DIR) + "/scratch/" + name + "-" + std::to_string(getpid());
+    std::string cmd = "rm -rf '" + path + "' && mkdir -p '" + path + "'";
+    if (system(cmd.c_str()) != 0 || chdir(path.c_str()) != 0) abort();
+}
+
+ScratchDir::~ScratchDir() {
+    if (chdir(old_cwd.c_str()) != 0) abort();
+    std::string cmd = "rm -rf '" + path + "'";
+    if (system(cmd.c_str()) != 0) abort();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+static void PutLE(std::string& s, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::string MakeBmp32(int w, int h, const std::vector<uint8_t>& bgra_top_down) {
+    std::string s = "BM";
+    uint32_t data = static_cast<uint32_t>(w * h * 4);
+    PutLE(s, 14 + 40 + data, 4);
+    PutLE(s, 0, 4);
+    PutLE(s, 14 + 40, 4);
+    PutLE(s, 40, 4);
+    PutLE(s, static_cast<uint32_t>(w), 4);
+    PutLE(s, static_cast<uint32_t>(h), 4);  // bottom-up
+    PutLE(s, 1, 2);
+    PutLE(s, 32, 2);
+    PutLE(s, 0, 4);  // BI_RGB
+    PutLE(s, data, 4);
+    PutLE(s, 2835, 4);
+    PutLE(s, 2835, 4);
+    PutLE(s, 0, 4);
+    PutLE(s, 0, 4);
+    for (int row = h - 1; row >= 0; row--) {
+        s.append(reinterpret_cast<const char*>(&bgra_top_down[row * w * 4]), w * 4);
+    }
+    return s;
+}
+
+std::string MakeWav(int rate, int channels, int bits, const std::vector<uint8_t>& data) {
+    std::string s = "RIFF";
+    PutLE(s, 36 + data.size(), 4);
+    s += "WAVEfmt ";
+    PutLE(s, 16, 4);
+    PutLE(s, 1, 2);
+    PutLE(s, channels, 2);
+    PutLE(s, rate, 4);
+    PutLE(s, rate * channels * bits / 8, 4);
+    PutLE(s, channels * bits / 8, 2);
+    PutLE(s, bits, 2);
+    s += "data";
+    PutLE(s, data.size(), 4);
+    s.append(data.begin(), data.end());
+    return s;
+}
+
+std::string MakeWav16(const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> data;
+    for (int16_t v : samples) {
+        data.push_back(static_cast<uint8_t>(v & 0xFF));
+        data.push_back(static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF));
+    }
+    return MakeWav(44100, 1, 16, data);
+}
+
+void OpenTestWindow() {
+    static int opened = 0;
+    if (opened) return;
+    if (!GameLib_Init(640, 480, "Game", 60)) abort();
+    opened = 1;
+}
+
+StdoutCapture::StdoutCapture() {
+    fflush(stdout);
+    file = std::string(GAME_BINARY_DIR) + "/stdout-capture-" + std::to_string(getpid()) + ".txt";
+    saved_fd = dup(1);
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    close(fd);
+}
+
+std::string StdoutCapture::Finish() {
+    fflush(stdout);
+    dup2(saved_fd, 1);
+    close(saved_fd);
+    std::string out = ReadFile(file);
+    remove(file.c_str());
+    return out;
+}

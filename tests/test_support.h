@@ -1,0 +1,38 @@
+// Helpers shared by the tests: scratch folders, small files, a window offscreen.
+#ifndef TEST_SUPPORT_H
+#define TEST_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh empty folder under the build tree, made the working directory until the object goes.
+struct ScratchDir {
+    explicit ScratchDir(const std::string& name);
+    ~ScratchDir();
+    std::string path;
+    std::string old_cwd;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// A 32-bit BMP from bytes already in file order (blue, green, red, alpha), top row first.
+std::string MakeBmp32(int w, int h, const std::vector<uint8_t>& bgra_top_down);
+// A PCM WAV with the given format and little-endian sample bytes.
+std::string MakeWav(int rate, int channels, int bits, const std::vector<uint8_t>& data);
+// Mono 16-bit 44100 Hz samples.
+std::string MakeWav16(const std::vector<int16_t>& samples);
+
+// Opens the offscreen window once for the whole test program (640 x 480, 60 steps).
+void OpenTestWindow();
+
+// Captures what the code under test prints on standard output.
+struct StdoutCapture {
+    StdoutCapture();
+    std::string Finish();
+    int saved_fd;
+    std::string file;
+};
+
+#endif
