@@ -10,6 +10,14 @@
 
 #include "GameLib.h"
 
+// No display and no sound card needed: a real GL context offscreen and an audio device that plays
+// nowhere, unless the caller chose drivers of its own.
+static const int _test_drivers = [] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return 0;
+}();
+
 ScratchDir::ScratchDir(const std::string& name) {
     char buf[4096];
     old_cwd = getcwd(buf, sizeof(buf)) ? buf : ".";

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "Anim.h"
+#include "test_support.h"
+
+static Anim LoadStrip(int w, int frames, float fps) {
+    ScratchDir dir("anim");
+    WriteFile("strip.bmp", MakeBmp32(w, 4, std::vector<uint8_t>(w * 4 * 4, 200)));
+    return Anim_LoadAnim("strip.bmp", frames, fps);
+}
+
+TEST(Animation, frames_follow_the_clock_and_repeat) {
+    OpenTestWindow();
+    Anim two = LoadStrip(64, 2, 3);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(Anim_GetTime(two), 666);
+    struct Case {
+        int ms, frame;
+    } two_cases[] = {{0, 0}, {332, 0}, {333, 1}, {665, 1}, {666, 0}, {1000, 1}};
+    for (const Case& c : two_cases) EXPECT_EQ(Anim_Frame(two, c.ms), c.frame) << c.ms;
+
+    Anim three = LoadStrip(96, 3, 5);
+    EXPECT_EQ(Anim_GetTime(three), 600);
+    EXPECT_EQ(Anim_Frame(three, 1250), 0);
+    EXPECT_EQ(Anim_Frame(three, 599), 2);
+}
+
+TEST(Animation, frame_width_truncates) {
+    OpenTestWindow();
+    Anim a = LoadStrip(100, 3, 10);
+    int w = 0, h = 0;
+    Anim_GetSize(a, &w, &h);
+    EXPECT_EQ(w, 33);
+    EXPECT_EQ(h, 4);
+}
+
+TEST(Animation, player_restarts_and_only_animations_keep_time) {
+    OpenTestWindow();
+    Anim a = LoadStrip(64, 2, 3);
+    AnimPlay p;
+    AnimPlay_SetImg(&p, nullptr);
+    AnimPlay_IncTime(&p, 400);
+    EXPECT_EQ(p.time_ms, 0);
+    int w = -7, h = -7;
+    AnimPlay_GetSize(&p, &w, &h);  // empty: outputs untouched
+    EXPECT_EQ(w, -7);
+    AnimPlay_Draw(&p, 0, 0);
+
+    AnimPlay_SetAnim(&p, a);
+    AnimPlay_IncTime(&p, 400);
+    AnimPlay copy;
+    AnimPlay_Copy(&copy, &p);
+    EXPECT_EQ(copy.time_ms, 400);
+    AnimPlay_SetAnim(&p, a);
+    EXPECT_EQ(p.time_ms, 0);
+    EXPECT_EQ(p.img, nullptr);
+}

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Draw.h"
+#include "test_support.h"
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+// The pixel at window position (x, y), y counted from the top.
+static Rgba ReadPixel(int x, int y) {
+    unsigned char p[4];
+    glReadPixels(x, _height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+static std::vector<uint8_t> Solid(int w, int h, uint8_t b, uint8_t g, uint8_t r, uint8_t a) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; i++) px.insert(px.end(), {b, g, r, a});
+    return px;
+}
+
+class DrawTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        OpenTestWindow();
+        Draw_Clean(0, 0, 0);
+        Draw_SetColor(1, 1, 1, 1);
+    }
+    DrawImg Load(const std::string& name, int w, int h, const std::vector<uint8_t>& px) {
+        ScratchDir dir("draw-" + name);
+        WriteFile("img.bmp", MakeBmp32(w, h, px));
+        return Draw_LoadImage("img.bmp");
+    }
+};
+
+TEST_F(DrawTest, image_with_offset_covers_exactly_its_rectangle) {
+    DrawImg img = Load("offset", 6, 5, Solid(6, 5, 0, 0, 255, 255));
+    ASSERT_NE(img, nullptr);
+    Draw_SetOffset(img, -16, -48);
+    Draw_DrawImg(img, 100, 100);
+    for (int y = 50; y < 59; y++) {
+        for (int x = 82; x < 92; x++) {
+            bool inside = x >= 84 && x <= 89 && y >= 52 && y <= 56;
+            EXPECT_EQ(ReadPixel(x, y).r, inside ? 255 : 0) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(DrawTest, slice_one_of_a_strip_shows_its_right_half) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 4; y++) {
+        for (int x = 0; x < 64; x++) {
+            if (x < 32) px.insert(px.end(), {0, 255, 0, 255});
+            else px.insert(px.end(), {255, 0, 0, 255});
+        }
+    }
+    DrawImg img = Load("slice", 64, 4, px);
+    Draw_DrawImgPart(img, 10, 10, 32, 1);
+    for (int x = 10; x < 42; x++) {
+        Rgba p = ReadPixel(x, 11);
+        EXPECT_EQ(p.b, 255) << x;
+        EXPECT_EQ(p.g, 0) << x;
+    }
+    EXPECT_EQ(ReadPixel(42, 11).b, 0);
+}
+
+TEST_F(DrawTest, tint_multiplies_and_alpha_blends) {
+    DrawImg img = Load("tint", 4, 4, Solid(4, 4, 255, 255, 255, 255));
+    Draw_SetColor(0.5f, 1.0f, 0.25f, 1.0f);
+    Draw_DrawImg(img, 0, 0);
+    Rgba p = ReadPixel(1, 1);
+    EXPECT_NEAR(p.r, 128, 1);
+    EXPECT_EQ(p.g, 255);
+    EXPECT_NEAR(p.b, 64, 1);
+    Draw_SetColor(1, 1, 1, 0.5f);
+    Draw_DrawImg(img, 10, 0);
+    EXPECT_NEAR(ReadPixel(11, 1).g, 128, 1);
+}
+
+TEST_F(DrawTest, bmp_bytes_become_red_green_blue_alpha_texels) {
+    ScratchDir dir("draw-bytes");
+    WriteFile("px.bmp", MakeBmp32(1, 1, {10, 20, 30, 40}));
+    SDL_Surface* surf = Draw_LoadSurface("px.bmp");
+    ASSERT_NE(surf, nullptr);
+    const uint8_t* p = static_cast<const uint8_t*>(surf->pixels);
+    EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{30, 20, 10, 40}));
+}
+
+TEST_F(DrawTest, a_24_bit_bmp_is_drawn_opaque_instead_of_read_past_its_end) {
+    ScratchDir dir("draw-24");
+    std::string bmp = MakeBmp32(2, 1, {1, 2, 3, 0, 4, 5, 6, 0});
+    // Rewrite as 24 bits: 6 bytes of pixels, padded to 8.
+    std::string px24 = std::string("\x01\x02\x03\x04\x05\x06\0\0", 8);
+    std::string s = bmp.substr(0, 54) + px24;
+    s[28] = 24;
+    s[2] = static_cast<char>(s.size());
+    WriteFile("rgb.bmp", s);
+    SDL_Surface* surf = Draw_LoadSurface("rgb.bmp");
+    ASSERT_NE(surf, nullptr);
+    ASSERT_EQ(surf->format->BytesPerPixel, 4);
+    const uint8_t* p = static_cast<const uint8_t*>(surf->pixels);
+    EXPECT_EQ(std::vector<int>(p, p + 8), (std::vector<int>{3, 2, 1, 255, 6, 5, 4, 255}));
+}
+
+TEST_F(DrawTest, loader_failures_are_reported_and_harmless) {
+    StdoutCapture cap;
+    DrawImg img = Draw_LoadImage("no/such/picture.bmp");
+    DrawFnt fnt = Draw_LoadFont("no/such/font.bmp", 32, 127);
+    DrawFnt empty = Draw_LoadFont("no/such/font.bmp", 40, 40);
+    std::string out = cap.Finish();
+    EXPECT_EQ(img, nullptr);
+    EXPECT_EQ(fnt, nullptr);
+    EXPECT_EQ(empty, nullptr);
+    EXPECT_NE(out.find("Draw_LoadImage: Failure Loading image: no/such/picture.bmp\n"
+                       "Draw_LoadImage: SDL Error: "),
+              std::string::npos)
+        << out;
+    Draw_DrawImg(nullptr, 10, 10);  // a picture that never loaded draws nothing
+    EXPECT_EQ(ReadPixel(10, 10).r, 0);
+}
+
+// The 8 x 8 cell at (x, y) as the rows of a glyph, one bit a lit pixel.
+static std::vector<int> ReadCell(int x, int y) {
+    std::vector<int> rows;
+    for (int r = 0; r < 8; r++) {
+        int bits = 0;
+        for (int k = 0; k < 8; k++) bits |= (ReadPixel(x + k, y + r).r > 127) << (7 - k);
+        rows.push_back(bits);
+    }
+    return rows;
+}
+
+TEST_F(DrawTest, built_in_font_draws_its_glyphs_exactly_and_advances_by_eight) {
+    DrawFnt f = Draw_DefaultFont(255, 255, 255, 255);
+    Draw_DrawText(f, "A!g\x18\n\x80 A", 16, 16);
+    const std::vector<int> A = {0x3C, 0x66, 0x66, 0x7E, 0x66, 0x66, 0, 0};
+    const std::vector<int> blank(8, 0);
+    EXPECT_EQ(ReadCell(16, 16), A);
+    EXPECT_EQ(ReadCell(24, 16), (std::vector<int>{0x18, 0x18, 0x18, 0x18, 0x18, 0, 0x18, 0}));
+    EXPECT_EQ(ReadCell(32, 16), (std::vector<int>{0, 0x3E, 0x66, 0x66, 0x3E, 0x06, 0x3C, 0}));
+    EXPECT_EQ(ReadCell(40, 16), (std::vector<int>{0, 0, 0x10, 0x38, 0x7C, 0xFE, 0, 0}));
+    EXPECT_EQ(ReadCell(48, 16), blank);  // newline: a blank cell, same line
+    EXPECT_EQ(ReadCell(56, 16), blank);  // code 128
+    EXPECT_EQ(ReadCell(64, 16), blank);  // space
+    EXPECT_EQ(ReadCell(72, 16), A);
+    EXPECT_EQ(ReadCell(16, 24), blank);  // nothing on the next line
+}
+
+TEST_F(DrawTest, text_takes_the_current_colour) {
+    DrawFnt f = Draw_DefaultFont(255, 255, 255, 255);
+    Draw_SetColor(1, 1, 0, 1);
+    Draw_DrawText(f, "A", 0, 0);
+    Rgba p = ReadPixel(2, 0);  // row 0 of A: 3C, pixels 2..5
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(p.g, 255);
+    EXPECT_EQ(p.b, 0);
+}
+
+TEST_F(DrawTest, font_strip_from_a_file_divides_into_cells) {
+    ScratchDir dir("draw-font");
+    WriteFile("font.bmp", MakeBmp32(760, 8, Solid(760, 8, 255, 255, 255, 255)));
+    DrawFnt f = Draw_LoadFont("font.bmp", 32, 127);
+    ASSERT_NE(f, nullptr);
+    Draw_DrawText(f, "\x7F" "A", 0, 0);  // 127 is past the strip: blank, but still advances
+    EXPECT_EQ(ReadPixel(3, 3).r, 0);
+    EXPECT_EQ(ReadPixel(8, 3).r, 255);
+    EXPECT_EQ(ReadPixel(15, 3).r, 255);
+    EXPECT_EQ(ReadPixel(16, 3).r, 0);
+}
+
+TEST_F(DrawTest, screenshot_is_top_row_first_in_file_byte_order) {
+    ScratchDir dir("draw-shot");
+    DrawImg red = Load("shot-red", 2, 1, Solid(2, 1, 0, 0, 255, 255));
+    DrawImg green = Load("shot-green", 2, 1, Solid(2, 1, 0, 255, 0, 255));
+    Draw_DrawImg(red, 0, 0);
+    Draw_DrawImg(green, 0, _height - 1);
+    Draw_SaveScreenshoot("shot.bmp");
+
+    SDL_Surface* s = SDL_LoadBMP("shot.bmp");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 640);
+    EXPECT_EQ(s->h, 480);
+    EXPECT_EQ(s->format->BitsPerPixel, 32);
+    Uint8 r, g, b;
+    SDL_GetRGB(static_cast<Uint32*>(s->pixels)[0], s->format, &r, &g, &b);
+    EXPECT_EQ(std::vector<int>({r, g, b}), (std::vector<int>{255, 0, 0}));
+    SDL_GetRGB(static_cast<Uint32*>(s->pixels)[479 * s->pitch / 4], s->format, &r, &g, &b);
+    EXPECT_EQ(std::vector<int>({r, g, b}), (std::vector<int>{0, 255, 0}));
+
+    // The file itself stores blue, green, red, alpha; its last row is the window's top row.
+    std::string file = ReadFile("shot.bmp");
+    uint32_t off;
+    memcpy(&off, &file[10], 4);
+    size_t top_left = off + 479 * 640 * 4;
+    const uint8_t* px = reinterpret_cast<const uint8_t*>(file.data()) + top_left;
+    EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{0, 0, 255, 255}));
+    SDL_FreeSurface(s);
+}
+
+// ---- frame-loop accounting ----
+
+static int _steps;
+static int _stop_after;
+static int CountingProc() { return ++_steps < _stop_after; }
+
+TEST(FrameLoop, runs_the_steps_its_accumulator_pays_for) {
+    OpenTestWindow();
+    struct Case {
+        int64_t acc_before, elapsed;
+        int steps;
+        int64_t acc_after;
+    } cases[] = {
+        {0, 16666, 0, 16666},    // exactly one period is not enough
+        {0, 16667, 1, 1},        // one microsecond more is
+        {2000000, 0, 3, 2},      // a stall is capped: three steps, 2 us left
+        {0, 49998, 2, 16666},
+        {-100, 16766, 0, 16666}, // no lower bound
+    };
+    for (const Case& c : cases) {
+        _steps = 0;
+        _stop_after = 1000;
+        int64_t acc = c.acc_before;
+        int done = 0;
+        Draw_LoopSteps(&acc, &done, c.elapsed, CountingProc);
+        EXPECT_EQ(_steps, c.steps) << c.acc_before << "+" << c.elapsed;
+        EXPECT_EQ(acc, c.acc_after);
+        EXPECT_EQ(done, 0);
+    }
+}
+
+TEST(FrameLoop, a_proc_that_ends_skips_the_rest_of_its_steps) {
+    OpenTestWindow();
+    _steps = 0;
+    _stop_after = 1;
+    int64_t acc = 50000;
+    int done = 0;
+    Draw_LoopSteps(&acc, &done, 0, CountingProc);
+    EXPECT_EQ(_steps, 1);
+    EXPECT_EQ(done, 1);
+}
+
+static int _draws, _draws_at_stop;
+static int StopProc() {
+    _steps++;
+    _draws_at_stop = _draws;
+    return 0;
+}
+static void CountingDraw() { _draws++; }
+
+TEST(FrameLoop, ends_after_drawing_the_frame_in_which_proc_said_stop) {
+    OpenTestWindow();
+    _steps = _draws = 0;
+    Draw_Loop(StopProc, CountingDraw);
+    EXPECT_EQ(_steps, 1);
+    EXPECT_EQ(_draws, _draws_at_stop + 1);
+}
+
+TEST(FrameLoop, a_close_request_runs_no_step_and_draws_once) {
+    OpenTestWindow();
+    _steps = _draws = 0;
+    SDL_Event quit;
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Draw_Loop(StopProc, CountingDraw);
+    EXPECT_EQ(_steps, 0);
+    EXPECT_EQ(_draws, 1);
+}
+
+TEST(FrameLoop, clear_divides_by_256) {
+    OpenTestWindow();
+    Draw_Clean(255, 255, 255);
+    float c[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
+    EXPECT_FLOAT_EQ(c[0], 0.99609375f);
+    Draw_Clean(0, 0, 0);
+}
