@@ -375,7 +375,7 @@ void GameLib_UpdateIlumination() {
 
 // ---- sound ----
 
-void GameLib_PlaySound(AudioSnd snd, int x, int y) {
+int GameLib_SoundVolumes(int x, int y, float* vleft, float* vright) {
     int cx = _game_pos[0] + _game_size[0] / 2;
     int cy = _game_pos[1] + _game_size[1] / 2;
     int r = _game_size[0] > _game_size[1] ? _game_size[0] / 2 : _game_size[1] / 2;
@@ -383,10 +383,16 @@ void GameLib_PlaySound(AudioSnd snd, int x, int y) {
     int off = static_cast<int>(r / 10.0);
     float dxr = static_cast<float>(x - (cx + off)), dxl = static_cast<float>(x - (cx - off));
     float dy = static_cast<float>(y - cy);
-    float vright = 1.0f - std::sqrt(dxr * dxr + dy * dy) / r;
-    float vleft = 1.0f - std::sqrt(dxl * dxl + dy * dy) / r;
-    if (vright < 0.0f) vright = 0.0f;
-    if (vleft < 0.0f) vleft = 0.0f;
-    if (vleft <= 0.0f && vright <= 0.0f) return;
-    Audio_PlaySound(snd, vleft, vright);
+    float vr = 1.0f - std::sqrt(dxr * dxr + dy * dy) / r;
+    float vl = 1.0f - std::sqrt(dxl * dxl + dy * dy) / r;
+    if (vr < 0.0f) vr = 0.0f;
+    if (vl < 0.0f) vl = 0.0f;
+    *vleft = vl;
+    *vright = vr;
+    return vl > 0.0f || vr > 0.0f;
+}
+
+void GameLib_PlaySound(AudioSnd snd, int x, int y) {
+    float vleft, vright;
+    if (GameLib_SoundVolumes(x, y, &vleft, &vright)) Audio_PlaySound(snd, vleft, vright);
 }

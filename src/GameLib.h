@@ -41,6 +41,8 @@ void GameLib_UpdateIlumination();
 
 // ---- sound ----
 void GameLib_PlaySound(AudioSnd snd, int x, int y);
+// The two ears' volumes for a sound at world (x, y); 0 when neither ear hears it.
+int GameLib_SoundVolumes(int x, int y, float* vleft, float* vright);
 
 // ---- queries, for tests, tools and the soak ----
 int GameLib_EntityCount();
