@@ -28,6 +28,12 @@ static int _channels_allocated = 0;
 
 static constexpr int AUDIO_CLAMP = 16384;
 
+// The device's thread must stop before the process tears down the library it calls into.
+static void Audio_CloseAtExit() {
+    if (_audio_open) SDL_CloseAudio();
+    _audio_open = 0;
+}
+
 int Audio_Init() {
     // The driver is SDL's choice, or the user's through SDL_AUDIODRIVER; we never override it.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
@@ -53,6 +59,7 @@ int Audio_Init() {
         return 0;
     }
     _audio_open = 1;
+    atexit(Audio_CloseAtExit);
     SDL_PauseAudio(0);
     return 1;
 }

@@ -159,13 +159,17 @@ void GameLib_GetSize(int* size) {
 
 // ---- world loop ----
 
-void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()) {
+void GameLib_Begin(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()) {
     _running = 1;
     _gameproc = gameproc;
     _gamepostproc = gamepostproc;
     _gamedraw = gamedraw;
     t_proc = t_col = t_over = t_postproc = t_draw = 0;
     fproc_count = fdraw_count = 0;
+}
+
+void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()) {
+    GameLib_Begin(gameproc, gamepostproc, gamedraw);
     Draw_Loop(GameLib_ProcLoop, GameLib_DrawLoop);
     if (gamelib_debug) GameLib_PrintProfile();
 }

@@ -28,6 +28,9 @@ void GameLib_GetSize(int* size);
 // ---- world loop ----
 void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)());
 int GameLib_ProcLoop();
+// What GameLib_Loop does before its frame loop: the hooks stored, the counters zeroed, running.
+// Headless tools and tests call it, then GameLib_ProcLoop once a step.
+void GameLib_Begin(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)());
 void GameLib_DrawLoop();
 void GameLib_BreakLoop();
 // The profile as the loop prints it when it ends in debug mode.

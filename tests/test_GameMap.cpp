@@ -1,0 +1,155 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GameEnts.h"
+#include "GameLib.h"
+#include "GameMap.h"
+#include "game_fixture.h"
+
+struct Placed {
+    std::string what;
+    float x, y;
+    bool operator==(const Placed& o) const { return what == o.what && x == o.x && y == o.y; }
+};
+
+static std::ostream& operator<<(std::ostream& os, const Placed& p) {
+    return os << p.what << "@" << p.x << "," << p.y;
+}
+
+class LevelTest : public GameTest {
+  protected:
+    static std::vector<Placed> World() {
+        std::vector<Placed> out;
+        for (int i = 0; i < GameLib_EntityCount(); i++) {
+            Entity* e = GameLib_GetEntity(i);
+            out.push_back({TemplateOf(e), e->pos[0], e->pos[1]});
+        }
+        return out;
+    }
+};
+
+TEST_F(LevelTest, a_row_builds_floors_then_objects_and_the_player_on_its_point) {
+    const std::vector<Placed> row = {{"floor_left", 16, 16},  {"column", 16, 16},  {"floor", 48, 16},
+                                     {"floor", 80, 16},       {"savepoint", 80, 16}, {"floor_right", 112, 16},
+                                     {"exitpoint", 112, 16}};
+    for (const char* eol : {"\n", "\r\n"}) {
+        WriteLevel(0, "4 1", {"# . S1E "}, eol);
+        ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+        std::vector<Placed> with_player = row;
+        with_player.push_back({"player", 80, 16});
+        EXPECT_EQ(World(), with_player) << "line end " << (eol[1] ? "CR LF" : "LF");
+        EXPECT_EQ(OfType(Ent_SavePoint)[0]->A, 1);
+
+        ASSERT_EQ(GameMap_CreateLevel(0, 2), 1);
+        EXPECT_EQ(World(), row) << "no save point 2: no player";
+    }
+}
+
+TEST_F(LevelTest, holes_are_not_floor_so_their_neighbours_stand_alone) {
+    WriteLevel(0, "3 1", {". | . "});
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    EXPECT_EQ(World(), (std::vector<Placed>{{"floor_center", 16, 16}, {"hole_spiked", 48, 16},
+                                            {"floor_center", 80, 16}}));
+}
+
+TEST_F(LevelTest, the_player_takes_the_first_matching_point_in_reading_order) {
+    WriteLevel(0, "3 3", {"      ", "  S1S1", "S1    "});
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    EXPECT_EQ(Player()->pos[0], 48);
+    EXPECT_EQ(Player()->pos[1], 48);
+    WriteLevel(0, "3 1", {"  S1S1"});
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    EXPECT_EQ(Player()->pos[0], 48);
+}
+
+TEST_F(LevelTest, missing_rows_and_short_lines_are_empty) {
+    WriteLevel(0, "3 5", {"L", ". . . extra"});
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    EXPECT_EQ(World(), (std::vector<Placed>{{"hole_lava", 16, 16}, {"floor_left", 16, 48},
+                                            {"floor", 48, 48}, {"floor_right", 80, 48}}));
+}
+
+TEST_F(LevelTest, save_point_numbers_come_from_the_parameter_character) {
+    WriteLevel(0, "3 1", {"S7S S"});
+    ASSERT_EQ(GameMap_CreateLevel(0, 7), 1);
+    std::vector<Entity*> points = OfType(Ent_SavePoint);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0]->A, 7);
+    EXPECT_EQ(points[1]->A, ' ' - '0');
+    EXPECT_EQ(points[2]->A, -'0');  // the line ends: NUL
+    EXPECT_EQ(Player()->pos[0], 16);
+}
+
+TEST_F(LevelTest, a_missing_file_leaves_the_world_as_it_was) {
+    WriteLevel(0, "1 1", {"l "});
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    std::vector<Placed> before = World();
+    EXPECT_EQ(GameMap_CreateLevel(41, 1), 0);
+    EXPECT_EQ(World(), before);
+}
+
+TEST_F(LevelTest, level_files_are_named_with_at_least_two_digits) {
+    struct Case {
+        int level;
+        const char* name;
+    } cases[] = {{0, "data/level_00.txt"}, {7, "data/level_07.txt"}, {12, "data/level_12.txt"},
+                 {123, "data/level_123.txt"}};
+    for (const Case& c : cases) {
+        char buf[64];
+        GameMap_LevelFileName(buf, sizeof(buf), c.level);
+        EXPECT_STREQ(buf, c.name);
+    }
+}
+
+TEST_F(LevelTest, every_kind_of_cell_makes_its_template) {
+    WriteLevel(0, "15 1", {". # m r l B | L S1E F > < V A "});
+    ASSERT_EQ(GameMap_CreateLevel(0, 9), 1);
+    std::vector<std::string> objects;
+    for (const Placed& p : World()) {
+        if (p.what.rfind("floor", 0) != 0) objects.push_back(p.what);
+    }
+    EXPECT_EQ(objects, (std::vector<std::string>{"column", "column_faded", "rock", "lamp", "barrel",
+                                                 "hole_spiked", "hole_lava", "savepoint", "exitpoint",
+                                                 "endpoint", "shooter_right", "shooter_left",
+                                                 "shooter_down", "shooter_up"}));
+    EXPECT_TRUE(GameMapAux_IsFloor('.'));
+    EXPECT_FALSE(GameMapAux_IsFloor('|'));
+    EXPECT_FALSE(GameMapAux_IsFloor('\0'));
+    EXPECT_FALSE(GameMapAux_IsFloor('x'));
+}
+
+// Files from outside: never read past the line, never work without bound, one line naming the file.
+TEST_F(LevelTest, untrusted_headers_and_lines_are_handled_with_one_message) {
+    std::string wide(1500, '.');
+    std::string too_long = std::string(1024, ' ') + "l ";
+    struct Case {
+        const char* what;
+        std::string header;
+        std::vector<std::string> rows;
+        bool message;
+        int entities;
+    } cases[] = {
+        {"good", "2 1", {". . "}, false, 2},
+        {"width past a line", "600 1", {wide}, true, 512},
+        {"header not two numbers", "ten by two", {". . "}, true, 0},
+        {"negative sizes", "-3 -1", {". . "}, true, 0},
+        {"a line of 1024 characters or more", "4 2", {too_long, "l "}, true, 2},
+        {"a height far past the file", "1 2000000000", {"l "}, false, 2},
+        {"empty file", "", {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        WriteLevel(0, c.header, c.rows);
+        StdoutCapture cap;
+        ASSERT_EQ(GameMap_CreateLevel(0, 1), 1) << c.what;
+        std::string out = cap.Finish();
+        if (c.message) {
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what << ": " << out;
+            EXPECT_NE(out.find("GameMap_CreateLevel: "), std::string::npos) << c.what;
+            EXPECT_NE(out.find("data/level_00.txt"), std::string::npos) << c.what;
+        } else {
+            EXPECT_EQ(out, "") << c.what;
+        }
+        EXPECT_EQ(GameLib_EntityCount(), c.entities) << c.what;
+    }
+}
