@@ -75,11 +75,26 @@ static void Draw_SetupGL(int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// Without a display SDL falls back to drivers that draw nowhere; the game would then run unseen.
+// Those drivers are for tests, which ask for them by name.
+static int Draw_NoDisplay(char* driver, int size) {
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return 0;
+    if (!SDL_VideoDriverName(driver, size)) return 0;
+    return strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 || strcmp(driver, "evdev") == 0;
+}
+
 int Draw_Init(int width, int height, const char* title, int fps) {
     Draw_AttachConsole();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         printf("Draw_Init: Failure initializing SDL.\n");
         printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
+        return 0;
+    }
+    char driver[64];
+    if (Draw_NoDisplay(driver, sizeof(driver))) {
+        printf("Draw_Init: Failure initializing video mode.\n");
+        printf("Draw_Init: SDL Error: No display to open a window on (only the \"%s\" driver).\n", driver);
         return 0;
     }
     Draw_SetAttributes();
