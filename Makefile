@@ -1,7 +1,7 @@
 # Front door: `make` builds, `make run` sets up and plays, `make test` sets up and runs the suite.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = libsdl1.2-compat-dev libgl-dev cmake g++ pkg-config xvfb xauth xdotool
+PACKAGES = libsdl1.2-compat-dev libgl-dev cmake g++ pkg-config libgtest-dev xvfb xauth xdotool
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all build run test deps clean

@@ -253,6 +253,41 @@ TEST(Pictures, AnimationFramesAllDiffer)
     }
 }
 
+// Arrow heads and launcher muzzles are the only steel-highlight pixels in those pictures, so their
+// centre of mass must lie off the middle in the direction the picture is named for.
+TEST(Pictures, ArrowsAndMuzzlesPointTheirWay)
+{
+    struct Way {
+        const char *suffix;
+        int dx, dy;
+    };
+    static const Way kWays[] = {{"up", 0, -1}, {"down", 0, 1}, {"left", -1, 0}, {"right", 1, 0}};
+    Studio st;
+    ASSERT_TRUE(openStudio(st)) << st.err;
+    const Rgba steel = ink(st, '6');
+    const std::vector<Picture> pictures = paintEverything();
+    for (const char *kind : {"arrow_", "arrowshooter_"}) {
+        for (const Way &w : kWays) {
+            const std::string name = std::string(kind) + w.suffix;
+            const Picture *p = findPicture(pictures, name);
+            ASSERT_NE(p, nullptr) << name;
+            int n = 0, sx = 0, sy = 0;
+            for (int y = 0; y < p->image.h; ++y) {
+                for (int x = 0; x < p->image.w; ++x) {
+                    if (samePixel(pixel(p->image, x, y), steel)) {
+                        ++n;
+                        sx += 2 * x + 1 - p->image.w;  // doubled offsets from the centre
+                        sy += 2 * y + 1 - p->image.h;
+                    }
+                }
+            }
+            ASSERT_GT(n, 0) << name;
+            EXPECT_GT(sx * w.dx + sy * w.dy, 4 * n) << name << " points elsewhere";
+            EXPECT_LT(std::abs(sx * w.dy + sy * w.dx), 4 * n) << name << " is off its axis";
+        }
+    }
+}
+
 std::vector<char> readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

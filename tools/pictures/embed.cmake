@@ -1,0 +1,20 @@
+# Turns the sprite text files into one C++ source, so gen-pictures needs nothing but its OUTDIR.
+# Usage: cmake -DSPRITE_DIR=dir -DOUT=file.cpp -P embed.cmake
+file(GLOB names RELATIVE ${SPRITE_DIR} ${SPRITE_DIR}/*.txt)
+list(SORT names)
+set(body "// Generated from tools/pictures/sprites by embed.cmake; edit the text files instead.\n")
+string(APPEND body "#include \"Embedded.h\"\n\nconst EmbeddedFile kEmbeddedFiles[] = {\n")
+set(count 0)
+foreach(name ${names})
+  file(READ ${SPRITE_DIR}/${name} text)
+  string(APPEND body "    {\"${name}\", R\"~~~~(${text})~~~~\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "};\nconst int kEmbeddedFileCount = ${count};\n")
+# Only touch the output when it changes, so an unrelated edit does not rebuild everything.
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT "${old}" STREQUAL "${body}")
+  file(WRITE ${OUT} "${body}")
+endif()
