@@ -219,9 +219,37 @@ static SDL_Surface* Draw_ConvertToRGBA(SDL_Surface* src) {
     return dst;
 }
 
+static constexpr int DRAW_MAX_SIDE = 8192;
+
+// Reads the size a BMP header claims, so that a damaged file cannot make the reader allocate
+// terabytes. Returns 0 when the header asks for more than DRAW_MAX_SIDE pixels a side.
+static int Draw_BmpSizeOk(SDL_RWops* rw) {
+    Uint8 h[26];
+    Sint64 start = SDL_RWtell(rw);
+    size_t got = SDL_RWread(rw, h, 1, sizeof(h));
+    SDL_RWseek(rw, start, RW_SEEK_SET);
+    if (got < sizeof(h) || h[0] != 'B' || h[1] != 'M') return 1;  // the reader will say what is wrong
+    Uint32 hsize = h[14] | h[15] << 8 | h[16] << 16 | static_cast<Uint32>(h[17]) << 24;
+    long w, ht;
+    if (hsize == 12) {
+        w = h[18] | h[19] << 8;
+        ht = h[20] | h[21] << 8;
+    } else {
+        w = static_cast<Sint32>(h[18] | h[19] << 8 | h[20] << 16 | static_cast<Uint32>(h[21]) << 24);
+        ht = static_cast<Sint32>(h[22] | h[23] << 8 | h[24] << 16 | static_cast<Uint32>(h[25]) << 24);
+    }
+    return labs(w) <= DRAW_MAX_SIDE && labs(ht) <= DRAW_MAX_SIDE;
+}
+
 SDL_Surface* Draw_LoadSurface(const char* filename) {
     SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
-    SDL_Surface* surf = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
+    SDL_Surface* surf = nullptr;
+    if (rw && !Draw_BmpSizeOk(rw)) {
+        SDL_RWclose(rw);
+        SDL_SetError("Image larger than %d pixels a side", DRAW_MAX_SIDE);
+    } else if (rw) {
+        surf = SDL_LoadBMP_RW(rw, 1);
+    }
     if (!surf) {
         printf("Draw_LoadImage: Failure Loading image: %s\n", filename);
         printf("Draw_LoadImage: SDL Error: %s\n", SDL_GetError());

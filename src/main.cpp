@@ -91,7 +91,8 @@ static void DrawGame_Text(const char* text, int x, int y, float r, float g, floa
 
 void DrawGame() {
     char line[64];
-    snprintf(line, sizeof(line), "Level: %d.%d", game_level + 1, game_level_point);
+    // Saved values are not validated: the sum is taken wide so any of them shows.
+    snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
     DrawGame_Text(line, 16, 16, 1.0f, 1.0f, 1.0f);
     if (game_level_reset == 2) {
         DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);

@@ -282,3 +282,26 @@ TEST(FrameLoop, clear_divides_by_256) {
     EXPECT_FLOAT_EQ(c[0], 0.99609375f);
     Draw_Clean(0, 0, 0);
 }
+
+// Files the fuzzer found troublesome: each loads as a 32-bit picture or is refused with the two lines.
+TEST_F(DrawTest, damaged_pictures_found_by_fuzzing_load_or_are_refused) {
+    std::string dir = std::string(GAME_SOURCE_DIR) + "/tests/regress/image/";
+    struct Case {
+        const char* name;
+        bool refused;
+    } cases[] = {{"huge-claimed-size.bmp", true}};
+    for (const Case& c : cases) {
+        const char* name = c.name;
+        StdoutCapture cap;
+        SDL_Surface* s = Draw_LoadSurface((dir + name).c_str());
+        std::string out = cap.Finish();
+        EXPECT_EQ(s == nullptr, c.refused) << name;
+        if (s) {
+            EXPECT_EQ(s->format->BytesPerPixel, 4) << name;
+            SDL_FreeSurface(s);
+        } else {
+            EXPECT_NE(out.find("Draw_LoadImage: Failure Loading image: "), std::string::npos) << name;
+            EXPECT_NE(out.find("Draw_LoadImage: SDL Error: "), std::string::npos) << name;
+        }
+    }
+}

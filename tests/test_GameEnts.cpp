@@ -331,3 +331,68 @@ TEST_F(GameTest, debug_walk_through_toggles_the_flags_and_the_light) {
     Hold("J", 1);
     EXPECT_EQ(p->light[3], 160);  // the key does nothing outside debug mode
 }
+
+// ---- bad assets ----
+
+static const char* const kAssets[] = {
+    "barrel.bmp", "barrel2.bmp", "floor.bmp", "floor_left.bmp", "floor_right.bmp", "floor_center.bmp",
+    "column.bmp", "column_faded.bmp", "rock.bmp", "lamp.bmp", "hole_spiked.bmp", "hole_lava.bmp",
+    "player_up.bmp", "player_down.bmp", "player_left.bmp", "player_right.bmp", "save_point.bmp",
+    "save_point_active.bmp", "exit_point.bmp", "end_point.bmp", "arrowshooter_up.bmp",
+    "arrowshooter_down.bmp", "arrowshooter_left.bmp", "arrowshooter_right.bmp", "arrow_up.bmp",
+    "arrow_down.bmp", "arrow_left.bmp", "arrow_right.bmp", "fire.bmp", "player_broken.bmp",
+    "Hit_Hurt10.wav", "Powerup10.wav", "Powerup30.wav", "Laser_Shoot2.wav", "Explosion2.wav",
+    "Hit_Hurt16.wav", "Explosion16.wav"};
+
+TEST_F(GameTest, each_asset_missing_or_damaged_in_turn_is_reported_and_play_goes_on) {
+    WriteLevel(0, "6 2", {"S1B | L > E ", "l # m r V A "});
+    for (const char* name : kAssets) {
+        std::string path = std::string("data/") + name;
+        std::string good = ReadFile(path);
+        bool sound = std::string(name).find(".wav") != std::string::npos;
+        const char* prefix = sound ? "Audio_LoadSound: " : "Draw_LoadImage: ";
+        for (int damaged = 0; damaged < 2; damaged++) {
+            if (damaged) {
+                WriteFile(path, good.substr(0, good.size() / 2) + "garbage");
+            } else {
+                remove(path.c_str());
+            }
+            StdoutCapture cap;
+            GameEnts_Init();
+            std::string out = cap.Finish();
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << name << ": " << out;
+            EXPECT_EQ(out.rfind(prefix, 0), 0u) << name << ": " << out;
+            EXPECT_NE(out.find(path), std::string::npos) << name << ": " << out;
+            Start(0, 1);
+            Hold("R", 90);
+            GameLib_DrawLoop();
+        }
+        WriteFile(path, good);
+    }
+    GameEnts_Init();  // whole again for the tests that follow
+}
+
+TEST_F(GameTest, absurd_saved_progress_builds_nothing_and_still_shows) {
+    font = Draw_DefaultFont(255, 255, 255, 255);
+    struct Case {
+        const char* bytes;
+        int level, point;
+    } cases[] = {{"\xFF\xFF\xFF\x7F\x01\0\0\0", 2147483647, 1}, {"\xFB\xFF\xFF\xFF\x00\0\0\x80", -5, INT32_MIN}};
+    for (const Case& c : cases) {
+        WriteFile("game.save", std::string(c.bytes, 8));
+        StdoutCapture cap;
+        LoadGame("game.save");
+        std::string out = cap.Finish();
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(game_level, c.level);
+        EXPECT_EQ(game_level_point, c.point);
+        EXPECT_EQ(game_started, 1);
+        GameLib_Begin(ProcGame, PostProcGame, DrawGame);
+        game_level_reset = 1;
+        Hold("", 1);
+        Hold("Z", 1);  // the saved level has no file: the end screen follows
+        EXPECT_EQ(play, 2);
+        GameLib_DrawLoop();
+    }
+    game_level_reset = 0;
+}

@@ -65,7 +65,6 @@ class GameProcess : public ::testing::Test {
         ASSERT_FALSE(Shell("command -v Xvfb").empty()) << "needs Xvfb: make test installs it";
         ASSERT_FALSE(Shell("command -v xdotool").empty()) << "needs xdotool: make test installs it";
         dir = new ScratchDir("e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        mkdir("data", 0755);
         StartX();
     }
     void TearDown() override {
@@ -162,16 +161,20 @@ static bool ShowsText(SDL_Surface* s, int x, int y, const char* text, Rgb ink) {
 static const Rgb White = {255, 255, 255}, Yellow = {255, 255, 0}, Red = {255, 0, 0};
 
 TEST_F(GameProcess, title_screenshot_and_escape_writes_the_first_save) {
-    StartGame();
+    StartGame();  // with no data/ folder at all: every picture and sound missing
     EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return ShowsText(s, 300, 300, "Press [Space] to Start.", White); }));
     Key("Escape");
     EXPECT_EQ(WaitExit(game, 10000), 0) << ReadFile("game.log");
     game = -1;
     std::string save = ReadFile("game.save");
     EXPECT_EQ(save, std::string("\0\0\0\0\x01\0\0\0", 8));
+    std::string log = ReadFile("game.log");
+    EXPECT_NE(log.find("Draw_LoadImage: Failure Loading image: data/logo.bmp\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Audio_LoadSound: Failure Loading sound: data/Explosion16.wav\n"), std::string::npos);
 }
 
 TEST_F(GameProcess, an_exit_completes_the_level_and_a_missing_next_level_ends_the_game) {
+    mkdir("data", 0755);
     WriteFile("data/level_00.txt", "4 1\nS1. . E \n");
     StartGame();
     Key("space");
@@ -197,6 +200,7 @@ TEST_F(GameProcess, an_exit_completes_the_level_and_a_missing_next_level_ends_th
 }
 
 TEST_F(GameProcess, a_death_shows_the_message_in_red_and_escape_returns_to_the_title) {
+    mkdir("data", 0755);
     WriteFile("data/level_00.txt", "4 1\nS1. | . \n");
     StartGame({"debug"});
     Key("space");

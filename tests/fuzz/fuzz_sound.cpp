@@ -1,0 +1,28 @@
+// The sound loader on arbitrary bytes; what loads is mixed once through the real callback.
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Audio.h"
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = [] {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Fuzz_EnterScratch("sound");
+        Fuzz_QuietStdout();
+        if (SDL_Init(0) < 0) abort();
+        if (Audio_Init()) SDL_PauseAudio(1);
+        return true;
+    }();
+    (void)ready;
+    Fuzz_WriteFile("input.wav", data, size);
+    AudioSnd snd = Audio_LoadSound("input.wav");
+    if (!snd) return 0;
+    Audio_PlaySound(snd, 1.0f, 0.5f);
+    static std::vector<Uint8> out(4096);
+    for (int i = 0; i < 3; i++) Audio_MixerCallback(nullptr, out.data(), static_cast<int>(out.size()));
+    return 0;
+}
