@@ -107,10 +107,65 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l) {
     }
 }
 
+static constexpr long AUDIO_MAX_FILE = 64L << 20;
+
+// The whole file, at most AUDIO_MAX_FILE bytes; null (with SDL's error set) otherwise.
+static Uint8* Audio_ReadFile(const char* filename, size_t* size) {
+    FILE* f = fopen(filename, "rb");
+    if (!f) {
+        SDL_SetError("Couldn't open %s", filename);
+        return nullptr;
+    }
+    Uint8* buf = nullptr;
+    long n = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    if (n < 0 || n > AUDIO_MAX_FILE) {
+        SDL_SetError("Sound file larger than %ld bytes", AUDIO_MAX_FILE);
+    } else if (fseek(f, 0, SEEK_SET) == 0 && (buf = static_cast<Uint8*>(malloc(n ? n : 1)))) {
+        *size = fread(buf, 1, n, f);
+    }
+    fclose(f);
+    return buf;
+}
+
+static Uint32 Audio_GetLE32(const Uint8* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<Uint32>(p[3]) << 24;
+}
+
+static void Audio_PutLE32(Uint8* p, Uint32 v) {
+    for (int k = 0; k < 4; k++) p[k] = static_cast<Uint8>(v >> (8 * k));
+}
+
+// A damaged file may claim chunks of gigabytes that the WAV reader would allocate before it reads;
+// cut every claim down to the bytes the file really holds.
+static void Audio_ClampChunks(Uint8* buf, size_t size) {
+    if (size < 12 || memcmp(buf, "RIFF", 4) != 0) return;
+    if (Audio_GetLE32(buf + 4) > size - 8) Audio_PutLE32(buf + 4, static_cast<Uint32>(size - 8));
+    size_t pos = 12;
+    while (pos + 8 <= size) {
+        size_t room = size - pos - 8;
+        Uint32 len = Audio_GetLE32(buf + pos + 4);
+        if (len > room) {
+            len = static_cast<Uint32>(room);
+            Audio_PutLE32(buf + pos + 4, len);
+        }
+        pos += 8 + len + (len & 1);
+    }
+}
+
+static int Audio_LoadWave(const char* filename, AudioWave* wave) {
+    size_t size = 0;
+    Uint8* file = Audio_ReadFile(filename, &size);
+    if (!file) return 0;
+    Audio_ClampChunks(file, size);
+    int ok = SDL_LoadWAV_RW(SDL_RWFromConstMem(file, static_cast<int>(size)), 1, &wave->spec, &wave->buffer,
+                            &wave->len) != nullptr;
+    free(file);
+    return ok;
+}
+
 AudioSnd Audio_LoadSound(const char* filename) {
     AudioWave* wave = static_cast<AudioWave*>(calloc(1, sizeof(AudioWave)));
-    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wave->spec, &wave->buffer, &wave->len)) {
+    if (!Audio_LoadWave(filename, wave)) {
         printf("Audio_LoadSound: Failure Loading sound: %s\n", filename);
         printf("Audio_LoadSound: SDL Error: %s\n", SDL_GetError());
         free(wave);

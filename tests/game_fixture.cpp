@@ -31,12 +31,12 @@ void GameTest::SetUp() {
     SDL_PauseAudio(1);
     dir = new ScratchDir("game");
     mkdir("data", 0755);
+    for (const char* p : _pictures) {
+        WriteFile(std::string("data/") + p + ".bmp", MakeBmp32(6, 2, std::vector<uint8_t>(48, 255)));
+    }
+    for (const char* s : _sounds) WriteFile(std::string("data/") + s + ".wav", MakeWav16({1, 2, 3}));
     static bool built = false;
     if (!built) {
-        for (const char* p : _pictures) {
-            WriteFile(std::string("data/") + p + ".bmp", MakeBmp32(6, 2, std::vector<uint8_t>(48, 255)));
-        }
-        for (const char* s : _sounds) WriteFile(std::string("data/") + s + ".wav", MakeWav16({1, 2, 3}));
         GameEnts_Init();
         built = true;
     }

@@ -124,3 +124,20 @@ TEST(SoundLoader, refuses_anything_but_44100_hz_16_bit_mono) {
               0u)
         << out;
 }
+
+TEST(SoundLoader, a_chunk_claiming_gigabytes_loads_only_what_the_file_holds) {
+    OpenTestWindow();
+    // Found by fuzzing: a data chunk that claims 4 GB in a file of a few hundred bytes.
+    std::string path = std::string(GAME_SOURCE_DIR) + "/tests/regress/sound/huge-data-chunk.wav";
+    std::string bytes = ReadFile(path);
+    ASSERT_GT(bytes.size(), 44u);
+    StdoutCapture cap;
+    AudioSnd snd = Audio_LoadSound(path.c_str());
+    cap.Finish();
+    ASSERT_NE(snd, nullptr);
+    SDL_PauseAudio(1);
+    Audio_PlaySound(snd, 1.0f, 1.0f);
+    std::vector<int16_t> out(2 * 1024 * 64);
+    Audio_MixerCallback(nullptr, reinterpret_cast<Uint8*>(out.data()), static_cast<int>(out.size() * 2));
+    EXPECT_EQ(Audio_CountPlaying(snd), 0) << "the whole sound fits one buffer";
+}
