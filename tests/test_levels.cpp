@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GameEnts.h"
+#include "Picture.h"
+#include "Pilot.h"
+#include "Preview.h"
+#include "Replay.h"
+#include "Route.h"
+#include "Verify.h"
+#include "test_support.h"
+
+// ---- replay format ----
+
+struct ReplayCase {
+    const char* text;
+    std::vector<uint8_t> steps;
+};
+
+static const uint8_t R = LevelKey_Right, L = LevelKey_Left, U = LevelKey_Up, D = LevelKey_Down;
+
+TEST(ReplayFormat, reads_runs_of_keys_with_comments_blanks_and_crlf) {
+    const uint8_t zxjc = LevelKey_Z | LevelKey_X | LevelKey_Jump | LevelKey_Continue;
+    const ReplayCase cases[] = {
+        {"3 R\n", {R, R, R}},
+        {"2 UR\n1 -\n", {U | R, U | R, 0}},
+        {"2 RU\n", {U | R, U | R}},
+        {"# a proof\n\n  1 ZXJC   # every other key\n\t1 D\n", {zxjc, D}},
+        {"2 L\r\n1 D\r\n", {L, L, D}},
+        {"1 R", {R}},
+        {"", {}},
+        {"# only words\n", {}},
+    };
+    for (const ReplayCase& c : cases) {
+        std::vector<uint8_t> steps;
+        std::string err;
+        EXPECT_TRUE(Replay_Parse(c.text, "case.txt", &steps, &err)) << c.text << ": " << err;
+        EXPECT_EQ(steps, c.steps) << c.text;
+    }
+}
+
+struct BadReplayCase {
+    const char* text;
+    const char* where;  // the start of the message: file and line
+    const char* what;
+};
+
+TEST(ReplayFormat, rejects_a_bad_line_naming_file_and_line) {
+    const BadReplayCase cases[] = {
+        {"0 R\n", "bad.txt:1: ", "not between 1 and"},
+        {"1000001 R\n", "bad.txt:1: ", "not between 1 and"},
+        {"99999999999999999999 R\n", "bad.txt:1: ", "not between 1 and"},
+        {"-5 R\n", "bad.txt:1: ", "not a whole number"},
+        {"R 12\n", "bad.txt:1: ", "not a whole number"},
+        {"2 R\n\n1x D\n", "bad.txt:3: ", "not a whole number"},
+        {"12 Q\n", "bad.txt:1: ", "'Q' is not a key"},
+        {"12 r\n", "bad.txt:1: ", "'r' is not a key"},
+        {"12 R-\n", "bad.txt:1: ", "'-' is not a key"},
+        {"12 RR\n", "bad.txt:1: ", "named twice"},
+        {"12\n", "bad.txt:1: ", "found 1 words"},
+        {"12 R L\n", "bad.txt:1: ", "found 3 words"},
+    };
+    for (const BadReplayCase& c : cases) {
+        std::vector<uint8_t> steps;
+        std::string err;
+        EXPECT_FALSE(Replay_Parse(c.text, "bad.txt", &steps, &err)) << c.text;
+        EXPECT_EQ(err.rfind(c.where, 0), 0u) << c.text << " -> " << err;
+        EXPECT_NE(err.find(c.what), std::string::npos) << c.text << " -> " << err;
+    }
+}
+
+TEST(ReplayFormat, written_runs_read_back_as_the_same_steps) {
+    const std::vector<uint8_t> steps = {R, R, R, 0, U | L, U | L, D, LevelKey_Continue};
+    std::string text = Replay_Format(steps, "two lines\nof header");
+    EXPECT_EQ(text, "# two lines\n# of header\n3 R\n1 -\n2 UL\n1 D\n1 C\n");
+    std::vector<uint8_t> back;
+    std::string err;
+    ASSERT_TRUE(Replay_Parse(text, "round.txt", &back, &err)) << err;
+    EXPECT_EQ(back, steps);
+}
+
+// ---- route format ----
+
+struct RouteCase {
+    const char* text;
+    RouteOp op;
+    std::vector<float> args;
+};
+
+TEST(RouteFormat, reads_each_command) {
+    const RouteCase cases[] = {
+        {"walk 3 4", RouteOp_Walk, {3, 4}},
+        {"walk 1 2 1.5 6  # through two cells", RouteOp_Walk, {1, 2, 1.5f, 6}},
+        {"push 5 3 to 9 3", RouteOp_Push, {5, 3, 9, 3}},
+        {"push 5 3 to 5 0", RouteOp_Push, {5, 3, 5, 0}},
+        {"wait 30", RouteOp_Wait, {30}},
+        {"save 2", RouteOp_Save, {2}},
+    };
+    for (const RouteCase& c : cases) {
+        std::vector<RouteCmd> cmds;
+        std::string err;
+        ASSERT_TRUE(Route_Parse(std::string("\n# first a comment\n") + c.text, "r.txt", &cmds, &err))
+            << c.text << ": " << err;
+        ASSERT_EQ(cmds.size(), 1u) << c.text;
+        EXPECT_EQ(cmds[0].op, c.op) << c.text;
+        EXPECT_EQ(cmds[0].args, c.args) << c.text;
+        EXPECT_EQ(cmds[0].line, 3) << c.text;
+    }
+}
+
+TEST(RouteFormat, rejects_a_bad_command_naming_file_and_line) {
+    const char* cases[][2] = {
+        {"walk 3", "want \"walk X Y"},
+        {"walk 3 4 5", "want \"walk X Y"},
+        {"walk -1 2", "not a number from 0"},
+        {"walk 3 y", "not a number from 0"},
+        {"walk 600 2", "not a number from 0"},
+        {"push 1 2 to 3 4", "one row or one column"},
+        {"push 1 2 to 1 2", "one row or one column"},
+        {"push 1 2 3 2", "want \"push X Y to X2 Y2\""},
+        {"wait 0", "not a count"},
+        {"wait 1.5", "not a count"},
+        {"save", "want \"save N\""},
+        {"jump 1 2", "not a command"},
+    };
+    for (const auto& c : cases) {
+        std::vector<RouteCmd> cmds;
+        std::string err;
+        EXPECT_FALSE(Route_Parse(std::string("wait 5\n") + c[0], "r.txt", &cmds, &err)) << c[0];
+        EXPECT_EQ(err.rfind("r.txt:2: ", 0), 0u) << c[0] << " -> " << err;
+        EXPECT_NE(err.find(c[1]), std::string::npos) << c[0] << " -> " << err;
+    }
+}
+
+// ---- pictures ----
+
+TEST(PictureFiles, checksums_match_their_published_check_values) {
+    const char* digits = "123456789";
+    EXPECT_EQ(Picture_Crc32(reinterpret_cast<const uint8_t*>(digits), 9), 0xCBF43926u);
+    const char* word = "Wikipedia";
+    EXPECT_EQ(Picture_Adler32(reinterpret_cast<const uint8_t*>(word), 9), 0x11E60398u);
+    EXPECT_EQ(Picture_Adler32(nullptr, 0), 1u);
+}
+
+static uint32_t BigEndian(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v = (v << 8) | static_cast<uint8_t>(s[at + i]);
+    return v;
+}
+
+static Picture Gradient(int w, int h) {
+    Picture pic = {w, h, {}};
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            pic.rgba.insert(pic.rgba.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+                                             static_cast<uint8_t>(x ^ y), 255});
+        }
+    }
+    return pic;
+}
+
+// Undoes the stored blocks of a zlib stream, checking each block's length pair and the checksum.
+static std::string Unstore(const std::string& z) {
+    EXPECT_EQ(static_cast<uint8_t>(z[0]), 0x78);
+    EXPECT_EQ((static_cast<uint8_t>(z[0]) * 256 + static_cast<uint8_t>(z[1])) % 31, 0);
+    std::string raw;
+    size_t at = 2;
+    for (int last = 0; !last && at + 5 <= z.size();) {
+        last = z[at] & 1;
+        EXPECT_EQ(z[at] & 6, 0);  // stored
+        size_t len = static_cast<uint8_t>(z[at + 1]) | static_cast<uint8_t>(z[at + 2]) << 8;
+        size_t nlen = static_cast<uint8_t>(z[at + 3]) | static_cast<uint8_t>(z[at + 4]) << 8;
+        EXPECT_EQ(len ^ nlen, 0xFFFFu);
+        raw += z.substr(at + 5, len);
+        at += 5 + len;
+    }
+    EXPECT_EQ(at + 4, z.size());
+    EXPECT_EQ(BigEndian(z, at), Picture_Adler32(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+    return raw;
+}
+
+TEST(PictureFiles, png_holds_the_rows_unfiltered_in_checked_chunks) {
+    // 200 x 120 is 72120 bytes of rows: more than one stored block holds.
+    Picture pic = Gradient(200, 120);
+    std::string png = Picture_Png(pic);
+    ASSERT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    std::vector<std::string> types;
+    std::string idat;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t len = BigEndian(png, at);
+        std::string typed = png.substr(at + 4, 4 + len);
+        EXPECT_EQ(BigEndian(png, at + 8 + len),
+                  Picture_Crc32(reinterpret_cast<const uint8_t*>(typed.data()), typed.size()));
+        types.push_back(typed.substr(0, 4));
+        if (types.back() == "IHDR") {
+            EXPECT_EQ(BigEndian(typed, 4), 200u);
+            EXPECT_EQ(BigEndian(typed, 8), 120u);
+            EXPECT_EQ(typed.substr(12, 5), std::string("\x08\x02\x00\x00\x00", 5));
+        }
+        if (types.back() == "IDAT") idat = typed.substr(4);
+        at += 12 + len;
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    std::string raw = Unstore(idat);
+    ASSERT_EQ(raw.size(), 120u * (1 + 200 * 3));
+    for (int y = 0; y < 120; y += 7) {
+        const char* row = raw.data() + y * (1 + 200 * 3);
+        EXPECT_EQ(row[0], 0);
+        for (int x = 0; x < 200; x += 13) {
+            uint8_t blue = static_cast<uint8_t>(row[1 + x * 3 + 2]);
+            EXPECT_EQ(blue, static_cast<uint8_t>(x ^ y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(PictureFiles, bmp_reads_back_through_sdl_pixel_for_pixel) {
+    ScratchDir dir("levels-bmp");
+    Picture pic = Gradient(5, 3);
+    ASSERT_TRUE(Picture_Save("pic.bmp", pic));
+    SDL_Surface* surf = SDL_LoadBMP("pic.bmp");
+    ASSERT_NE(surf, nullptr);
+    ASSERT_EQ(surf->w, 5);
+    ASSERT_EQ(surf->h, 3);
+    for (int y = 0; y < 3; y++) {
+        for (int x = 0; x < 5; x++) {
+            Uint32 px =
+                *reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + y * surf->pitch + x * 4);
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(px, surf->format, &r, &g, &b, &a);
+            EXPECT_EQ(r, x) << x << "," << y;
+            EXPECT_EQ(g, y) << x << "," << y;
+            EXPECT_EQ(b, x ^ y) << x << "," << y;
+        }
+    }
+    SDL_FreeSurface(surf);
+}
+
+// ---- the verifier and the autopilot on small levels ----
+
+// The offscreen window and the catalogue, once a test program; every fixture then lives in a scratch
+// folder that holds its own data/level_00.txt.
+class LevelFixture : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int ready = 0;
+        if (!ready && !LevelSim_Init(GAME_SOURCE_DIR, 1)) abort();
+        ready = 1;
+    }
+    void SetUp() override {
+        dir = new ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        if (system("mkdir -p data") != 0) abort();
+    }
+    void TearDown() override { delete dir; }
+    static void Level(const std::string& text) { WriteFile("data/level_00.txt", text); }
+    static std::vector<RouteCmd> Route(const std::string& text) {
+        std::vector<RouteCmd> cmds;
+        std::string err;
+        EXPECT_TRUE(Route_Parse(text, "route", &cmds, &err)) << err;
+        return cmds;
+    }
+    ScratchDir* dir = nullptr;
+};
+
+// A corridor from save point 1 to the exit, four cells to the right.
+static const char* CORRIDOR =
+    "7 3\n"
+    "# # # # # # #\n"
+    "# S1. . . E #\n"
+    "# # # # # # #\n";
+
+struct ProofCase {
+    const char* level;
+    const char* proof;
+    int last;
+    int pass;
+    const char* why;
+};
+
+TEST_F(LevelFixture, proof_passes_only_when_it_reaches_the_right_goal) {
+    const ProofCase cases[] = {
+        {CORRIDOR, "60 R\n", 0, 1, ""},
+        {CORRIDOR, "20 R\n", 0, 0, "ran out of steps after 20"},
+        {CORRIDOR, "10 -\n50 L\n", 0, 0, "ran out of steps after 60"},
+        {CORRIDOR, "60 U\n", 0, 0, "ran out of steps"},
+        {CORRIDOR, "60 R\n", 1, 0, "the last level has no end point"},
+        {CORRIDOR, "60 Q\n", 0, 0, "proof.txt:1: 'Q' is not a key"},
+        {"7 3\n# # # # # # #\n# S1. . . F #\n# # # # # # #\n", "60 R\n", 1, 1, ""},
+        {"7 3\n# # # # # # #\n# S1. . . F #\n# # # # # # #\n", "60 R\n", 0, 0,
+         "an end point before the last"},
+        {"7 3\n# # # # # # #\n# S1. | . E #\n# # # # # # #\n", "60 R\n", 0, 0, "died at step"},
+        {"7 3\n# # # # # # #\n# S2. . . E #\n# # # # # # #\n", "60 R\n", 0, 0, "no save point 1"},
+        {"7 3\n# # # # # # #\n# S1. . . . #\n# # # # # # #\n", "60 R\n", 0, 0, "no exit"},
+        {"7 3\n# # # # # # #\n# S1. . . E #\n# # # . # # #\n", "60 R\n", 0, 0, "open to the void at (3, 3)"},
+        {"7 3\n# # # # # # #\n  S1. . . E #\n# # # # # # #\n", "60 R\n", 0, 0, "open to the void at (0, 1)"},
+    };
+    for (const ProofCase& c : cases) {
+        Level(c.level);
+        WriteFile("proof.txt", c.proof);
+        std::string why;
+        EXPECT_EQ(Verify_Level(0, c.last, "proof.txt", &why), c.pass) << c.level << c.proof << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.level << c.proof << " -> " << why;
+    }
+}
+
+TEST_F(LevelFixture, recorded_pilot_keys_replay_open_loop_to_the_exit) {
+    // The barrel must go into the spikes before the player can cross them.
+    Level("9 3\n# # # # # # # # #\n# S1B . | . . E #\n# # # # # # # # #\n");
+    std::vector<RouteCmd> route = Route("push 2 1 to 4 1\nwalk 5 1 7 1\n");
+    ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+    std::vector<uint8_t> keys;
+    std::string why;
+    ASSERT_EQ(Pilot_Play(route, 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit) << why;
+    EXPECT_EQ(LevelSim_Entities(Ent_Hole_Filled).size(), 1u);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(Replay_Parse(Replay_Format(keys, "fixture"), "fixture", &back, &why)) << why;
+    ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+    EXPECT_TRUE(Verify_Replay(back, 0, &why)) << why;
+    // One step fewer stops short of the exit.
+    back.pop_back();
+    ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+    EXPECT_FALSE(Verify_Replay(back, 0, &why));
+}
+
+// A corridor crossed by the lane of a shooter that fires down from the top wall.
+static const char* LANE =
+    "7 5\n"
+    "# # # V # # #\n"
+    "# # # . # # #\n"
+    "# S1. . . E #\n"
+    "# # # . # # #\n"
+    "# # # # # # #\n";
+
+TEST_F(LevelFixture, pilot_crosses_a_lane_in_a_window_it_saw_under_every_seed) {
+    Level(LANE);
+    // Walking straight through at a fixed time is a gamble: some phases kill it.
+    int deaths = 0;
+    for (unsigned seed = 1; seed <= 30; seed++) {
+        ASSERT_TRUE(LevelSim_Start(0, 1, seed));
+        for (int s = 0; s < 60 && LevelSim_Outcome() == LevelOutcome_Playing; s++) LevelSim_Step(R);
+        deaths += LevelSim_Outcome() == LevelOutcome_Dead;
+    }
+    ASSERT_GT(deaths, 0) << "the fixture's lane is no threat";
+    std::vector<RouteCmd> route = Route("walk 5 2\n");
+    for (unsigned seed = 1; seed <= 30; seed++) {
+        ASSERT_TRUE(LevelSim_Start(0, 1, seed));
+        std::vector<uint8_t> keys;
+        std::string why;
+        EXPECT_EQ(Pilot_Play(route, 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit)
+            << seed << ": " << why;
+    }
+}
+
+struct RouteFailCase {
+    const char* level;
+    const char* route;
+    const char* why;
+};
+
+TEST_F(LevelFixture, pilot_reports_a_route_that_cannot_be_played) {
+    const char* hole = "7 3\n# # # # # # #\n# S1. | . E #\n# # # # # # #\n";
+    const char* blocked = "8 3\n# # # # # # # #\n# S1B . # . E #\n# # # # # # # #\n";
+    const RouteFailCase cases[] = {
+        {CORRIDOR, "walk 1 2\n", "on the way to (1, 2) (route line 1)"},
+        {CORRIDOR, "walk 3 1\n", "the route ended before the exit"},
+        {CORRIDOR, "push 3 1 to 4 1\n", "no barrel on (3, 1)"},
+        {hole, "walk 5 1\n", "died at step"},
+        {blocked, "push 2 1 to 5 1\n", "the barrel is stuck at (3.1, 1)"},
+        {LANE, "walk 3 1\n", "the stop (3, 1) is in the lane of the shooter at (3, 0)"},
+        {CORRIDOR, "walk 2 1\nsave 2\n", "save point 2 was not touched (route line 2)"},
+    };
+    for (const RouteFailCase& c : cases) {
+        Level(c.level);
+        ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+        std::vector<uint8_t> keys;
+        std::string why;
+        LevelOutcome outcome = Pilot_Play(Route(c.route), 0, VERIFY_MAX_STEPS, &keys, &why);
+        EXPECT_NE(outcome, LevelOutcome_Exit) << c.route;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.route << " -> " << why;
+    }
+}
+
+TEST_F(LevelFixture, route_is_tried_again_from_the_save_point_it_marks) {
+    // Touching save point 2 moves the retry there; the rest of the route must win from it alone.
+    Level("9 3\n# # # # # # # # #\n# S1. S2. . . E #\n# # # # # # # # #\n");
+    std::string why;
+    EXPECT_TRUE(Verify_Route(0, 0, Route("walk 3 1\nsave 2\nwalk 7 1\n"), 3, &why)) << why;
+    // A save point after the barrel's push: a retry there finds the spikes open again.
+    Level("9 3\n# # # # # # # # #\n# S1B S2. | . E #\n# # # # # # # # #\n");
+    std::vector<RouteCmd> route = Route("push 2 1 to 5 1\nsave 2\nwalk 7 1\n");
+    ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+    std::vector<uint8_t> keys;
+    ASSERT_EQ(Pilot_Play(route, 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit) << why;
+    EXPECT_FALSE(Verify_Route(0, 0, route, 1, &why));
+    EXPECT_NE(why.find("from save point 2: died"), std::string::npos) << why;
+}
+
+TEST_F(LevelFixture, preview_stitches_tiles_over_a_level_wider_than_the_window) {
+    // 30 cells are 960 pixels: two tiles across. The lamp at the far end lights only its corner.
+    std::string row(60, ' ');
+    std::string level = "30 2\n";
+    for (int y = 0; y < 2; y++) {
+        std::string r = row;
+        for (int x = 0; x < 30; x++) r[2 * x] = '.';
+        if (y == 0) r[0] = 'S', r[1] = '1';
+        if (y == 1) r[58] = 'l';
+        level += r + "\n";
+    }
+    Level(level);
+    ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+    Picture pic = Preview_Render(30, 2);
+    ASSERT_EQ(pic.w, 960);
+    ASSERT_EQ(pic.h, 64 + PREVIEW_TOP);
+    auto lit = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = PREVIEW_TOP; y < pic.h; y++) {
+            for (int x = x0; x < x1; x++) n += pic.rgba[(y * pic.w + x) * 4 + 1] > 8;
+        }
+        return n;
+    };
+    EXPECT_GT(lit(900, 960), 0) << "the second tile was not drawn";
+    EXPECT_EQ(lit(400, 600), 0) << "light where no lamp reaches";
+}

@@ -1,0 +1,30 @@
+// Replay: the proof format of the level tools. A replay is the keys held in each logic step, written
+// as runs: one line "<count> <keys>", the keys as letters U D L R Z X J C (Up, Down, Left, Right, Z, X,
+// Space, Return) in any order, or "-" for none; '#' starts a comment; blank lines are ignored.
+// Read by verify-levels and the tests, written by record-replay.
+#ifndef REPLAY_H
+#define REPLAY_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A run longer than this is a typo, not a proof (it is about 4.6 hours of play).
+static constexpr long REPLAY_MAX_RUN = 1000000;
+
+// Parses replay text; `name` only labels the error, "name:line: what". Returns 1 on success.
+int Replay_Parse(const std::string& text, const std::string& name, std::vector<uint8_t>* steps,
+                 std::string* err);
+int Replay_Load(const std::string& path, std::vector<uint8_t>* steps, std::string* err);
+
+// The runs of `steps` as replay text, after `header` (each of its lines becomes a comment).
+std::string Replay_Format(const std::vector<uint8_t>& steps, const std::string& header);
+int Replay_Save(const std::string& path, const std::vector<uint8_t>& steps, const std::string& header);
+
+// The words of a line of a replay or a route, its '#' comment cut off.
+std::vector<std::string> Replay_Words(std::string line);
+
+// The letters of a key set ("-" for none), in the order U D L R Z X J C.
+std::string Replay_KeyNames(unsigned keys);
+
+#endif
