@@ -249,9 +249,11 @@ TEST_F(GameTest, exit_and_end_point_report_the_outcome) {
 }
 
 TEST_F(GameTest, barrels_trigger_no_markers) {
-    WriteLevel(0, "5 1", {"S1B E . . "});
+    WriteLevel(0, "5 1", {"S1B . E . "});
     Start(0, 1);
-    Hold("R", 25);
+    // Pushed until it stands on the exit, the player still a cell behind it.
+    Hold("R", 300, [] { return OfType(Ent_Barrel)[0]->pos[0] >= 104; });
+    EXPECT_LE(std::fabs(OfType(Ent_Barrel)[0]->pos[0] - 112), 20);
     EXPECT_EQ(game_level_reset, 0);
 }
 
