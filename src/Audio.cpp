@@ -92,7 +92,10 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l) {
     while (ch) {
         AudioChan* next = ch->next;
         if (!ch->wave) {
-            if (prev) prev->next = next; else _channels = next;
+            if (prev)
+                prev->next = next;
+            else
+                _channels = next;
             ch->next = _free_channels;
             _free_channels = ch;
             ch = next;

@@ -19,7 +19,7 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l);
 
 // ---- queries, for tests and the soak ----
 void Audio_CountChannels(int* active, int* free_count);
-int Audio_ChannelsAllocated();       // channel records ever taken from the heap
-int Audio_CountPlaying(AudioSnd snd); // active channels still playing snd
+int Audio_ChannelsAllocated();         // channel records ever taken from the heap
+int Audio_CountPlaying(AudioSnd snd);  // active channels still playing snd
 
 #endif

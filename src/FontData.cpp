@@ -12,6 +12,8 @@ struct Glyph {
 
 // Bold style: 2-pixel strokes, capitals and digits on rows 0..5, small letters on rows 1..5
 // with descenders on row 6. Column 7 and row 7 stay empty as the gap between characters.
+// Each glyph is kept as its own picture.
+// clang-format off
 constexpr Glyph kGlyphs[] = {
     // Solid bar, e.g. a progress or health gauge.
     {22, "........"
@@ -824,6 +826,7 @@ constexpr Glyph kGlyphs[] = {
           "........"
           "........"},
 };
+// clang-format on
 
 struct Table {
     unsigned char bytes[2048];
@@ -841,8 +844,10 @@ constexpr Table Build() {
         for (int row = 0; row < 8; row++) {
             unsigned char bits = 0;
             for (int col = 0; col < 8; col++, p++) {
-                if (*p == '#') bits |= 0x80 >> col;
-                else if (*p != '.') throw "picture needs 64 characters of '#' and '.'";
+                if (*p == '#')
+                    bits |= 0x80 >> col;
+                else if (*p != '.')
+                    throw "picture needs 64 characters of '#' and '.'";
             }
             t.bytes[8 * g.code + row] = bits;
         }

@@ -179,9 +179,11 @@ static void GameEnts_BuildArrows(Entity* base) {
     ent_arrowshooter_up->oncopy = arrowshooter_oncopy;
     ent_arrowshooter_up->proc = arrowshooter_proc;
     Entity* up = ent_arrowshooter_up;
-    ent_arrowshooter_down = GameEnts_Template(up, Ent_ArrowShooter, EntityFlag_Collision, img_arrowshooter_down);
+    ent_arrowshooter_down =
+        GameEnts_Template(up, Ent_ArrowShooter, EntityFlag_Collision, img_arrowshooter_down);
     ent_arrowshooter_down->child = ent_arrow_down;
-    ent_arrowshooter_left = GameEnts_Template(up, Ent_ArrowShooter, EntityFlag_Collision, img_arrowshooter_left);
+    ent_arrowshooter_left =
+        GameEnts_Template(up, Ent_ArrowShooter, EntityFlag_Collision, img_arrowshooter_left);
     ent_arrowshooter_left->child = ent_arrow_left;
     ent_arrowshooter_right =
         GameEnts_Template(up, Ent_ArrowShooter, EntityFlag_Collision, img_arrowshooter_right);

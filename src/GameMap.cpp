@@ -7,7 +7,9 @@
 
 static int _startpoint = 0;
 
-void GameMap_LevelFileName(char* buf, int size, int level) { snprintf(buf, size, "data/level_%02d.txt", level); }
+void GameMap_LevelFileName(char* buf, int size, int level) {
+    snprintf(buf, size, "data/level_%02d.txt", level);
+}
 
 int GameMap_CreateLevel(int level, int point) {
     char filename[64];
@@ -23,9 +25,7 @@ Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j) {
     return e;
 }
 
-int GameMapAux_IsFloor(char c) {
-    return c != '\0' && strchr(".#mrlBSEF><VA", c) != nullptr;
-}
+int GameMapAux_IsFloor(char c) { return c != '\0' && strchr(".#mrlBSEF><VA", c) != nullptr; }
 
 int Aux_Linea(FILE* f, char* line) {
     memset(line, 0, GAMEMAP_LINE + 1);

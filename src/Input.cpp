@@ -7,7 +7,7 @@
 
 static InputKeyStatus _keys[InputKey_Max];
 
-static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,    SDLK_UP,    SDLK_DOWN,
+static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,     SDLK_UP,    SDLK_DOWN,
                                             SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_RETURN};
 
 int Input_Init() {

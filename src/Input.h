@@ -5,8 +5,8 @@
 #define INPUT_H
 
 enum InputKey {
-    InputKey_Action1,   // Z
-    InputKey_Action2,   // X
+    InputKey_Action1,  // Z
+    InputKey_Action2,  // X
     InputKey_Up,
     InputKey_Down,
     InputKey_Left,

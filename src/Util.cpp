@@ -33,12 +33,15 @@ int Intersec_RayUnitCircle(const vec2 orig, const vec2 vel, const vec2 center, f
 // Bounding interval of the swept circle along one axis, grown by the other radius.
 static int Colision_AxisRejects(float c1, float v, float c2, float rads) {
     float lo = c1 - rads, hi = c1 + rads;
-    if (v > 0.0f) hi += v; else lo += v;
+    if (v > 0.0f)
+        hi += v;
+    else
+        lo += v;
     return c2 < lo || c2 > hi;
 }
 
-int Colision_CircleCircle(const vec2 cir1, float rad1, const vec2 vel, const vec2 cir2, float rad2,
-                          float* t, vec2 n) {
+int Colision_CircleCircle(const vec2 cir1, float rad1, const vec2 vel, const vec2 cir2, float rad2, float* t,
+                          vec2 n) {
     float rads = rad1 + rad2;
     if (Colision_AxisRejects(cir1[0], vel[0], cir2[0], rads)) return 0;
     if (Colision_AxisRejects(cir1[1], vel[1], cir2[1], rads)) return 0;

@@ -1,11 +1,11 @@
 #include "main.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 #include "GameEnts.h"
 #include "GameLib.h"

@@ -11,13 +11,37 @@
 #include "GameMap.h"
 #include "main.h"
 
-static const char* const _pictures[] = {
-    "barrel", "barrel2", "floor", "floor_left", "floor_right", "floor_center", "column", "column_faded",
-    "rock", "lamp", "hole_spiked", "hole_lava", "player_up", "player_down", "player_left", "player_right",
-    "save_point", "save_point_active", "exit_point", "end_point", "arrowshooter_up", "arrowshooter_down",
-    "arrowshooter_left", "arrowshooter_right", "arrow_up", "arrow_down", "arrow_left", "arrow_right", "fire",
-    "player_broken"};
-static const char* const _sounds[] = {"Hit_Hurt10",   "Powerup10",  "Powerup30",  "Laser_Shoot2",
+static const char* const _pictures[] = {"barrel",
+                                        "barrel2",
+                                        "floor",
+                                        "floor_left",
+                                        "floor_right",
+                                        "floor_center",
+                                        "column",
+                                        "column_faded",
+                                        "rock",
+                                        "lamp",
+                                        "hole_spiked",
+                                        "hole_lava",
+                                        "player_up",
+                                        "player_down",
+                                        "player_left",
+                                        "player_right",
+                                        "save_point",
+                                        "save_point_active",
+                                        "exit_point",
+                                        "end_point",
+                                        "arrowshooter_up",
+                                        "arrowshooter_down",
+                                        "arrowshooter_left",
+                                        "arrowshooter_right",
+                                        "arrow_up",
+                                        "arrow_down",
+                                        "arrow_left",
+                                        "arrow_right",
+                                        "fire",
+                                        "player_broken"};
+static const char* const _sounds[] = {"Hit_Hurt10", "Powerup10",  "Powerup30",  "Laser_Shoot2",
                                       "Explosion2", "Hit_Hurt16", "Explosion16"};
 
 static void DrainMixer() {
@@ -109,19 +133,31 @@ std::string GameTest::TemplateOf(const Entity* e) {
     struct Named {
         const char* name;
         Entity* t;
-    } all[] = {{"player", ent_player},          {"barrel", ent_barrel},
-               {"column", ent_column},          {"column_faded", ent_column_faded},
-               {"rock", ent_rock},              {"lamp", ent_lamp},
-               {"floor", ent_floor},            {"floor_left", ent_floor_left},
-               {"floor_right", ent_floor_right}, {"floor_center", ent_floor_center},
-               {"hole_spiked", ent_hole_spiked}, {"hole_filled", ent_hole_filled},
-               {"hole_lava", ent_hole_lava},    {"savepoint", ent_savepoint},
-               {"exitpoint", ent_exitpoint},    {"endpoint", ent_endpoint},
-               {"shooter_up", ent_arrowshooter_up}, {"shooter_down", ent_arrowshooter_down},
-               {"shooter_left", ent_arrowshooter_left}, {"shooter_right", ent_arrowshooter_right},
-               {"fire", ent_fire},              {"broken", ent_player_broken}};
+    } all[] = {{"player", ent_player},
+               {"barrel", ent_barrel},
+               {"column", ent_column},
+               {"column_faded", ent_column_faded},
+               {"rock", ent_rock},
+               {"lamp", ent_lamp},
+               {"floor", ent_floor},
+               {"floor_left", ent_floor_left},
+               {"floor_right", ent_floor_right},
+               {"floor_center", ent_floor_center},
+               {"hole_spiked", ent_hole_spiked},
+               {"hole_filled", ent_hole_filled},
+               {"hole_lava", ent_hole_lava},
+               {"savepoint", ent_savepoint},
+               {"exitpoint", ent_exitpoint},
+               {"endpoint", ent_endpoint},
+               {"shooter_up", ent_arrowshooter_up},
+               {"shooter_down", ent_arrowshooter_down},
+               {"shooter_left", ent_arrowshooter_left},
+               {"shooter_right", ent_arrowshooter_right},
+               {"fire", ent_fire},
+               {"broken", ent_player_broken}};
     for (const Named& n : all) {
-        if (e->type == n.t->type && e->anim.img == n.t->anim.img && e->anim.anim == n.t->anim.anim) return n.name;
+        if (e->type == n.t->type && e->anim.img == n.t->anim.img && e->anim.anim == n.t->anim.anim)
+            return n.name;
     }
     return "?";
 }

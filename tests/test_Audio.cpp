@@ -120,8 +120,8 @@ TEST(SoundLoader, refuses_anything_but_44100_hz_16_bit_mono) {
     StdoutCapture cap;
     EXPECT_EQ(Audio_LoadSound("missing.wav"), nullptr);
     std::string out = cap.Finish();
-    EXPECT_EQ(out.rfind("Audio_LoadSound: Failure Loading sound: missing.wav\nAudio_LoadSound: SDL Error: ", 0),
-              0u)
+    EXPECT_EQ(
+        out.rfind("Audio_LoadSound: Failure Loading sound: missing.wav\nAudio_LoadSound: SDL Error: ", 0), 0u)
         << out;
 }
 

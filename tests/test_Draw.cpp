@@ -58,8 +58,10 @@ TEST_F(DrawTest, slice_one_of_a_strip_shows_its_right_half) {
     std::vector<uint8_t> px;
     for (int y = 0; y < 4; y++) {
         for (int x = 0; x < 64; x++) {
-            if (x < 32) px.insert(px.end(), {0, 255, 0, 255});
-            else px.insert(px.end(), {255, 0, 0, 255});
+            if (x < 32)
+                px.insert(px.end(), {0, 255, 0, 255});
+            else
+                px.insert(px.end(), {255, 0, 0, 255});
         }
     }
     DrawImg img = Load("slice", 64, 4, px);
@@ -169,7 +171,10 @@ TEST_F(DrawTest, font_strip_from_a_file_divides_into_cells) {
     WriteFile("font.bmp", MakeBmp32(760, 8, Solid(760, 8, 255, 255, 255, 255)));
     DrawFnt f = Draw_LoadFont("font.bmp", 32, 127);
     ASSERT_NE(f, nullptr);
-    Draw_DrawText(f, "\x7F" "A", 0, 0);  // 127 is past the strip: blank, but still advances
+    Draw_DrawText(f,
+                  "\x7F"
+                  "A",
+                  0, 0);  // 127 is past the strip: blank, but still advances
     EXPECT_EQ(ReadPixel(3, 3).r, 0);
     EXPECT_EQ(ReadPixel(8, 3).r, 255);
     EXPECT_EQ(ReadPixel(15, 3).r, 255);
@@ -218,11 +223,10 @@ TEST(FrameLoop, runs_the_steps_its_accumulator_pays_for) {
         int steps;
         int64_t acc_after;
     } cases[] = {
-        {0, 16666, 0, 16666},    // exactly one period is not enough
-        {0, 16667, 1, 1},        // one microsecond more is
-        {2000000, 0, 3, 2},      // a stall is capped: three steps, 2 us left
-        {0, 49998, 2, 16666},
-        {-100, 16766, 0, 16666}, // no lower bound
+        {0, 16666, 0, 16666},                           // exactly one period is not enough
+        {0, 16667, 1, 1},                               // one microsecond more is
+        {2000000, 0, 3, 2},                             // a stall is capped: three steps, 2 us left
+        {0, 49998, 2, 16666}, {-100, 16766, 0, 16666},  // no lower bound
     };
     for (const Case& c : cases) {
         _steps = 0;

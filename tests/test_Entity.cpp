@@ -42,15 +42,21 @@ TEST(Response, two_immovable_bodies_stop) {
 }
 
 static int _answer_1, _answer_2, _hook_calls;
-static int Answer1(Entity*, Entity*, float, float*) { _hook_calls++; return _answer_1; }
-static int Answer2(Entity*, Entity*, float, float*) { _hook_calls++; return _answer_2; }
+static int Answer1(Entity*, Entity*, float, float*) {
+    _hook_calls++;
+    return _answer_1;
+}
+static int Answer2(Entity*, Entity*, float, float*) {
+    _hook_calls++;
+    return _answer_2;
+}
 
 TEST(Response, hook_answers_decide_the_contact) {
     struct Case {
         int first, second, result;
         bool response;
     } cases[] = {
-        {1, 1, 1, true}, {0, 1, 0, false}, {1, 0, 0, false}, {0, 2, 1, false},
+        {1, 1, 1, true},  {0, 1, 0, false}, {1, 0, 0, false}, {0, 2, 1, false},
         {2, 0, 0, false}, {2, 1, 1, false}, {-1, 1, 1, true}, {0, -1, 0, false},
     };
     for (const Case& c : cases) {
@@ -104,12 +110,12 @@ TEST(Motion, velocity_limit_applies_along_the_push_only) {
     struct Case {
         float vx, vy, px, py, wx, wy;
     } cases[] = {
-        {0, 0, 5, 0, 3, 0},       // from rest: exactly the limit
-        {3, 0, 1, 0, 3, 0},       // at the limit: unchanged
-        {3.5f, 0, 1, 0, 3.5f, 0}, // beyond: unchanged
-        {0, 2, 1, 0, 1, 2},       // the perpendicular motion is kept
-        {-3, 0, 1, 0, -2, 0},     // against the motion: the whole push
-        {2, 0, 0, 0, 2, 0},       // no push
+        {0, 0, 5, 0, 3, 0},        // from rest: exactly the limit
+        {3, 0, 1, 0, 3, 0},        // at the limit: unchanged
+        {3.5f, 0, 1, 0, 3.5f, 0},  // beyond: unchanged
+        {0, 2, 1, 0, 1, 2},        // the perpendicular motion is kept
+        {-3, 0, 1, 0, -2, 0},      // against the motion: the whole push
+        {2, 0, 0, 0, 2, 0},        // no push
     };
     for (const Case& c : cases) {
         Entity* e = Body(0, 0, 16, 70, c.vx, c.vy);

@@ -336,15 +336,43 @@ TEST_F(GameTest, debug_walk_through_toggles_the_flags_and_the_light) {
 
 // ---- bad assets ----
 
-static const char* const kAssets[] = {
-    "barrel.bmp", "barrel2.bmp", "floor.bmp", "floor_left.bmp", "floor_right.bmp", "floor_center.bmp",
-    "column.bmp", "column_faded.bmp", "rock.bmp", "lamp.bmp", "hole_spiked.bmp", "hole_lava.bmp",
-    "player_up.bmp", "player_down.bmp", "player_left.bmp", "player_right.bmp", "save_point.bmp",
-    "save_point_active.bmp", "exit_point.bmp", "end_point.bmp", "arrowshooter_up.bmp",
-    "arrowshooter_down.bmp", "arrowshooter_left.bmp", "arrowshooter_right.bmp", "arrow_up.bmp",
-    "arrow_down.bmp", "arrow_left.bmp", "arrow_right.bmp", "fire.bmp", "player_broken.bmp",
-    "Hit_Hurt10.wav", "Powerup10.wav", "Powerup30.wav", "Laser_Shoot2.wav", "Explosion2.wav",
-    "Hit_Hurt16.wav", "Explosion16.wav"};
+static const char* const kAssets[] = {"barrel.bmp",
+                                      "barrel2.bmp",
+                                      "floor.bmp",
+                                      "floor_left.bmp",
+                                      "floor_right.bmp",
+                                      "floor_center.bmp",
+                                      "column.bmp",
+                                      "column_faded.bmp",
+                                      "rock.bmp",
+                                      "lamp.bmp",
+                                      "hole_spiked.bmp",
+                                      "hole_lava.bmp",
+                                      "player_up.bmp",
+                                      "player_down.bmp",
+                                      "player_left.bmp",
+                                      "player_right.bmp",
+                                      "save_point.bmp",
+                                      "save_point_active.bmp",
+                                      "exit_point.bmp",
+                                      "end_point.bmp",
+                                      "arrowshooter_up.bmp",
+                                      "arrowshooter_down.bmp",
+                                      "arrowshooter_left.bmp",
+                                      "arrowshooter_right.bmp",
+                                      "arrow_up.bmp",
+                                      "arrow_down.bmp",
+                                      "arrow_left.bmp",
+                                      "arrow_right.bmp",
+                                      "fire.bmp",
+                                      "player_broken.bmp",
+                                      "Hit_Hurt10.wav",
+                                      "Powerup10.wav",
+                                      "Powerup30.wav",
+                                      "Laser_Shoot2.wav",
+                                      "Explosion2.wav",
+                                      "Hit_Hurt16.wav",
+                                      "Explosion16.wav"};
 
 TEST_F(GameTest, each_asset_missing_or_damaged_in_turn_is_reported_and_play_goes_on) {
     WriteLevel(0, "6 2", {"S1B | L > E ", "l # m r V A "});
@@ -379,7 +407,8 @@ TEST_F(GameTest, absurd_saved_progress_builds_nothing_and_still_shows) {
     struct Case {
         const char* bytes;
         int level, point;
-    } cases[] = {{"\xFF\xFF\xFF\x7F\x01\0\0\0", 2147483647, 1}, {"\xFB\xFF\xFF\xFF\x00\0\0\x80", -5, INT32_MIN}};
+    } cases[] = {{"\xFF\xFF\xFF\x7F\x01\0\0\0", 2147483647, 1},
+                 {"\xFB\xFF\xFF\xFF\x00\0\0\x80", -5, INT32_MIN}};
     for (const Case& c : cases) {
         WriteFile("game.save", std::string(c.bytes, 8));
         StdoutCapture cap;

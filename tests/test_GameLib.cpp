@@ -269,13 +269,14 @@ TEST_F(WorldTest, drawing_relights_only_what_is_within_the_margin) {
         float x, y;
         bool drawn;
     } cases[] = {{-128, 0, true}, {-128.5f, 0, false}, {768, 480, true}, {768.5f, 0, false},
-                 {0, 608, true}, {0, 608.5f, false}, {0, -128, true}};
+                 {0, 608, true},  {0, 608.5f, false},  {0, -128, true}};
     std::vector<Entity*> ents;
     for (const Case& c : cases) ents.push_back(Add(c.x, c.y));
     for (Entity* e : ents) e->flags |= EntityFlag_UpdateLight;
     GameLib_DrawLoop();
     for (size_t i = 0; i < ents.size(); i++) {
-        EXPECT_EQ((ents[i]->flags & EntityFlag_UpdateLight) == 0, cases[i].drawn) << cases[i].x << "," << cases[i].y;
+        EXPECT_EQ((ents[i]->flags & EntityFlag_UpdateLight) == 0, cases[i].drawn)
+            << cases[i].x << "," << cases[i].y;
     }
 }
 
@@ -376,8 +377,12 @@ TEST_F(WorldTest, sound_volumes_for_the_two_ears) {
         int plays;
         float left, right;
     } cases[] = {
-        {320, 240, 1, 0.9010417f, 0.9010417f}, {282, 240, 1, 1.0f, 0.8020833f}, {742, 240, 0, 0, 0},
-        {741, 240, 1, 0.0f, 0.0026042f},       {320, 624, 0, 0, 0},             {0, 0, 1, 0.0357f, 0.0f},
+        {320, 240, 1, 0.9010417f, 0.9010417f},
+        {282, 240, 1, 1.0f, 0.8020833f},
+        {742, 240, 0, 0, 0},
+        {741, 240, 1, 0.0f, 0.0026042f},
+        {320, 624, 0, 0, 0},
+        {0, 0, 1, 0.0357f, 0.0f},
     };
     for (const Case& c : cases) {
         float l = -1, r = -1;

@@ -30,8 +30,8 @@ class LevelTest : public GameTest {
 };
 
 TEST_F(LevelTest, a_row_builds_floors_then_objects_and_the_player_on_its_point) {
-    const std::vector<Placed> row = {{"floor_left", 16, 16},  {"column", 16, 16},  {"floor", 48, 16},
-                                     {"floor", 80, 16},       {"savepoint", 80, 16}, {"floor_right", 112, 16},
+    const std::vector<Placed> row = {{"floor_left", 16, 16}, {"column", 16, 16},    {"floor", 48, 16},
+                                     {"floor", 80, 16},      {"savepoint", 80, 16}, {"floor_right", 112, 16},
                                      {"exitpoint", 112, 16}};
     for (const char* eol : {"\n", "\r\n"}) {
         WriteLevel(0, "4 1", {"# . S1E "}, eol);
@@ -49,8 +49,8 @@ TEST_F(LevelTest, a_row_builds_floors_then_objects_and_the_player_on_its_point) 
 TEST_F(LevelTest, holes_are_not_floor_so_their_neighbours_stand_alone) {
     WriteLevel(0, "3 1", {". | . "});
     ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
-    EXPECT_EQ(World(), (std::vector<Placed>{{"floor_center", 16, 16}, {"hole_spiked", 48, 16},
-                                            {"floor_center", 80, 16}}));
+    EXPECT_EQ(World(), (std::vector<Placed>{
+                           {"floor_center", 16, 16}, {"hole_spiked", 48, 16}, {"floor_center", 80, 16}}));
 }
 
 TEST_F(LevelTest, the_player_takes_the_first_matching_point_in_reading_order) {
@@ -66,8 +66,10 @@ TEST_F(LevelTest, the_player_takes_the_first_matching_point_in_reading_order) {
 TEST_F(LevelTest, missing_rows_and_short_lines_are_empty) {
     WriteLevel(0, "3 5", {"L", ". . . extra"});
     ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
-    EXPECT_EQ(World(), (std::vector<Placed>{{"hole_lava", 16, 16}, {"floor_left", 16, 48},
-                                            {"floor", 48, 48}, {"floor_right", 80, 48}}));
+    EXPECT_EQ(
+        World(),
+        (std::vector<Placed>{
+            {"hole_lava", 16, 16}, {"floor_left", 16, 48}, {"floor", 48, 48}, {"floor_right", 80, 48}}));
 }
 
 TEST_F(LevelTest, save_point_numbers_come_from_the_parameter_character) {
@@ -93,7 +95,9 @@ TEST_F(LevelTest, level_files_are_named_with_at_least_two_digits) {
     struct Case {
         int level;
         const char* name;
-    } cases[] = {{0, "data/level_00.txt"}, {7, "data/level_07.txt"}, {12, "data/level_12.txt"},
+    } cases[] = {{0, "data/level_00.txt"},
+                 {7, "data/level_07.txt"},
+                 {12, "data/level_12.txt"},
                  {123, "data/level_123.txt"}};
     for (const Case& c : cases) {
         char buf[64];
@@ -109,10 +113,10 @@ TEST_F(LevelTest, every_kind_of_cell_makes_its_template) {
     for (const Placed& p : World()) {
         if (p.what.rfind("floor", 0) != 0) objects.push_back(p.what);
     }
-    EXPECT_EQ(objects, (std::vector<std::string>{"column", "column_faded", "rock", "lamp", "barrel",
-                                                 "hole_spiked", "hole_lava", "savepoint", "exitpoint",
-                                                 "endpoint", "shooter_right", "shooter_left",
-                                                 "shooter_down", "shooter_up"}));
+    EXPECT_EQ(objects,
+              (std::vector<std::string>{"column", "column_faded", "rock", "lamp", "barrel", "hole_spiked",
+                                        "hole_lava", "savepoint", "exitpoint", "endpoint", "shooter_right",
+                                        "shooter_left", "shooter_down", "shooter_up"}));
     EXPECT_TRUE(GameMapAux_IsFloor('.'));
     EXPECT_FALSE(GameMapAux_IsFloor('|'));
     EXPECT_FALSE(GameMapAux_IsFloor('\0'));

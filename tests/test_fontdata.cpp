@@ -16,9 +16,7 @@ bool IsBlank(int code) {
     return true;
 }
 
-bool HasGlyph(int code) {
-    return code == 22 || (code >= 24 && code <= 27) || (code >= 33 && code <= 127);
-}
+bool HasGlyph(int code) { return code == 22 || (code >= 24 && code <= 27) || (code >= 33 && code <= 127); }
 
 }  // namespace
 
@@ -59,8 +57,7 @@ TEST(FontData, CapitalsAndDigitsSpanRowsZeroToFive) {
 }
 
 TEST(FontData, OnlyDescendersReachRowSix) {
-    for (char c = 'a'; c <= 'z'; c++)
-        EXPECT_EQ(Rows(c)[6] != 0, std::strchr("gjpqy", c) != nullptr) << c;
+    for (char c = 'a'; c <= 'z'; c++) EXPECT_EQ(Rows(c)[6] != 0, std::strchr("gjpqy", c) != nullptr) << c;
 }
 
 TEST(FontData, ArrowsAreTurnsOfTheUpArrow) {
@@ -88,8 +85,8 @@ TEST(FontData, HollowArrowIsTheOutlineOfTheSolidOne) {
     int emptyInside = 0;
     for (int r = 0; r < 8; r++) {
         for (int c = 0; c < 8; c++) {
-            bool edge = solid(r, c) &&
-                        !(solid(r - 1, c) && solid(r + 1, c) && solid(r, c - 1) && solid(r, c + 1));
+            bool edge =
+                solid(r, c) && !(solid(r - 1, c) && solid(r + 1, c) && solid(r, c - 1) && solid(r, c + 1));
             EXPECT_EQ(Ink(127, r, c), edge) << "row " << r << " col " << c;
             if (solid(r, c) && !edge && !Ink(127, r, c)) emptyInside++;
         }

@@ -64,7 +64,8 @@ class GameProcess : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(Shell("command -v Xvfb").empty()) << "needs Xvfb: make test installs it";
         ASSERT_FALSE(Shell("command -v xdotool").empty()) << "needs xdotool: make test installs it";
-        dir = new ScratchDir("e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = new ScratchDir("e2e-" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         StartX();
     }
     void TearDown() override {
@@ -99,7 +100,8 @@ class GameProcess : public ::testing::Test {
         game = Spawn(argv, "game.log");
         window = Shell("timeout 20 xdotool search --sync --name '^Game$' | head -1");
         ASSERT_FALSE(window.empty()) << ReadFile("game.log");
-        Shell("xdotool windowfocus " + window + " 2>/dev/null; xdotool mousemove --window " + window + " 5 5");
+        Shell("xdotool windowfocus " + window + " 2>/dev/null; xdotool mousemove --window " + window +
+              " 5 5");
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     // Holds a key long enough for the logic steps to see it.
@@ -162,7 +164,8 @@ static const Rgb White = {255, 255, 255}, Yellow = {255, 255, 0}, Red = {255, 0,
 
 TEST_F(GameProcess, title_screenshot_and_escape_writes_the_first_save) {
     StartGame();  // with no data/ folder at all: every picture and sound missing
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return ShowsText(s, 300, 300, "Press [Space] to Start.", White); }));
+    EXPECT_TRUE(
+        ShotUntil([](SDL_Surface* s) { return ShowsText(s, 300, 300, "Press [Space] to Start.", White); }));
     Key("Escape");
     EXPECT_EQ(WaitExit(game, 10000), 0) << ReadFile("game.log");
     game = -1;
@@ -207,7 +210,8 @@ TEST_F(GameProcess, a_death_shows_the_message_in_red_and_escape_returns_to_the_t
     Key("Right", 1200);
     EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return ShowsText(s, 300, 300, "You are dead.", Red); }));
     Key("Escape");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return ShowsText(s, 300, 300, "Press [Space] to Continue.", White); }));
+    EXPECT_TRUE(ShotUntil(
+        [](SDL_Surface* s) { return ShowsText(s, 300, 300, "Press [Space] to Continue.", White); }));
     Key("Escape");
     EXPECT_EQ(WaitExit(game, 10000), 0);
     game = -1;

@@ -76,8 +76,8 @@ TEST_F(GameTest, title_keys_choose_the_next_screen) {
         int started;
         int result, play, started_after;
     } cases[] = {
-        {InputKey_Jump, 0, 0, 1, 0},     {InputKey_Continue, 1, 0, 1, 1}, {InputKey_Action1, 0, 1, 0, 0},
-        {InputKey_Action2, 0, 1, 0, 0},  {InputKey_Action1, 1, 0, 1, 0}, {InputKey_Action2, 1, 0, 1, 0},
+        {InputKey_Jump, 0, 0, 1, 0},    {InputKey_Continue, 1, 0, 1, 1}, {InputKey_Action1, 0, 1, 0, 0},
+        {InputKey_Action2, 0, 1, 0, 0}, {InputKey_Action1, 1, 0, 1, 0},  {InputKey_Action2, 1, 0, 1, 0},
         {InputKey_Up, 1, 1, 0, 1},
     };
     for (const Case& c : cases) {

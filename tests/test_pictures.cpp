@@ -19,13 +19,11 @@
 
 namespace {
 
-uint32_t le32(const std::vector<uint8_t> &b, size_t at)
-{
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-TEST(Bmp, HeaderDeclaresAlphaBitfieldsAndRowsRunBottomUp)
-{
+TEST(Bmp, HeaderDeclaresAlphaBitfieldsAndRowsRunBottomUp) {
     Image img = makeImage(2, 3);
     setPixel(img, 0, 0, Rgba{1, 2, 3, 4});
     setPixel(img, 1, 2, Rgba{10, 20, 30, 255});
@@ -54,10 +52,9 @@ TEST(Bmp, HeaderDeclaresAlphaBitfieldsAndRowsRunBottomUp)
     EXPECT_EQ(topLeft, (std::vector<uint8_t>{3, 2, 1, 4}));
 }
 
-const char *const kPalette = "# test\n. 00000000 clear\nk 102030 ink\nh 40506080 half\n";
+const char* const kPalette = "# test\n. 00000000 clear\nk 102030 ink\nh 40506080 half\n";
 
-TEST(Grids, PaintPaletteColoursIncludingAlpha)
-{
+TEST(Grids, PaintPaletteColoursIncludingAlpha) {
     Palette pal;
     std::string err;
     ASSERT_TRUE(parsePalette(kPalette, pal, err)) << err;
@@ -77,27 +74,23 @@ TEST(Grids, PaintPaletteColoursIncludingAlpha)
 }
 
 struct BadArt {
-    const char *palette;
-    const char *grids;
-    const char *mustMention;  // where the artist should look
+    const char* palette;
+    const char* grids;
+    const char* mustMention;  // where the artist should look
 };
 
-TEST(Grids, BrokenArtIsRefusedWithItsLine)
-{
+TEST(Grids, BrokenArtIsRefusedWithItsLine) {
     static const BadArt kCases[] = {
-        {kPalette, "@ ragged\nkk\nk\n", "t.txt:3"},
-        {kPalette, "\n@ stray\nkz\n", "t.txt:3"},
-        {kPalette, "@ empty\n\n", "t.txt:1"},
-        {"k 12345\n", "", "line 1"},
-        {"k 123456\nk 654321\n", "", "line 2"},
-        {"kk 123456\n", "", "line 1"},
+        {kPalette, "@ ragged\nkk\nk\n", "t.txt:3"}, {kPalette, "\n@ stray\nkz\n", "t.txt:3"},
+        {kPalette, "@ empty\n\n", "t.txt:1"},       {"k 12345\n", "", "line 1"},
+        {"k 123456\nk 654321\n", "", "line 2"},     {"kk 123456\n", "", "line 1"},
     };
-    for (const BadArt &c : kCases) {
+    for (const BadArt& c : kCases) {
         Palette pal;
         std::vector<Grid> grids;
         std::string err;
         bool ok = parsePalette(c.palette, pal, err) && parseGrids(c.grids, "t.txt", grids, err);
-        for (const Grid &g : grids) {
+        for (const Grid& g : grids) {
             Image img;
             ok = ok && gridImage(g, pal, img, err);
         }
@@ -109,7 +102,7 @@ TEST(Grids, BrokenArtIsRefusedWithItsLine)
 // Every file the game loads, its size, and one pixel that must be clear and one that must be solid
 // (x < 0: the picture has no clear pixel, as a floor tile covers its whole cell).
 struct Expected {
-    const char *name;
+    const char* name;
     int w, h;
     int clearX, clearY;
     int solidX, solidY;
@@ -151,58 +144,47 @@ const Expected kExpected[] = {
     {"end", 300, 190, 0, 0, 150, 100, 1},
 };
 
-const Picture *findPicture(const std::vector<Picture> &pictures, const std::string &name)
-{
-    for (const Picture &p : pictures) {
-        if (p.name == name)
-            return &p;
+const Picture* findPicture(const std::vector<Picture>& pictures, const std::string& name) {
+    for (const Picture& p : pictures) {
+        if (p.name == name) return &p;
     }
     return nullptr;
 }
 
-std::vector<Picture> paintEverything()
-{
+std::vector<Picture> paintEverything() {
     Studio st;
     std::vector<Picture> pictures;
     EXPECT_TRUE(openStudio(st) && paintAll(st, pictures)) << st.err;
     return pictures;
 }
 
-TEST(Pictures, ExactlyTheFilesTheGameLoads)
-{
+TEST(Pictures, ExactlyTheFilesTheGameLoads) {
     std::set<std::string> painted;
-    for (const Picture &p : paintEverything())
+    for (const Picture& p : paintEverything())
         EXPECT_TRUE(painted.insert(p.name).second) << "painted twice: " << p.name;
     std::set<std::string> expected;
-    for (const Expected &e : kExpected)
-        expected.insert(e.name);
+    for (const Expected& e : kExpected) expected.insert(e.name);
     EXPECT_EQ(painted, expected);
 }
 
-Rgba surfacePixel(SDL_Surface *s, int x, int y)
-{
+Rgba surfacePixel(SDL_Surface* s, int x, int y) {
     uint32_t raw = 0;
-    std::memcpy(&raw, static_cast<const uint8_t *>(s->pixels) + y * s->pitch + x * 4, 4);
+    std::memcpy(&raw, static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
     Rgba c;
     SDL_GetRGBA(raw, s->format, &c.r, &c.g, &c.b, &c.a);
     return c;
 }
 
-bool samePixel(Rgba a, Rgba b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+bool samePixel(Rgba a, Rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
-void checkLoaded(SDL_Surface *s, const Expected &e, const Image &painted)
-{
+void checkLoaded(SDL_Surface* s, const Expected& e, const Image& painted) {
     ASSERT_EQ(s->format->BitsPerPixel, 32);
     ASSERT_EQ(s->w, e.w);
     ASSERT_EQ(s->h, e.h);
     ASSERT_EQ(SDL_LockSurface(s), 0);
     int wrong = 0;
     for (int y = 0; y < e.h; ++y) {
-        for (int x = 0; x < e.w; ++x)
-            wrong += samePixel(surfacePixel(s, x, y), pixel(painted, x, y)) ? 0 : 1;
+        for (int x = 0; x < e.w; ++x) wrong += samePixel(surfacePixel(s, x, y), pixel(painted, x, y)) ? 0 : 1;
     }
     EXPECT_EQ(wrong, 0) << "pixels changed by the round trip";
     if (e.clearX >= 0) {
@@ -212,39 +194,35 @@ void checkLoaded(SDL_Surface *s, const Expected &e, const Image &painted)
     SDL_UnlockSurface(s);
 }
 
-TEST(Pictures, SdlLoadsEveryFileWithItsSizeAndAlpha)
-{
+TEST(Pictures, SdlLoadsEveryFileWithItsSizeAndAlpha) {
     const std::vector<Picture> pictures = paintEverything();
     const std::string dir = std::string(PICTURES_SCRATCH_DIR) + "/sdl";
     std::filesystem::create_directories(dir);
     std::string err;
     ASSERT_TRUE(writePictures(pictures, dir, err)) << err;
-    for (const Expected &e : kExpected) {
+    for (const Expected& e : kExpected) {
         SCOPED_TRACE(e.name);
-        const Picture *p = findPicture(pictures, e.name);
+        const Picture* p = findPicture(pictures, e.name);
         ASSERT_NE(p, nullptr);
-        SDL_Surface *s = SDL_LoadBMP((dir + "/" + e.name + ".bmp").c_str());
+        SDL_Surface* s = SDL_LoadBMP((dir + "/" + e.name + ".bmp").c_str());
         ASSERT_NE(s, nullptr) << SDL_GetError();
         checkLoaded(s, e, p->image);
         SDL_FreeSurface(s);
     }
 }
 
-bool sameFrames(const Image &img, int frames, int a, int b)
-{
+bool sameFrames(const Image& img, int frames, int a, int b) {
     const int fw = img.w / frames;
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < fw; ++x)
-            if (!samePixel(pixel(img, a * fw + x, y), pixel(img, b * fw + x, y)))
-                return false;
+            if (!samePixel(pixel(img, a * fw + x, y), pixel(img, b * fw + x, y))) return false;
     return true;
 }
 
-TEST(Pictures, AnimationFramesAllDiffer)
-{
+TEST(Pictures, AnimationFramesAllDiffer) {
     const std::vector<Picture> pictures = paintEverything();
-    for (const Expected &e : kExpected) {
-        const Picture *p = findPicture(pictures, e.name);
+    for (const Expected& e : kExpected) {
+        const Picture* p = findPicture(pictures, e.name);
         ASSERT_NE(p, nullptr) << e.name;
         for (int a = 0; a < e.frames; ++a) {
             for (int b = a + 1; b < e.frames; ++b)
@@ -255,10 +233,9 @@ TEST(Pictures, AnimationFramesAllDiffer)
 
 // Arrow heads and launcher muzzles are the only steel-highlight pixels in those pictures, so their
 // centre of mass must lie off the middle in the direction the picture is named for.
-TEST(Pictures, ArrowsAndMuzzlesPointTheirWay)
-{
+TEST(Pictures, ArrowsAndMuzzlesPointTheirWay) {
     struct Way {
-        const char *suffix;
+        const char* suffix;
         int dx, dy;
     };
     static const Way kWays[] = {{"up", 0, -1}, {"down", 0, 1}, {"left", -1, 0}, {"right", 1, 0}};
@@ -266,10 +243,10 @@ TEST(Pictures, ArrowsAndMuzzlesPointTheirWay)
     ASSERT_TRUE(openStudio(st)) << st.err;
     const Rgba steel = ink(st, '6');
     const std::vector<Picture> pictures = paintEverything();
-    for (const char *kind : {"arrow_", "arrowshooter_"}) {
-        for (const Way &w : kWays) {
+    for (const char* kind : {"arrow_", "arrowshooter_"}) {
+        for (const Way& w : kWays) {
             const std::string name = std::string(kind) + w.suffix;
-            const Picture *p = findPicture(pictures, name);
+            const Picture* p = findPicture(pictures, name);
             ASSERT_NE(p, nullptr) << name;
             int n = 0, sx = 0, sy = 0;
             for (int y = 0; y < p->image.h; ++y) {
@@ -288,19 +265,17 @@ TEST(Pictures, ArrowsAndMuzzlesPointTheirWay)
     }
 }
 
-std::vector<char> readFile(const std::string &path)
-{
+std::vector<char> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(Pictures, CommittedFilesMatchAFreshRun)
-{
+TEST(Pictures, CommittedFilesMatchAFreshRun) {
     const std::string dir = std::string(PICTURES_SCRATCH_DIR) + "/fresh";
     std::filesystem::remove_all(dir);
     const std::string command = std::string("\"") + GEN_PICTURES + "\" \"" + dir + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const Expected &e : kExpected) {
+    for (const Expected& e : kExpected) {
         const std::string committed = std::string(PICTURES_DATA_DIR) + "/" + e.name + ".bmp";
         const std::string fresh = dir + "/" + e.name + ".bmp";
         ASSERT_TRUE(std::filesystem::exists(committed)) << "missing " << committed;

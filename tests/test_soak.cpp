@@ -9,14 +9,10 @@
 #include "game_fixture.h"
 
 TEST_F(GameTest, an_hour_of_arrows_allocates_nothing_once_warm) {
-    WriteLevel(0, "12 8", {"# # # # # # # # # # # # ",
-                           "> . . . . . . . B . . # ",
-                           "> . . B . . . . . . . < ",
-                           "# . . . . . . . . . . < ",
-                           "V V . . . . . . B . . # ",
-                           ". . . . B . . . . . . # ",
-                           "> . . . . . . . . . . < ",
-                           "# # # A A A # # # # # # "});
+    WriteLevel(0, "12 8",
+               {"# # # # # # # # # # # # ", "> . . . . . . . B . . # ", "> . . B . . . . . . . < ",
+                "# . . . . . . . . . . < ", "V V . . . . . . B . . # ", ". . . . B . . . . . . # ",
+                "> . . . . . . . . . . < ", "# # # A A A # # # # # # "});
     Start(0, 1);
     constexpr int kMinute = 60 * 60;
     std::vector<Uint8> mix(735 * 4);  // one step of sound at 44 100 Hz
@@ -33,7 +29,7 @@ TEST_F(GameTest, an_hour_of_arrows_allocates_nothing_once_warm) {
     }
     EXPECT_EQ(Entity_RecordsAllocated(), records_warm);
     EXPECT_EQ(Audio_ChannelsAllocated(), channels_warm);
-    EXPECT_LT(most_entities, 200);  // the room, its floors and the arrows in flight
+    EXPECT_LT(most_entities, 200);             // the room, its floors and the arrows in flight
     EXPECT_EQ(OfType(Ent_Barrel).size(), 4u);  // arrows push nothing
-    EXPECT_GE(most_arrows, 8);  // the room really is busy
+    EXPECT_GE(most_arrows, 8);                 // the room really is busy
 }

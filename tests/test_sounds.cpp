@@ -19,8 +19,7 @@ using synth::Wave;
 static constexpr double kRate = synth::kRate;
 static constexpr double kPi = 3.14159265358979323846;
 
-static Voice held(Wave wave, double freq, double seconds)
-{
+static Voice held(Wave wave, double freq, double seconds) {
     Voice v;
     v.wave = wave;
     v.freq = freq;
@@ -29,53 +28,44 @@ static Voice held(Wave wave, double freq, double seconds)
 }
 
 template <typename T>
-static int crossings(const std::vector<T> &x, double t0, double t1)
-{
+static int crossings(const std::vector<T>& x, double t0, double t1) {
     std::size_t end = std::min(x.size(), static_cast<std::size_t>(t1 * kRate));
     int count = 0, last = 0;
     for (std::size_t i = static_cast<std::size_t>(t0 * kRate); i < end; i++) {
         int sign = x[i] > 0 ? 1 : (x[i] < 0 ? -1 : 0);
-        if (sign != 0 && last != 0 && sign != last)
-            count++;
-        if (sign != 0)
-            last = sign;
+        if (sign != 0 && last != 0 && sign != last) count++;
+        if (sign != 0) last = sign;
     }
     return count;
 }
 
 template <typename T>
-static double pitch(const std::vector<T> &x, double t0, double t1)
-{
+static double pitch(const std::vector<T>& x, double t0, double t1) {
     return crossings(x, t0, t1) / 2.0 / (t1 - t0);
 }
 
 template <typename T>
-static double rms(const std::vector<T> &x, double t0, double t1)
-{
+static double rms(const std::vector<T>& x, double t0, double t1) {
     std::size_t begin = static_cast<std::size_t>(t0 * kRate);
     std::size_t end = std::min(x.size(), static_cast<std::size_t>(t1 * kRate));
     double sum = 0.0;
-    for (std::size_t i = begin; i < end; i++)
-        sum += static_cast<double>(x[i]) * x[i];
+    for (std::size_t i = begin; i < end; i++) sum += static_cast<double>(x[i]) * x[i];
     return end > begin ? std::sqrt(sum / (end - begin)) : 0.0;
 }
 
-TEST(Synth, OwnMathAgreesWithLibm)
-{
+TEST(Synth, OwnMathAgreesWithLibm) {
     for (double t = -2.0; t <= 2.0; t += 0.01)
         EXPECT_NEAR(synth::sinTurns(t), std::sin(2.0 * kPi * t), 1e-9) << t;
-    for (double x = -20.0; x <= 20.0; x += 0.037)
-        EXPECT_NEAR(synth::pow2(x) / std::exp2(x), 1.0, 1e-12) << x;
+    for (double x = -20.0; x <= 20.0; x += 0.037) EXPECT_NEAR(synth::pow2(x) / std::exp2(x), 1.0, 1e-12) << x;
 }
 
 struct PitchCase {
-    const char *what;
+    const char* what;
     Voice voice;
     double t0, t1, hz;
 };
 
-static std::vector<PitchCase> pitchCases()
-{
+static std::vector<PitchCase> pitchCases() {
     Voice narrow = held(Wave::Square, 1000.0, 1.0);
     narrow.duty = 0.2;
     Voice sliding = held(Wave::Sine, 300.0, 1.0);
@@ -85,7 +75,7 @@ static std::vector<PitchCase> pitchCases()
     Voice stepped = held(Wave::Sine, 400.0, 1.0);
     stepped.steps[0] = {0.5, 12.0};
     Voice falling = held(Wave::Saw, 800.0, 1.0);
-    falling.slide = -6.0; // reaches 100 Hz after half a second
+    falling.slide = -6.0;  // reaches 100 Hz after half a second
     falling.minFreq = 100.0;
     return {
         {"sine", held(Wave::Sine, 441.0, 1.0), 0.1, 0.9, 441.0},
@@ -100,32 +90,29 @@ static std::vector<PitchCase> pitchCases()
     };
 }
 
-TEST(Synth, PitchFollowsTheRecipe)
-{
-    for (const PitchCase &c : pitchCases()) {
+TEST(Synth, PitchFollowsTheRecipe) {
+    for (const PitchCase& c : pitchCases()) {
         std::vector<double> x = synth::renderVoice(c.voice);
         EXPECT_NEAR(pitch(x, c.t0, c.t1), c.hz, 0.02 * c.hz) << c.what;
     }
 }
 
-TEST(Synth, VibratoWobblesAroundThePitch)
-{
+TEST(Synth, VibratoWobblesAroundThePitch) {
     Voice v = held(Wave::Sine, 1000.0, 1.0);
     v.vibratoDepth = 0.1;
-    v.vibratoRate = 5.0; // a full wobble every 0.2 s: sharp in the first half, flat in the second
+    v.vibratoRate = 5.0;  // a full wobble every 0.2 s: sharp in the first half, flat in the second
     std::vector<double> x = synth::renderVoice(v);
     EXPECT_GT(pitch(x, 0.4, 0.5), 1040.0);
     EXPECT_LT(pitch(x, 0.5, 0.6), 960.0);
     EXPECT_NEAR(pitch(x, 0.2, 1.0), 1000.0, 5.0);
 }
 
-TEST(Synth, EnvelopeIsSilentAtBothEndsAndFullBetween)
-{
+TEST(Synth, EnvelopeIsSilentAtBothEndsAndFullBetween) {
     struct Case {
         double attack, sustain, decay;
         int power;
     } cases[] = {{0.0, 0.0, 0.0, 1}, {0.01, 0.05, 0.1, 1}, {0.2, 0.0, 0.3, 2}, {0.0, 0.1, 0.5, 3}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Voice v;
         v.attack = c.attack;
         v.sustain = c.sustain;
@@ -149,8 +136,7 @@ TEST(Synth, EnvelopeIsSilentAtBothEndsAndFullBetween)
     }
 }
 
-TEST(Synth, FiltersKeepTheirBandAndCutTheOther)
-{
+TEST(Synth, FiltersKeepTheirBandAndCutTheOther) {
     struct Case {
         double freq, lowpass, highpass;
         int poles;
@@ -160,46 +146,42 @@ TEST(Synth, FiltersKeepTheirBandAndCutTheOther)
         {8000.0, 500.0, 0.0, 2, 0.0, 0.02}, {4000.0, 0.0, 400.0, 1, 0.9, 1.01},
         {40.0, 0.0, 400.0, 1, 0.0, 0.15},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Voice plain = held(Wave::Sine, c.freq, 0.5);
         Voice filtered = plain;
         filtered.lowpass = c.lowpass;
         filtered.highpass = c.highpass;
         filtered.lowpassPoles = c.poles;
-        double gain = rms(synth::renderVoice(filtered), 0.1, 0.5) /
-                      rms(synth::renderVoice(plain), 0.1, 0.5);
+        double gain = rms(synth::renderVoice(filtered), 0.1, 0.5) / rms(synth::renderVoice(plain), 0.1, 0.5);
         EXPECT_GE(gain, c.minGain) << c.freq << " Hz";
         EXPECT_LE(gain, c.maxGain) << c.freq << " Hz";
     }
 }
 
-TEST(Synth, LowpassSlideClosesOverTime)
-{
+TEST(Synth, LowpassSlideClosesOverTime) {
     Voice v = held(Wave::Sine, 2000.0, 1.0);
     v.lowpass = 16000.0;
-    v.lowpassSlide = -5.0; // the cutoff passes 2 kHz at 0.6 s and ends near 500 Hz
+    v.lowpassSlide = -5.0;  // the cutoff passes 2 kHz at 0.6 s and ends near 500 Hz
     v.lowpassPoles = 2;
     std::vector<double> x = synth::renderVoice(v);
     EXPECT_GT(rms(x, 0.05, 0.15), 0.6);
     EXPECT_LT(rms(x, 0.9, 1.0), 0.1);
 }
 
-TEST(Synth, NoiseIsFixedBySeed)
-{
+TEST(Synth, NoiseIsFixedBySeed) {
     Voice v = held(Wave::Noise, 44100.0, 0.2);
     v.seed = 5;
     std::vector<double> a = synth::renderVoice(v);
     EXPECT_EQ(a, synth::renderVoice(v));
     v.seed = 6;
     EXPECT_NE(a, synth::renderVoice(v));
-    v.seed = 0; // must not lock the generator at zero
+    v.seed = 0;  // must not lock the generator at zero
     EXPECT_GT(rms(synth::renderVoice(v), 0.01, 0.19), 0.3);
     // Drawn every sample, the noise is white: about one sign change every other sample.
     EXPECT_NEAR(crossings(a, 0.01, 0.19) / (0.18 * kRate), 0.5, 0.05);
 }
 
-TEST(Synth, MixIsScaledToItsPeak)
-{
+TEST(Synth, MixIsScaledToItsPeak) {
     Voice low = held(Wave::Sine, 200.0, 0.2);
     low.decay = 0.01;
     Voice late = held(Wave::Square, 900.0, 0.1);
@@ -209,19 +191,16 @@ TEST(Synth, MixIsScaledToItsPeak)
     std::vector<std::int16_t> out = synth::render(s);
     EXPECT_EQ(static_cast<int>(out.size()), static_cast<int>(0.25 * kRate) + synth::voiceSamples(late));
     int peak = 0;
-    for (std::int16_t v : out)
-        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    for (std::int16_t v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_EQ(peak, 12000);
-    EXPECT_NEAR(rms(out, 0.27, 0.33), 0.3 * 12000, 100.0); // square at 0.3 of the sine's peak
+    EXPECT_NEAR(rms(out, 0.27, 0.33), 0.3 * 12000, 100.0);  // square at 0.3 of the sine's peak
 }
 
-static std::uint32_t le32(const std::vector<std::uint8_t> &b, std::size_t at)
-{
+static std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-TEST(Wav, CanonicalHeaderAndSamplesLoadInSdl)
-{
+TEST(Wav, CanonicalHeaderAndSamplesLoadInSdl) {
     std::vector<std::int16_t> samples = {0, 1, -1, 12345, -12345, 32767, -32768};
     std::vector<std::uint8_t> b = synth::encodeWav(samples);
     ASSERT_EQ(b.size(), 44 + 2 * samples.size());
@@ -229,18 +208,17 @@ TEST(Wav, CanonicalHeaderAndSamplesLoadInSdl)
     EXPECT_EQ(le32(b, 4), b.size() - 8);
     EXPECT_EQ(std::memcmp(&b[8], "WAVEfmt ", 8), 0);
     EXPECT_EQ(le32(b, 16), 16u);
-    EXPECT_EQ(le32(b, 20), 1u | 1u << 16); // PCM, mono
+    EXPECT_EQ(le32(b, 20), 1u | 1u << 16);  // PCM, mono
     EXPECT_EQ(le32(b, 24), 44100u);
     EXPECT_EQ(le32(b, 28), 88200u);
-    EXPECT_EQ(le32(b, 32), 2u | 16u << 16); // 2 bytes a frame, 16 bits
+    EXPECT_EQ(le32(b, 32), 2u | 16u << 16);  // 2 bytes a frame, 16 bits
     EXPECT_EQ(std::memcmp(&b[36], "data", 4), 0);
     EXPECT_EQ(le32(b, 40), 2 * samples.size());
 
     SDL_AudioSpec audio;
-    Uint8 *buf = nullptr;
+    Uint8* buf = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(b.data(), static_cast<int>(b.size())), 1, &audio,
-                             &buf, &len),
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(b.data(), static_cast<int>(b.size())), 1, &audio, &buf, &len),
               nullptr)
         << SDL_GetError();
     EXPECT_EQ(audio.freq, 44100);
@@ -253,35 +231,31 @@ TEST(Wav, CanonicalHeaderAndSamplesLoadInSdl)
 }
 
 struct FileCase {
-    const char *file;
+    const char* file;
     double minSeconds, maxSeconds;
 };
 
 static const FileCase kFiles[] = {
-    {"Hit_Hurt10.wav", 0.08, 0.3},  {"Powerup10.wav", 0.4, 1.0},   {"Powerup30.wav", 0.2, 0.8},
-    {"Laser_Shoot2.wav", 0.1, 0.4}, {"Explosion2.wav", 0.3, 0.8},  {"Hit_Hurt16.wav", 0.15, 0.6},
+    {"Hit_Hurt10.wav", 0.08, 0.3},  {"Powerup10.wav", 0.4, 1.0},  {"Powerup30.wav", 0.2, 0.8},
+    {"Laser_Shoot2.wav", 0.1, 0.4}, {"Explosion2.wav", 0.3, 0.8}, {"Hit_Hurt16.wav", 0.15, 0.6},
     {"Explosion16.wav", 0.1, 0.25},
 };
 
-TEST(GameSounds, ThereIsARecipeForEveryFileTheGameLoads)
-{
+TEST(GameSounds, ThereIsARecipeForEveryFileTheGameLoads) {
     std::vector<std::string> made, wanted;
-    for (const Sound &s : gameSounds())
-        made.push_back(s.file);
-    for (const FileCase &c : kFiles)
-        wanted.push_back(c.file);
+    for (const Sound& s : gameSounds()) made.push_back(s.file);
+    for (const FileCase& c : kFiles) wanted.push_back(c.file);
     std::sort(made.begin(), made.end());
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(made, wanted);
 }
 
 // These are the files the game ships; its loader takes nothing but 44100 Hz, 16-bit mono.
-TEST(GameSounds, CommittedFilesLoadAndFitTheMixer)
-{
-    for (const FileCase &c : kFiles) {
+TEST(GameSounds, CommittedFilesLoadAndFitTheMixer) {
+    for (const FileCase& c : kFiles) {
         std::string path = std::string(SOUNDS_DATA_DIR) + "/" + c.file;
         SDL_AudioSpec audio;
-        Uint8 *buf = nullptr;
+        Uint8* buf = nullptr;
         Uint32 len = 0;
         ASSERT_NE(SDL_LoadWAV(path.c_str(), &audio, &buf, &len), nullptr) << path;
         EXPECT_EQ(audio.freq, 44100) << c.file;
@@ -295,9 +269,8 @@ TEST(GameSounds, CommittedFilesLoadAndFitTheMixer)
         EXPECT_GE(seconds, c.minSeconds) << c.file;
         EXPECT_LE(seconds, c.maxSeconds) << c.file;
         int peak = 0;
-        for (std::int16_t v : x)
-            peak = std::max(peak, std::abs(static_cast<int>(v)));
-        EXPECT_LT(peak, 16384) << c.file; // the mixer clamps its sum there
+        for (std::int16_t v : x) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_LT(peak, 16384) << c.file;  // the mixer clamps its sum there
         EXPECT_GT(peak, 8000) << c.file;
         ASSERT_FALSE(x.empty());
         EXPECT_LE(std::abs(x.front()), 64) << c.file;
@@ -307,8 +280,8 @@ TEST(GameSounds, CommittedFilesLoadAndFitTheMixer)
 
 // What each sound is for, in numbers: (level or pitch in window b) / (same in window a).
 struct CharacterCase {
-    const char *file;
-    const char *what;
+    const char* file;
+    const char* what;
     bool isPitch;
     double a0, a1, b0, b1, minRatio;
 };
@@ -324,12 +297,10 @@ static const CharacterCase kCharacter[] = {
     {"Explosion16.wav", "fades out", false, 0.205, 0.209, 0.08, 0.13, 10.0},
 };
 
-TEST(GameSounds, EachSoundDoesWhatItsEventNeeds)
-{
+TEST(GameSounds, EachSoundDoesWhatItsEventNeeds) {
     std::vector<Sound> sounds = gameSounds();
-    for (const CharacterCase &c : kCharacter) {
-        auto s = std::find_if(sounds.begin(), sounds.end(),
-                              [&](const Sound &x) { return x.file == c.file; });
+    for (const CharacterCase& c : kCharacter) {
+        auto s = std::find_if(sounds.begin(), sounds.end(), [&](const Sound& x) { return x.file == c.file; });
         ASSERT_NE(s, sounds.end()) << c.file;
         std::vector<std::int16_t> x = synth::render(*s);
         double a = c.isPitch ? pitch(x, c.a0, c.a1) : rms(x, c.a0, c.a1);

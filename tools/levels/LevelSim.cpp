@@ -74,14 +74,10 @@ void LevelSim_Step(unsigned keys) {
 
 LevelOutcome LevelSim_Outcome() {
     switch (game_level_reset) {
-        case 1:
-            return LevelOutcome_Dead;
-        case 2:
-            return LevelOutcome_Exit;
-        case 3:
-            return LevelOutcome_End;
-        default:
-            return LevelOutcome_Playing;
+        case 1: return LevelOutcome_Dead;
+        case 2: return LevelOutcome_Exit;
+        case 3: return LevelOutcome_End;
+        default: return LevelOutcome_Playing;
     }
 }
 

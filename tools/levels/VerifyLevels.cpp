@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
         failed += !VerifyLevels_One(level, level == count - 1, seeds);
     }
     if (count < VERIFY_MIN_LEVELS) {
-        printf("verify-levels: FAIL (%d levels in data/; the campaign needs %d)\n", count,
-               VERIFY_MIN_LEVELS);
+        printf("verify-levels: FAIL (%d levels in data/; the campaign needs %d)\n", count, VERIFY_MIN_LEVELS);
         failed++;
     }
     return failed ? 1 : 0;

@@ -2,8 +2,8 @@
 #pragma once
 
 struct EmbeddedFile {
-    const char *name;
-    const char *text;
+    const char* name;
+    const char* text;
 };
 
 extern const EmbeddedFile kEmbeddedFiles[];

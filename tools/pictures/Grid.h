@@ -22,7 +22,6 @@ struct Grid {
     std::vector<std::string> rows;
 };
 
-bool parsePalette(const std::string &text, Palette &pal, std::string &err);
-bool parseGrids(const std::string &text, const std::string &file, std::vector<Grid> &out,
-                std::string &err);
-bool gridImage(const Grid &grid, const Palette &pal, Image &out, std::string &err);
+bool parsePalette(const std::string& text, Palette& pal, std::string& err);
+bool parseGrids(const std::string& text, const std::string& file, std::vector<Grid>& out, std::string& err);
+bool gridImage(const Grid& grid, const Palette& pal, Image& out, std::string& err);

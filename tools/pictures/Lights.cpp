@@ -4,8 +4,7 @@
 
 #include "Painters.h"
 
-static void put(Studio &st, Image &img, int x, int y, char key, int alpha = 255)
-{
+static void put(Studio& st, Image& img, int x, int y, char key, int alpha = 255) {
     setPixel(img, x, y, ink(st, key, alpha));
 }
 
@@ -20,19 +19,16 @@ static const Tongue kTongues[3][4] = {
     {{0, -1, 22, 42}, {-6, -5, 12, 26}, {6, 2, 12, 38}, {-1, 4, 9, 44}},
 };
 
-static double tongueHeat(const Tongue &g, double x, double up)
-{
+static double tongueHeat(const Tongue& g, double x, double up) {
     const double t = up / g.height;
-    if (t < 0.0 || t > 1.0)
-        return -1.0;
+    if (t < 0.0 || t > 1.0) return -1.0;
     const double dx = (x - g.x - g.lean * t * t) / (0.5 * g.width * (1.0 - 0.8 * t));
     return 1.0 - dx * dx - t;
 }
 
 // Heat is the hottest tongue at each pixel; scrolled noise roughens the edges, and the bands of
 // heat become the fire's colours, from a dark red rim to a pale core.
-void paintFlame(Studio &st, Image &img, int baseX, int baseY, double sx, double sy, int frame)
-{
+void paintFlame(Studio& st, Image& img, int baseX, int baseY, double sx, double sy, int frame) {
     static const char kBands[] = "RrnyY";
     static const double kLevels[] = {0.02, 0.14, 0.3, 0.5, 0.72};
     for (int y = baseY - static_cast<int>(56 * sy); y <= baseY; ++y) {
@@ -40,23 +36,19 @@ void paintFlame(Studio &st, Image &img, int baseX, int baseY, double sx, double 
             const double fx = (x + 0.5 - baseX) / sx;
             const double up = (baseY + 0.5 - y) / sy;
             double heat = -1.0;
-            for (const Tongue &g : kTongues[frame % 3])
-                heat = std::max(heat, tongueHeat(g, fx, up));
+            for (const Tongue& g : kTongues[frame % 3]) heat = std::max(heat, tongueHeat(g, fx, up));
             heat += (valueNoise(x * 2, y + frame * 9, 4, 64, 5) / 255.0 - 0.5) * 0.25;
             int band = -1;
             for (int b = 0; b < 5; ++b) {
-                if (heat > kLevels[b])
-                    band = b;
+                if (heat > kLevels[b]) band = b;
             }
-            if (band >= 0)
-                put(st, img, x, y, kBands[band]);
+            if (band >= 0) put(st, img, x, y, kBands[band]);
         }
     }
 }
 
 // The lamp's iron, lit from the left: a bowl narrowing downwards, a post with a collar, a foot.
-static void paintBowl(Studio &st, Image &img)
-{
+static void paintBowl(Studio& st, Image& img) {
     for (int y = 17; y <= 23; ++y) {
         const int half = 9 - (y - 17) * 2 / 3;
         for (int x = 16 - half; x < 16 + half; ++x) {
@@ -66,18 +58,14 @@ static void paintBowl(Studio &st, Image &img)
     }
 }
 
-static void paintPost(Studio &st, Image &img)
-{
+static void paintPost(Studio& st, Image& img) {
     for (int y = 24; y <= 53; ++y) {
-        for (int x = 14; x <= 17; ++x)
-            put(st, img, x, y, "5432"[x - 14]);
+        for (int x = 14; x <= 17; ++x) put(st, img, x, y, "5432"[x - 14]);
     }
-    for (int x = 12; x <= 19; ++x)
-        put(st, img, x, 35, x < 16 ? '5' : '3');
+    for (int x = 12; x <= 19; ++x) put(st, img, x, 35, x < 16 ? '5' : '3');
 }
 
-static void paintFoot(Studio &st, Image &img)
-{
+static void paintFoot(Studio& st, Image& img) {
     for (int y = 52; y <= 58; ++y) {
         for (int x = 8; x <= 23; ++x) {
             char c = y <= 53 ? (x < 18 ? '5' : '4') : (x < 12 ? '4' : '3');  // top face, front face
@@ -86,15 +74,13 @@ static void paintFoot(Studio &st, Image &img)
     }
 }
 
-Image paintLamp(Studio &st)
-{
+Image paintLamp(Studio& st) {
     Image img = makeImage(32, 64);
     paintBowl(st, img);
     paintPost(st, img);
     paintFoot(st, img);
     outline(img, ink(st, 'k'));
-    for (int x = 9; x <= 22; ++x)
-        put(st, img, x, 17, (x & 1) ? 'r' : 'n');  // embers in the bowl
+    for (int x = 9; x <= 22; ++x) put(st, img, x, 17, (x & 1) ? 'r' : 'n');  // embers in the bowl
     paintFlame(st, img, 16, 17, 0.5, 0.3, 0);
     glow(img, 16.0, 12.0, 15.5, 12.0, ink(st, 'y', 120), 4);
     floorShadow(img, 16.5, 58.5, 12.0, 2.5, 110);
@@ -102,16 +88,12 @@ Image paintLamp(Studio &st)
 }
 
 // Lava: slow swirls of orange with bright veins and dark crust, tileable every 32 pixels.
-static char lavaAt(int x, int y, int frame)
-{
+static char lavaAt(int x, int y, int frame) {
     const int broad = valueNoise(x, y, 8, 4, 21);
     const int fine = valueNoise(x + frame, y - frame, 4, 8, 22);
-    if (std::abs(fine - 128) < 8 && broad > 100)
-        return 'y';
-    if (broad < 90)
-        return fine < 120 ? 'R' : 'r';
-    if (broad < 165)
-        return 'r';
+    if (std::abs(fine - 128) < 8 && broad > 100) return 'y';
+    if (broad < 90) return fine < 120 ? 'R' : 'r';
+    if (broad < 165) return 'r';
     return broad > 225 ? 'y' : 'n';
 }
 
@@ -119,14 +101,12 @@ struct Bubble {
     int frame, x, y, size;  // size 0: a popped ring
 };
 
-static void paintBubble(Studio &st, Image &img, const Bubble &b)
-{
+static void paintBubble(Studio& st, Image& img, const Bubble& b) {
     const int r = b.size == 0 ? 3 : b.size;
     for (int dy = -r; dy <= r; ++dy) {
         for (int dx = -r; dx <= r; ++dx) {
             const int d2 = dx * dx + dy * dy;
-            if (d2 > r * r + r / 2)
-                continue;
+            if (d2 > r * r + r / 2) continue;
             const bool rim = d2 >= (r - 1) * (r - 1) + (r > 1 ? 1 : 0);
             char c = rim ? 'R' : 'n';
             if (b.size == 0)
@@ -138,29 +118,25 @@ static void paintBubble(Studio &st, Image &img, const Bubble &b)
     }
 }
 
-Image paintLava(Studio &st)
-{
-    static const Bubble kBubbles[] = {
-        {0, -7, -1, 2}, {0, 7, 8, 1}, {0, 3, -6, 1}, {1, -7, -1, 0}, {1, 7, 8, 2}, {1, 2, -6, 1}};
+Image paintLava(Studio& st) {
+    static const Bubble kBubbles[] = {{0, -7, -1, 2}, {0, 7, 8, 1}, {0, 3, -6, 1},
+                                      {1, -7, -1, 0}, {1, 7, 8, 2}, {1, 2, -6, 1}};
     Image img = makeImage(64, 32);
     for (int frame = 0; frame < 2; ++frame) {
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 32; ++x) {
                 // The far wall of the pit, dark stone lit red from below.
                 char c = y < 6 ? "k2112R"[y] : lavaAt(x, y, frame);
-                if (y >= 1 && y < 5 && (y == 3 || (x + (y < 3 ? 0 : 8)) % 16 == 0))
-                    c = 'k';
+                if (y >= 1 && y < 5 && (y == 3 || (x + (y < 3 ? 0 : 8)) % 16 == 0)) c = 'k';
                 put(st, img, frame * 32 + x, y, c);
             }
         }
     }
-    for (const Bubble &b : kBubbles)
-        paintBubble(st, img, b);
+    for (const Bubble& b : kBubbles) paintBubble(st, img, b);
     return img;
 }
 
-Image paintFire(Studio &st)
-{
+Image paintFire(Studio& st) {
     Image img = makeImage(96, 64);
     for (int frame = 0; frame < 3; ++frame) {
         Image part = makeImage(32, 64);
@@ -169,8 +145,7 @@ Image paintFire(Studio &st)
             const uint32_t h = hash3(i, frame, 31);
             const int x = 6 + static_cast<int>(h % 20);
             const int y = 4 + static_cast<int>((h >> 8) % 18);
-            if (pixel(part, x, y).a == 0)
-                put(st, part, x, y, i & 1 ? 'y' : 'Y');
+            if (pixel(part, x, y).a == 0) put(st, part, x, y, i & 1 ? 'y' : 'Y');
         }
         halo(part, ink(st, 'n', 90), 2);
         blit(img, part, frame * 32, 0);
@@ -178,15 +153,13 @@ Image paintFire(Studio &st)
     return img;
 }
 
-static void paintPlate(Studio &st, Image &img, int left, bool lit)
-{
+static void paintPlate(Studio& st, Image& img, int left, bool lit) {
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             const double dx = x + 0.5 - 16.0;
             const double dy = y + 0.5 - 16.0;
             const double d = std::sqrt(dx * dx + dy * dy);
-            if (d >= 14.5)
-                continue;
+            if (d >= 14.5) continue;
             char c = lit ? 't' : '2';
             if (d >= 12.0)
                 c = dx + dy < -4.0 ? '5' : (dx + dy > 4.0 ? '3' : '4');
@@ -198,17 +171,15 @@ static void paintPlate(Studio &st, Image &img, int left, bool lit)
 }
 
 // A rune plate in the floor; awake, its glyph burns cyan and the light breathes.
-Image paintSavePoint(Studio &st, bool active)
-{
-    const Image &glyph = sprite(st, "save_glyph");
+Image paintSavePoint(Studio& st, bool active) {
+    const Image& glyph = sprite(st, "save_glyph");
     Image img = makeImage(active ? 64 : 32, 32);
     for (int frame = 0; frame < (active ? 2 : 1); ++frame) {
         const bool bright = active && frame == 0;
         paintPlate(st, img, frame * 32, active);
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 32; ++x) {
-                if (pixel(glyph, x, y).a == 0)
-                    continue;
+                if (pixel(glyph, x, y).a == 0) continue;
                 const bool core = pixel(glyph, x, y).r > 128;
                 char c = !active ? (core ? 'c' : 't') : (bright ? (core ? 'C' : 'c') : (core ? 'c' : 't'));
                 put(st, img, frame * 32 + x, y, c);
@@ -224,24 +195,19 @@ Image paintSavePoint(Studio &st, bool active)
     return img;
 }
 
-static char portalAt(double d, int frame, int x, int y)
-{
-    if (d > 0.86)
-        return d > 0.93 ? 'm' : 'M';
+static char portalAt(double d, int frame, int x, int y) {
+    if (d > 0.86) return d > 0.93 ? 'm' : 'M';
     // Rings drifting inwards half a band each frame make the surface shimmer.
     const int band = static_cast<int>(d * 5.0 + (frame ? 0.0 : 0.5) + ((x + y) & 1) * 0.25);
-    if (hash3(x, y, 41 + frame) % 37 == 0)
-        return 'C';
+    if (hash3(x, y, 41 + frame) % 37 == 0) return 'C';
     return "Mmvmv"[band % 5];
 }
 
 // The stone ring on the floor that the portal stands in, glowing inside.
-static void paintPortalBase(Studio &st, Image &part)
-{
+static void paintPortalBase(Studio& st, Image& part) {
     for (int y = 48; y < 64; ++y) {
         for (int x = 0; x < 32; ++x) {
-            if (!inEllipse(x + 0.5, y + 0.5, 16.0, 55.5, 14.0, 5.5))
-                continue;
+            if (!inEllipse(x + 0.5, y + 0.5, 16.0, 55.5, 14.0, 5.5)) continue;
             const bool inner = inEllipse(x + 0.5, y + 0.5, 16.0, 55.0, 10.0, 3.5);
             const char stone = y < 55 ? (x < 16 ? '5' : '4') : (x < 12 ? '4' : '3');  // top, front
             put(st, part, x, y, inner ? 'm' : stone);
@@ -251,8 +217,7 @@ static void paintPortalBase(Studio &st, Image &part)
 }
 
 // An upright oval of light rising from the ring; the two frames alternate at 10 per second.
-Image paintExit(Studio &st)
-{
+Image paintExit(Studio& st) {
     Image img = makeImage(64, 64);
     for (int frame = 0; frame < 2; ++frame) {
         Image part = makeImage(32, 64);
@@ -262,8 +227,7 @@ Image paintExit(Studio &st)
                 const double dx = (x + 0.5 - 16.0) / 11.5;
                 const double dy = (y + 0.5 - 31.0) / 23.0;
                 const double d = std::sqrt(dx * dx + dy * dy);
-                if (d < 1.0)
-                    put(st, part, x, y, portalAt(d, frame, x, y));
+                if (d < 1.0) put(st, part, x, y, portalAt(d, frame, x, y));
             }
         }
         glow(part, 16.0, 31.0, 15.5, 29.0, ink(st, 'm', frame ? 150 : 110), 4);

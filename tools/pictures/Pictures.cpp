@@ -4,11 +4,10 @@
 
 #include "Painters.h"
 
-bool paintAll(Studio &st, std::vector<Picture> &out)
-{
-    static const char *const kFacing[] = {"up", "right", "down", "left"};
+bool paintAll(Studio& st, std::vector<Picture>& out) {
+    static const char* const kFacing[] = {"up", "right", "down", "left"};
     out.clear();
-    auto add = [&](const std::string &name, const Image &img) { out.push_back(Picture{name, img}); };
+    auto add = [&](const std::string& name, const Image& img) { out.push_back(Picture{name, img}); };
     add("floor", paintFloor(st, false, false));
     add("floor_left", paintFloor(st, true, false));
     add("floor_right", paintFloor(st, false, true));
@@ -38,12 +37,11 @@ bool paintAll(Studio &st, std::vector<Picture> &out)
     return st.err.empty();
 }
 
-bool writePictures(const std::vector<Picture> &pictures, const std::string &dir, std::string &err)
-{
-    for (const Picture &p : pictures) {
+bool writePictures(const std::vector<Picture>& pictures, const std::string& dir, std::string& err) {
+    for (const Picture& p : pictures) {
         const std::string path = dir + "/" + p.name + ".bmp";
         const std::vector<uint8_t> bytes = encodeBmp(p.image);
-        std::FILE *f = std::fopen(path.c_str(), "wb");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
         const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         if (f && std::fclose(f) != 0) {
             err = "cannot finish " + path;

@@ -12,5 +12,5 @@ struct Picture {
 };
 
 // All pictures in a fixed order; false, with st.err told, if the artwork is broken.
-bool paintAll(Studio &st, std::vector<Picture> &out);
-bool writePictures(const std::vector<Picture> &pictures, const std::string &dir, std::string &err);
+bool paintAll(Studio& st, std::vector<Picture>& out);
+bool writePictures(const std::vector<Picture>& pictures, const std::string& dir, std::string& err);

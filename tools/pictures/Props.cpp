@@ -3,48 +3,31 @@
 
 #include "Painters.h"
 
-static void put(Studio &st, Image &img, int x, int y, char key)
-{
-    setPixel(img, x, y, ink(st, key));
-}
+static void put(Studio& st, Image& img, int x, int y, char key) { setPixel(img, x, y, ink(st, key)); }
 
-static char darker(char key)
-{
-    return key > '1' && key <= '6' ? static_cast<char>(key - 1) : key;
-}
+static char darker(char key) { return key > '1' && key <= '6' ? static_cast<char>(key - 1) : key; }
 
-static char lighter(char key)
-{
-    return key >= '1' && key < '6' ? static_cast<char>(key + 1) : key;
-}
+static char lighter(char key) { return key >= '1' && key < '6' ? static_cast<char>(key + 1) : key; }
 
 // One flagstone a cell: a grout line on its top and left, a lit top-left edge, a shadowed
 // bottom-right edge. Every cell is the same stone, so the face stays plain: a few lone specks and
 // one chip, nothing that makes a pattern when repeated.
-static char floorStone(int x, int y)
-{
-    if (x == 0 || y == 0)
-        return '1';
-    if (x == 31 || y == 31)
-        return (x + y) % 3 == 0 ? '2' : '1';
-    if (x == 1 || y == 1)
-        return '3';
+static char floorStone(int x, int y) {
+    if (x == 0 || y == 0) return '1';
+    if (x == 31 || y == 31) return (x + y) % 3 == 0 ? '2' : '1';
+    if (x == 1 || y == 1) return '3';
     if ((x == 21 && y == 9) || (x == 22 && y == 9) || (x == 22 && y == 10))
         return '1';  // the chip, lit on its lower lip
-    if (x == 22 && y == 11)
-        return '3';
+    if (x == 22 && y == 11) return '3';
     const uint32_t h = hash3(x, y, 7);
-    if (h % 53 == 0)
-        return '3';
+    if (h % 53 == 0) return '3';
     return h % 61 == 1 ? '1' : '2';
 }
 
-Image paintFloor(Studio &st, bool leftEnd, bool rightEnd)
-{
+Image paintFloor(Studio& st, bool leftEnd, bool rightEnd) {
     Image img = makeImage(32, 32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            put(st, img, x, y, floorStone(x, y));
+        for (int x = 0; x < 32; ++x) put(st, img, x, y, floorStone(x, y));
     // An open end gets a bevelled lip: lit on the left, in shadow on the right.
     for (int y = 0; y < 32 && leftEnd; ++y) {
         put(st, img, 0, y, 'k');
@@ -60,13 +43,11 @@ Image paintFloor(Studio &st, bool leftEnd, bool rightEnd)
 }
 
 // A stone drum with slightly curved joints, lit from the left.
-static void paintDrum(Studio &st, Image &img, int top, int bottom, double cx, double r, int seed)
-{
+static void paintDrum(Studio& st, Image& img, int top, int bottom, double cx, double r, int seed) {
     for (int y = top; y <= bottom; ++y) {
         for (int x = 0; x < img.w; ++x) {
             const double nx = (x + 0.5 - cx) / r;
-            if (std::fabs(nx) >= 1.0)
-                continue;
+            if (std::fabs(nx) >= 1.0) continue;
             const double nz = std::sqrt(1.0 - nx * nx);
             const int joint = (y - top - static_cast<int>(std::lround(2.0 * nz)) + 64) % 17;
             char c = rampPick("23456", 0.12 + 0.88 * sphereLight(nx, -0.1), x, y);
@@ -82,26 +63,22 @@ static void paintDrum(Studio &st, Image &img, int top, int bottom, double cx, do
 }
 
 // A square slab seen from the front and a little above: a lit top face and a front face.
-static void paintSlab(Studio &st, Image &img, int left, int right, int top, int faceTop, int bottom)
-{
+static void paintSlab(Studio& st, Image& img, int left, int right, int top, int faceTop, int bottom) {
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             const double across = static_cast<double>(x - left) / (right - left);
             char c = y < faceTop ? (across < 0.6 ? '6' : '5') : (across < 0.35 ? '5' : '4');
-            if (y >= faceTop && across > 0.8)
-                c = '3';
-            if (y == faceTop || y == bottom)
-                c = y == bottom ? '2' : '3';
+            if (y >= faceTop && across > 0.8) c = '3';
+            if (y == faceTop || y == bottom) c = y == bottom ? '2' : '3';
             put(st, img, x, y, c);
         }
     }
 }
 
-static Image columnBody(Studio &st)
-{
+static Image columnBody(Studio& st) {
     Image img = makeImage(32, 96);
     paintDrum(st, img, 12, 80, 16.0, 10.5, 3);
-    paintSlab(st, img, 2, 29, 2, 6, 11);  // capital
+    paintSlab(st, img, 2, 29, 2, 6, 11);    // capital
     paintSlab(st, img, 4, 27, 12, 13, 14);  // neck ring
     paintSlab(st, img, 4, 27, 78, 79, 81);  // base ring
     paintSlab(st, img, 2, 29, 82, 85, 91);  // plinth
@@ -109,8 +86,7 @@ static Image columnBody(Studio &st)
     return img;
 }
 
-Image paintColumn(Studio &st)
-{
+Image paintColumn(Studio& st) {
     Image img = columnBody(st);
     floorShadow(img, 17.0, 91.0, 16.0, 4.0, 120);
     return img;
@@ -118,8 +94,7 @@ Image paintColumn(Studio &st)
 
 // The same column as a ghost of itself: cold and pale, riddled with holes, dissolving towards the
 // top. The holes are an ordered dither, so every pixel stays either solid or clear.
-Image paintFadedColumn(Studio &st)
-{
+Image paintFadedColumn(Studio& st) {
     const Image solid = columnBody(st);
     const Rgba edge = ink(st, 'k');
     Image img = makeImage(solid.w, solid.h);
@@ -127,8 +102,7 @@ Image paintFadedColumn(Studio &st)
         for (int x = 0; x < img.w; ++x) {
             const Rgba p = pixel(solid, x, y);
             const int gone = y < 56 ? 3 + (56 - y) / 4 : 3;  // of 16 dither levels
-            if (p.a == 0 || bayer4(x, y) < gone)
-                continue;
+            if (p.a == 0 || bayer4(x, y) < gone) continue;
             const int lum = (p.r + p.g + p.b) / 3;
             const bool rim = p.r == edge.r && p.g == edge.g && p.b == edge.b;
             setPixel(img, x, y, ink(st, rim ? 't' : (lum > 170 ? 'C' : (lum > 110 ? 'c' : 't'))));
@@ -142,20 +116,17 @@ struct Lobe {
 };
 
 // Hand-placed cracks, each with a lit lip below it (the light comes from above).
-static void paintCracks(Studio &st, Image &img)
-{
-    static const int kCrack[][2] = {{9, 24}, {10, 25}, {11, 25}, {12, 26}, {13, 28}, {13, 29}, {14, 30},
+static void paintCracks(Studio& st, Image& img) {
+    static const int kCrack[][2] = {{9, 24},  {10, 25}, {11, 25}, {12, 26}, {13, 28}, {13, 29}, {14, 30},
                                     {21, 33}, {22, 34}, {23, 34}, {24, 35}, {20, 33}, {19, 34}, {18, 36}};
-    for (const auto &p : kCrack) {
+    for (const auto& p : kCrack) {
         put(st, img, p[0], p[1], '1');
-        if (pixel(img, p[0], p[1] + 1).a == 255)
-            put(st, img, p[0], p[1] + 1, '4');
+        if (pixel(img, p[0], p[1] + 1).a == 255) put(st, img, p[0], p[1] + 1, '4');
     }
 }
 
 // A boulder built from a few overlapping bulges; each pixel is lit by the bulge nearest the eye.
-Image paintRock(Studio &st)
-{
+Image paintRock(Studio& st) {
     static const Lobe kLobes[] = {
         {16.0, 32.0, 12.5, 11.0}, {11.5, 27.5, 8.0, 8.0}, {20.0, 28.0, 8.5, 9.0}, {21.0, 36.0, 9.0, 7.0}};
     Image img = makeImage(32, 48);
@@ -163,7 +134,7 @@ Image paintRock(Studio &st)
         for (int x = 0; x < 32; ++x) {
             double best = -1.0;
             double light = 0.0;
-            for (const Lobe &l : kLobes) {
+            for (const Lobe& l : kLobes) {
                 const double nx = (x + 0.5 - l.cx) / l.rx;
                 const double ny = (y + 0.5 - l.cy) / l.ry;
                 const double d = nx * nx + ny * ny;
@@ -173,11 +144,9 @@ Image paintRock(Studio &st)
                     light = sphereLight(nx, ny);
                 }
             }
-            if (best < 0.0)
-                continue;
+            if (best < 0.0) continue;
             char c = rampPick("12345", 0.12 + 0.88 * light, x, y);
-            if (hash3(x, y, 11) % 11 == 0)
-                c = darker(c);
+            if (hash3(x, y, 11) % 11 == 0) c = darker(c);
             put(st, img, x, y, c);
         }
     }
@@ -187,14 +156,12 @@ Image paintRock(Studio &st)
     return img;
 }
 
-static double barrelHalfWidth(int y)
-{
+static double barrelHalfWidth(int y) {
     const double t = (y - 30.5) / 14.0;
     return 9.5 + 2.0 * (1.0 - t * t);
 }
 
-static void paintBarrelBody(Studio &st, Image &img)
-{
+static void paintBarrelBody(Studio& st, Image& img) {
     static const double kStaves[] = {-0.72, -0.36, 0.0, 0.36, 0.72};
     for (int y = 17; y <= 44; ++y) {
         const double hw = barrelHalfWidth(y);
@@ -207,20 +174,17 @@ static void paintBarrelBody(Studio &st, Image &img)
             char c = rampPick(hoop ? "23456" : "BoO", light, x, y);
             const double left = (x - 16.0) / hw;
             for (double s : kStaves) {
-                if (!hoop && left <= s && s < left + 1.0 / hw)
-                    c = 'b';
+                if (!hoop && left <= s && s < left + 1.0 / hw) c = 'b';
             }
             put(st, img, x, y, c);
         }
     }
 }
 
-static void paintBarrelLid(Studio &st, Image &img)
-{
+static void paintBarrelLid(Studio& st, Image& img) {
     for (int y = 13; y <= 21; ++y) {
         for (int x = 0; x < 32; ++x) {
-            if (!inEllipse(x + 0.5, y + 0.5, 16.0, 17.0, 10.5, 4.0))
-                continue;
+            if (!inEllipse(x + 0.5, y + 0.5, 16.0, 17.0, 10.5, 4.0)) continue;
             const bool rim = !inEllipse(x + 0.5, y + 0.5, 16.0, 17.0, 8.5, 2.8);
             char c = rim ? (x < 16 ? '5' : '4') : (x % 5 == 2 ? 'B' : (x < 18 ? 'O' : 'o'));
             put(st, img, x, y, c);
@@ -228,8 +192,7 @@ static void paintBarrelLid(Studio &st, Image &img)
     }
 }
 
-Image paintBarrel(Studio &st)
-{
+Image paintBarrel(Studio& st) {
     Image img = makeImage(32, 48);
     paintBarrelBody(st, img);
     paintBarrelLid(st, img);
@@ -239,8 +202,7 @@ Image paintBarrel(Studio &st)
 }
 
 // The barrel sunk into the pit, seen from straight above: its lid now level with the floor.
-Image paintSunkBarrel(Studio &st)
-{
+Image paintSunkBarrel(Studio& st) {
     Image img = makeImage(32, 32);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
@@ -251,10 +213,8 @@ Image paintSunkBarrel(Studio &st)
             if (d < 14.5) {
                 const double light = 0.5 + (-dx - dy) / 40.0;
                 c = d >= 12.5 ? rampPick("345", light, x, y) : rampPick("BoO", light, x, y);
-                if (d < 12.5 && (x + 3) % 6 == 0)
-                    c = 'b';
-                if (d >= 11.5 && d < 12.5)
-                    c = 'b';
+                if (d < 12.5 && (x + 3) % 6 == 0) c = 'b';
+                if (d >= 11.5 && d < 12.5) c = 'b';
             }
             put(st, img, x, y, c);
         }
@@ -267,79 +227,63 @@ Image paintSunkBarrel(Studio &st)
 }
 
 // One steel spike in the pit, tip at (x, y), lit on its left flank.
-static void paintSpike(Studio &st, Image &img, int x, int y)
-{
+static void paintSpike(Studio& st, Image& img, int x, int y) {
     for (int dy = 0; dy < 7; ++dy) {
         const int half = dy / 2;
         for (int dx = -half - 1; dx <= half + 1; ++dx) {
             const bool rim = dx < -half || dx > half;
             char c = dx < 0 ? '5' : (dx == 0 ? (dy < 2 ? '6' : '4') : '3');
-            if (rim)
-                c = 'k';
+            if (rim) c = 'k';
             put(st, img, x + dx, y + dy, c);
         }
     }
-    for (int dx = -4; dx <= 4; ++dx)
-        put(st, img, x + dx, y + 7, 'k');
+    for (int dx = -4; dx <= 4; ++dx) put(st, img, x + dx, y + 7, 'k');
 }
 
-Image paintSpikedHole(Studio &st)
-{
+Image paintSpikedHole(Studio& st) {
     Image img = makeImage(32, 32);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             // The far wall of the pit fades into the dark; the floor of it is near black.
             char c = y < 9 ? "433221111"[y] : (hash3(x, y, 5) % 9 == 0 ? '1' : 'k');
-            if (y < 9 && ((y == 4) || ((x + (y < 4 ? 0 : 8)) % 16 == 0)))
-                c = y < 5 ? '2' : '1';
-            if (y == 0)
-                c = 'k';
+            if (y < 9 && ((y == 4) || ((x + (y < 4 ? 0 : 8)) % 16 == 0))) c = y < 5 ? '2' : '1';
+            if (y == 0) c = 'k';
             put(st, img, x, y, c);
         }
     }
-    static const int kTips[][2] = {{7, 10}, {16, 11}, {25, 10}, {3, 17}, {12, 18}, {21, 18}, {29, 17},
-                                   {7, 24}, {16, 24}, {25, 24}};
-    for (const auto &t : kTips)
-        paintSpike(st, img, t[0], t[1]);
+    static const int kTips[][2] = {{7, 10},  {16, 11}, {25, 10}, {3, 17},  {12, 18},
+                                   {21, 18}, {29, 17}, {7, 24},  {16, 24}, {25, 24}};
+    for (const auto& t : kTips) paintSpike(st, img, t[0], t[1]);
     return img;
 }
 
 // A bevelled stone block on the wall, lit top-left; the hand-drawn muzzle is drawn facing up and
 // turned to face where the arrows fly.
-static char shooterStone(int x, int y)
-{
-    if (x == 0 || y == 0 || x == 31 || y == 31)
-        return 'k';
+static char shooterStone(int x, int y) {
+    if (x == 0 || y == 0 || x == 31 || y == 31) return 'k';
     const bool nearTopLeft = x <= 2 || y <= 2;
     const bool nearBottomRight = x >= 29 || y >= 29;
     if (nearTopLeft && nearBottomRight)
         return x + y < 32 ? '5' : '2';  // the two mixed corners split on the diagonal
-    if (nearTopLeft)
-        return '5';
-    if (nearBottomRight)
-        return '2';
+    if (nearTopLeft) return '5';
+    if (nearBottomRight) return '2';
     return hash3(x, y, 9) % 17 == 0 ? '3' : '4';
 }
 
-Image paintShooter(Studio &st, Facing facing)
-{
+Image paintShooter(Studio& st, Facing facing) {
     Image img = makeImage(32, 32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            put(st, img, x, y, shooterStone(x, y));
+        for (int x = 0; x < 32; ++x) put(st, img, x, y, shooterStone(x, y));
     Image muzzle = sprite(st, "shooter_muzzle");
-    for (int turn = kUp; turn < facing; ++turn)
-        muzzle = rotatedCw(muzzle);
+    for (int turn = kUp; turn < facing; ++turn) muzzle = rotatedCw(muzzle);
     blit(img, muzzle, 0, 0);
     return img;
 }
 
 // The arrows are lit (they glow as they fly), so they keep a faint halo round the shaft.
-Image paintArrow(Studio &st, Facing facing)
-{
+Image paintArrow(Studio& st, Facing facing) {
     Image img = sprite(st, "arrow");
-    for (int turn = kRight; turn != facing; turn = (turn + 1) % 4)
-        img = rotatedCw(img);
+    for (int turn = kRight; turn != facing; turn = (turn + 1) % 4) img = rotatedCw(img);
     halo(img, ink(st, 'y', 70), 2);
     return img;
 }

@@ -4,22 +4,15 @@
 
 #include "Painters.h"
 
-static void put(Studio &st, Image &img, int x, int y, char key)
-{
-    setPixel(img, x, y, ink(st, key));
-}
+static void put(Studio& st, Image& img, int x, int y, char key) { setPixel(img, x, y, ink(st, key)); }
 
 constexpr int kLetterCell = 7;  // each cell of a letter grid becomes a 7x7 block
-constexpr int kLetterGap = 1;  // cells of space between letters
+constexpr int kLetterGap = 1;   // cells of space between letters
 
-static bool solid(const Image &img, int x, int y)
-{
-    return pixel(img, x, y).a == 255;
-}
+static bool solid(const Image& img, int x, int y) { return pixel(img, x, y).a == 255; }
 
 // Cuts convex corners one pixel at a time, so the blocks look chiselled rather than stamped.
-static void chamfer(Image &mask)
-{
+static void chamfer(Image& mask) {
     const Image src = mask;
     for (int y = 0; y < mask.h; ++y) {
         for (int x = 0; x < mask.w; ++x) {
@@ -28,23 +21,21 @@ static void chamfer(Image &mask)
             const bool left = solid(src, x - 1, y);
             const bool right = solid(src, x + 1, y);
             const bool corner = (!up || !down) && (!left || !right);
-            if (solid(src, x, y) && corner)
-                setPixel(mask, x, y, Rgba{});
+            if (solid(src, x, y) && corner) setPixel(mask, x, y, Rgba{});
         }
     }
 }
 
-static Image wordMask(Studio &st, const char *word)
-{
+static Image wordMask(Studio& st, const char* word) {
     std::vector<Image> letters;
     int cells = -kLetterGap;
-    for (const char *c = word; *c != '\0'; ++c) {
+    for (const char* c = word; *c != '\0'; ++c) {
         letters.push_back(scaled(sprite(st, std::string("letter_") + *c), kLetterCell));
         cells += letters.back().w / kLetterCell + kLetterGap;
     }
     Image mask = makeImage(cells * kLetterCell, letters.empty() ? 1 : letters[0].h);
     int x = 0;
-    for (const Image &letter : letters) {
+    for (const Image& letter : letters) {
         blit(mask, letter, x, 0);
         x += letter.w + kLetterGap * kLetterCell;
     }
@@ -54,18 +45,14 @@ static Image wordMask(Studio &st, const char *word)
 }
 
 // Pale stone faces with a lit top-left rim, banded darker downwards, over a violet extrusion.
-static char letterFace(const Image &mask, int x, int y)
-{
-    if (!solid(mask, x - 1, y) || !solid(mask, x, y - 1))
-        return 'w';
-    if (!solid(mask, x + 1, y) || !solid(mask, x, y + 1))
-        return '3';
+static char letterFace(const Image& mask, int x, int y) {
+    if (!solid(mask, x - 1, y) || !solid(mask, x, y - 1)) return 'w';
+    if (!solid(mask, x + 1, y) || !solid(mask, x, y + 1)) return '3';
     static const char kBands[] = "66554";
     return kBands[y * 5 / mask.h];
 }
 
-static void paintWord(Studio &st, Image &img, const char *word, int ox, int oy)
-{
+static void paintWord(Studio& st, Image& img, const char* word, int ox, int oy) {
     const Image mask = wordMask(st, word);
     for (int depth = 6; depth >= 1; --depth) {
         for (int y = 0; y < mask.h; ++y) {
@@ -77,15 +64,13 @@ static void paintWord(Studio &st, Image &img, const char *word, int ox, int oy)
     }
     for (int y = 0; y < mask.h; ++y) {
         for (int x = 0; x < mask.w; ++x) {
-            if (solid(mask, x, y))
-                put(st, img, ox + x, oy + y, letterFace(mask, x, y));
+            if (solid(mask, x, y)) put(st, img, ox + x, oy + y, letterFace(mask, x, y));
         }
     }
 }
 
 // "UMBRA" in chiselled blocks, the brazier burning on the U and the kitten sitting on the A.
-Image paintLogo(Studio &st)
-{
+Image paintLogo(Studio& st) {
     Image img = makeImage(300, 150);
     paintWord(st, img, "UMBRA", 11, 66);
     outline(img, ink(st, 'k'));
@@ -95,8 +80,7 @@ Image paintLogo(Studio &st)
     return img;
 }
 
-static void sparkle(Studio &st, Image &img, int x, int y, int size)
-{
+static void sparkle(Studio& st, Image& img, int x, int y, int size) {
     for (int d = -size; d <= size; ++d) {
         put(st, img, x + d, y, d == 0 ? 'Y' : 'y');
         put(st, img, x, y + d, d == 0 ? 'Y' : 'y');
@@ -104,12 +88,11 @@ static void sparkle(Studio &st, Image &img, int x, int y, int size)
 }
 
 // The saved kitten, four times life size, beaming among hearts.
-Image paintEnd(Studio &st)
-{
+Image paintEnd(Studio& st) {
     Image img = makeImage(300, 190);
     floorShadow(img, 152.0, 148.0, 58.0, 7.0, 110);
     blit(img, scaled(sprite(st, "kitten_happy"), 4), 86, 34);
-    const Image &heart = sprite(st, "heart");
+    const Image& heart = sprite(st, "heart");
     blit(img, scaled(heart, 3), 38, 42);
     blit(img, scaled(heart, 3), 236, 26);
     blit(img, scaled(heart, 2), 62, 112);

@@ -5,8 +5,7 @@
 
 #include "Pictures.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: gen-pictures OUTDIR\n");
         return 2;

@@ -4,8 +4,7 @@ using synth::Sound;
 using synth::Voice;
 using synth::Wave;
 
-static Voice tone(Wave wave, double freq, double attack, double sustain, double decay)
-{
+static Voice tone(Wave wave, double freq, double attack, double sustain, double decay) {
     Voice v;
     v.wave = wave;
     v.freq = freq;
@@ -16,8 +15,7 @@ static Voice tone(Wave wave, double freq, double attack, double sustain, double 
 }
 
 // An arrow hitting wood or stone: a short knock with a dull body under it.
-static Sound arrowHit()
-{
+static Sound arrowHit() {
     Voice body = tone(Wave::Square, 200.0, 0.001, 0.015, 0.12);
     body.slide = -4.0;
     body.decayPower = 2;
@@ -32,8 +30,7 @@ static Sound arrowHit()
 }
 
 // A barrel dropping into a spiked hole: low boom, growl and crunch, longer than an arrow.
-static Sound barrelDrop()
-{
+static Sound barrelDrop() {
     Voice boom = tone(Wave::Sine, 120.0, 0.003, 0.04, 0.3);
     boom.slide = -3.0;
     boom.minFreq = 40.0;
@@ -54,8 +51,7 @@ static Sound barrelDrop()
 }
 
 // An arrow shooter firing: a thin square falling fast, with a buzzy saw shadow.
-static Sound shooterFire()
-{
+static Sound shooterFire() {
     Voice zap = tone(Wave::Square, 1600.0, 0.002, 0.04, 0.16);
     zap.duty = 0.25;
     zap.dutySlide = 1.0;
@@ -69,8 +65,7 @@ static Sound shooterFire()
 }
 
 // Death or a barrel burning in lava: a noise burst that darkens, over a falling boom.
-static Sound explosion()
-{
+static Sound explosion() {
     Voice blast = tone(Wave::Noise, 5000.0, 0.003, 0.08, 0.6);
     blast.slide = -2.0;
     blast.decayPower = 2;
@@ -92,8 +87,7 @@ static Sound explosion()
 
 // A barrel being dragged, played four times a second: grainy low noise, soft at both ends
 // so the repeats join without clicks.
-static Sound barrelScrape()
-{
+static Sound barrelScrape() {
     Voice grind = tone(Wave::Noise, 1800.0, 0.04, 0.09, 0.08);
     grind.vibratoDepth = 0.6;
     grind.vibratoRate = 38.0;
@@ -110,8 +104,7 @@ static Sound barrelScrape()
 }
 
 // Reaching the exit: C-E-G-C climbing, the top note held with a little vibrato.
-static Sound exitReached()
-{
+static Sound exitReached() {
     Voice lead = tone(Wave::Square, 523.25, 0.005, 0.35, 0.5);
     lead.steps[0] = {0.1, 4.0};
     lead.steps[1] = {0.2, 7.0};
@@ -129,8 +122,7 @@ static Sound exitReached()
 }
 
 // One struck note of the save chime: a sine with a bell-like overtone and a bright edge.
-static void chimeNote(Sound &s, double freq, double at)
-{
+static void chimeNote(Sound& s, double freq, double at) {
     Voice bell = tone(Wave::Sine, freq, 0.002, 0.01, 0.5);
     bell.decayPower = 3;
     bell.vibratoDepth = 0.004;
@@ -152,16 +144,13 @@ static void chimeNote(Sound &s, double freq, double at)
 }
 
 // Touching a save point: two quick high notes, a fourth apart, ringing out.
-static Sound savePoint()
-{
+static Sound savePoint() {
     Sound s{"Powerup30.wav", 12500, {}};
     chimeNote(s, 1568.0, 0.0);
     chimeNote(s, 2093.0, 0.07);
     return s;
 }
 
-std::vector<Sound> gameSounds()
-{
-    return {arrowHit(), exitReached(), savePoint(), shooterFire(),
-            explosion(), barrelDrop(), barrelScrape()};
+std::vector<Sound> gameSounds() {
+    return {arrowHit(), exitReached(), savePoint(), shooterFire(), explosion(), barrelDrop(), barrelScrape()};
 }

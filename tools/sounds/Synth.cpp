@@ -9,27 +9,19 @@ namespace synth {
 static constexpr double kPi = 3.14159265358979323846;
 static constexpr double kLn2 = 0.69314718055994530942;
 
-static int roundToInt(double x)
-{
-    return static_cast<int>(x < 0.0 ? x - 0.5 : x + 0.5);
-}
+static int roundToInt(double x) { return static_cast<int>(x < 0.0 ? x - 0.5 : x + 0.5); }
 
-static int toSamples(double seconds)
-{
-    return roundToInt(seconds * kRate);
-}
+static int toSamples(double seconds) { return roundToInt(seconds * kRate); }
 
 // Own series instead of libm, whose last bits may differ between systems.
-double sinTurns(double turns)
-{
+double sinTurns(double turns) {
     double p = turns - std::floor(turns);
     double sign = 1.0;
     if (p >= 0.5) {
         p -= 0.5;
         sign = -1.0;
     }
-    if (p > 0.25)
-        p = 0.5 - p;
+    if (p > 0.25) p = 0.5 - p;
     double z = 2.0 * kPi * p;
     double z2 = z * z;
     double term = z;
@@ -41,8 +33,7 @@ double sinTurns(double turns)
     return sign * sum;
 }
 
-double pow2(double x)
-{
+double pow2(double x) {
     x = std::clamp(x, -1000.0, 1000.0);
     double whole = std::floor(x);
     double y = (x - whole) * kLn2;
@@ -55,59 +46,46 @@ double pow2(double x)
     return std::ldexp(sum, static_cast<int>(whole));
 }
 
-std::uint32_t xorshift32(std::uint32_t &state)
-{
-    if (state == 0)
-        state = 0x9E3779B9u; // zero would stay zero forever
+std::uint32_t xorshift32(std::uint32_t& state) {
+    if (state == 0) state = 0x9E3779B9u;  // zero would stay zero forever
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
     return state;
 }
 
-static double noiseValue(std::uint32_t &state)
-{
-    return xorshift32(state) / 2147483648.0 - 1.0;
-}
+static double noiseValue(std::uint32_t& state) { return xorshift32(state) / 2147483648.0 - 1.0; }
 
 struct Shape {
     int attack, sustain, decay;
 };
 
-static Shape shapeOf(const Voice &v)
-{
+static Shape shapeOf(const Voice& v) {
     int fade = toSamples(kMinFade);
     return {std::max(toSamples(v.attack), fade), std::max(toSamples(v.sustain), 0),
             std::max(toSamples(v.decay), fade)};
 }
 
-int voiceSamples(const Voice &v)
-{
+int voiceSamples(const Voice& v) {
     Shape s = shapeOf(v);
     return s.attack + s.sustain + s.decay;
 }
 
-double envelope(const Voice &v, int i)
-{
+double envelope(const Voice& v, int i) {
     Shape s = shapeOf(v);
-    if (i <= 0 || i >= s.attack + s.sustain + s.decay)
-        return 0.0;
-    if (i < s.attack)
-        return static_cast<double>(i) / s.attack;
-    if (i < s.attack + s.sustain)
-        return 1.0;
+    if (i <= 0 || i >= s.attack + s.sustain + s.decay) return 0.0;
+    if (i < s.attack) return static_cast<double>(i) / s.attack;
+    if (i < s.attack + s.sustain) return 1.0;
     double lin = static_cast<double>(s.attack + s.sustain + s.decay - 1 - i) / (s.decay - 1);
     double g = 1.0;
-    for (int k = 0; k < std::max(v.decayPower, 1); k++)
-        g *= lin;
+    for (int k = 0; k < std::max(v.decayPower, 1); k++) g *= lin;
     return g;
 }
 
-static double stepSemitones(const Voice &v, double t)
-{
+static double stepSemitones(const Voice& v, double t) {
     double semis = 0.0;
     double latest = -1.0;
-    for (const Step &s : v.steps) {
+    for (const Step& s : v.steps) {
         bool used = s.at > 0.0 || s.semitones != 0.0;
         if (used && s.at <= t && s.at >= latest) {
             latest = s.at;
@@ -117,19 +95,16 @@ static double stepSemitones(const Voice &v, double t)
     return semis;
 }
 
-static double pitchAt(const Voice &v, double t)
-{
+static double pitchAt(const Voice& v, double t) {
     double octaves = v.slide * t + 0.5 * v.slideAccel * t * t + stepSemitones(v, t) / 12.0;
     double f = v.freq * pow2(octaves);
-    if (v.vibratoDepth > 0.0)
-        f *= 1.0 + v.vibratoDepth * sinTurns(v.vibratoRate * t);
+    if (v.vibratoDepth > 0.0) f *= 1.0 + v.vibratoDepth * sinTurns(v.vibratoRate * t);
     // Noise may draw a new value every sample; a tone above 20 kHz would only alias.
     return std::clamp(f, v.minFreq, v.wave == Wave::Noise ? 1.0 * kRate : 20000.0);
 }
 
 // One-pole smoothing factor for a cutoff, from 1 - e^(-2*pi*fc/rate).
-static double onePole(double cutoff)
-{
+static double onePole(double cutoff) {
     double fc = std::min(cutoff, 0.45 * kRate);
     return 1.0 - pow2(-2.0 * kPi * fc / kRate / kLn2);
 }
@@ -138,35 +113,28 @@ struct Filter {
     double low1 = 0.0, low2 = 0.0, rumble = 0.0;
 };
 
-static double filter(const Voice &v, Filter &st, double x, double t)
-{
+static double filter(const Voice& v, Filter& st, double x, double t) {
     if (v.highpass > 0.0) {
         st.rumble += onePole(v.highpass) * (x - st.rumble);
         x -= st.rumble;
     }
-    if (v.lowpass <= 0.0)
-        return x;
+    if (v.lowpass <= 0.0) return x;
     double a = onePole(v.lowpass * pow2(v.lowpassSlide * t));
     st.low1 += a * (x - st.low1);
-    if (v.lowpassPoles < 2)
-        return st.low1;
+    if (v.lowpassPoles < 2) return st.low1;
     st.low2 += a * (st.low1 - st.low2);
     return st.low2;
 }
 
-static double oscillate(const Voice &v, double phase, double t, double noise)
-{
+static double oscillate(const Voice& v, double phase, double t, double noise) {
     switch (v.wave) {
-    case Wave::Square: {
-        double duty = std::clamp(v.duty + v.dutySlide * t, 0.05, 0.95);
-        return phase < duty ? 1.0 : -1.0;
-    }
-    case Wave::Saw:
-        return 2.0 * phase - 1.0;
-    case Wave::Sine:
-        return sinTurns(phase);
-    case Wave::Noise:
-        return noise;
+        case Wave::Square: {
+            double duty = std::clamp(v.duty + v.dutySlide * t, 0.05, 0.95);
+            return phase < duty ? 1.0 : -1.0;
+        }
+        case Wave::Saw: return 2.0 * phase - 1.0;
+        case Wave::Sine: return sinTurns(phase);
+        case Wave::Noise: return noise;
     }
     return 0.0;
 }
@@ -179,8 +147,7 @@ struct Osc {
 
 // The average over one output sample of the oscillator run eight times faster; this keeps
 // the edges of square and saw waves from folding back as audible aliases.
-static double oscillateSample(const Voice &v, Osc &o, double t)
-{
+static double oscillateSample(const Voice& v, Osc& o, double t) {
     constexpr int kSub = 8;
     double step = pitchAt(v, t) / (kRate * kSub);
     double sum = 0.0;
@@ -195,8 +162,7 @@ static double oscillateSample(const Voice &v, Osc &o, double t)
     return sum / kSub;
 }
 
-std::vector<double> renderVoice(const Voice &v)
-{
+std::vector<double> renderVoice(const Voice& v) {
     std::vector<double> out(static_cast<std::size_t>(voiceSamples(v)));
     Osc o;
     o.rng = v.seed;
@@ -210,26 +176,21 @@ std::vector<double> renderVoice(const Voice &v)
     return out;
 }
 
-static std::vector<double> mix(const Sound &s)
-{
+static std::vector<double> mix(const Sound& s) {
     std::vector<double> sum;
-    for (const Voice &v : s.voices) {
+    for (const Voice& v : s.voices) {
         std::vector<double> part = renderVoice(v);
         std::size_t start = static_cast<std::size_t>(toSamples(std::max(v.delay, 0.0)));
-        if (sum.size() < start + part.size())
-            sum.resize(start + part.size(), 0.0);
-        for (std::size_t i = 0; i < part.size(); i++)
-            sum[start + i] += part[i];
+        if (sum.size() < start + part.size()) sum.resize(start + part.size(), 0.0);
+        for (std::size_t i = 0; i < part.size(); i++) sum[start + i] += part[i];
     }
     return sum;
 }
 
-std::vector<std::int16_t> render(const Sound &s)
-{
+std::vector<std::int16_t> render(const Sound& s) {
     std::vector<double> sum = mix(s);
     double loudest = 0.0;
-    for (double x : sum)
-        loudest = std::max(loudest, std::fabs(x));
+    for (double x : sum) loudest = std::max(loudest, std::fabs(x));
     double scale = loudest > 0.0 ? s.peak / loudest : 0.0;
     std::vector<std::int16_t> out(sum.size());
     for (std::size_t i = 0; i < sum.size(); i++)
@@ -237,25 +198,19 @@ std::vector<std::int16_t> render(const Sound &s)
     return out;
 }
 
-static void put16(std::vector<std::uint8_t> &b, std::uint32_t x)
-{
+static void put16(std::vector<std::uint8_t>& b, std::uint32_t x) {
     b.push_back(static_cast<std::uint8_t>(x & 0xff));
     b.push_back(static_cast<std::uint8_t>((x >> 8) & 0xff));
 }
 
-static void put32(std::vector<std::uint8_t> &b, std::uint32_t x)
-{
+static void put32(std::vector<std::uint8_t>& b, std::uint32_t x) {
     put16(b, x & 0xffff);
     put16(b, x >> 16);
 }
 
-static void putTag(std::vector<std::uint8_t> &b, const char *tag)
-{
-    b.insert(b.end(), tag, tag + 4);
-}
+static void putTag(std::vector<std::uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
-std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t> &samples)
-{
+std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples) {
     std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<std::uint8_t> b;
     b.reserve(44 + dataBytes);
@@ -263,27 +218,24 @@ std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t> &samples)
     put32(b, 36 + dataBytes);
     putTag(b, "WAVE");
     putTag(b, "fmt ");
-    put32(b, 16);        // size of the format block
-    put16(b, 1);         // integer PCM
-    put16(b, 1);         // mono
+    put32(b, 16);  // size of the format block
+    put16(b, 1);   // integer PCM
+    put16(b, 1);   // mono
     put32(b, kRate);
-    put32(b, kRate * 2); // bytes per second
-    put16(b, 2);         // bytes per frame
-    put16(b, 16);        // bits per sample
+    put32(b, kRate * 2);  // bytes per second
+    put16(b, 2);          // bytes per frame
+    put16(b, 16);         // bits per sample
     putTag(b, "data");
     put32(b, dataBytes);
-    for (std::int16_t s : samples)
-        put16(b, static_cast<std::uint16_t>(s));
+    for (std::int16_t s : samples) put16(b, static_cast<std::uint16_t>(s));
     return b;
 }
 
-bool writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes)
-{
-    std::FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 
-} // namespace synth
+}  // namespace synth

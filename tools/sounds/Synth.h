@@ -26,26 +26,26 @@ struct Step {
 // slides are octaves per second, frequencies are Hz; 0 switches a feature off.
 struct Voice {
     Wave wave = Wave::Square;
-    double freq = 440.0;       // base pitch; for noise, how often a new value is drawn
-    double duty = 0.5;         // square only: fraction of the period spent high
-    double dutySlide = 0.0;    // change of duty per second
-    double slide = 0.0;        // octaves per second
-    double slideAccel = 0.0;   // octaves per second, per second
-    double minFreq = 20.0;     // slides stop here
-    double vibratoDepth = 0.0; // fraction of the pitch
+    double freq = 440.0;        // base pitch; for noise, how often a new value is drawn
+    double duty = 0.5;          // square only: fraction of the period spent high
+    double dutySlide = 0.0;     // change of duty per second
+    double slide = 0.0;         // octaves per second
+    double slideAccel = 0.0;    // octaves per second, per second
+    double minFreq = 20.0;      // slides stop here
+    double vibratoDepth = 0.0;  // fraction of the pitch
     double vibratoRate = 0.0;
-    Step steps[kMaxSteps];     // arpeggio; unused steps keep at = 0 and semitones = 0
-    double attack = kMinFade;  // linear rise
-    double sustain = 0.0;      // full level
-    double decay = 0.1;        // fall to silence
-    int decayPower = 1;        // 1 linear, 2-3 fall faster at first (a struck sound)
-    double lowpass = 0.0;      // cutoff
-    double lowpassSlide = 0.0; // octaves per second
-    int lowpassPoles = 1;      // 1 or 2 one-pole stages
-    double highpass = 0.0;     // cutoff; removes rumble and offset
-    double gain = 1.0;         // level relative to the other voices of a sound
-    double delay = 0.0;        // start time within the sound
-    std::uint32_t seed = 1;    // noise only
+    Step steps[kMaxSteps];      // arpeggio; unused steps keep at = 0 and semitones = 0
+    double attack = kMinFade;   // linear rise
+    double sustain = 0.0;       // full level
+    double decay = 0.1;         // fall to silence
+    int decayPower = 1;         // 1 linear, 2-3 fall faster at first (a struck sound)
+    double lowpass = 0.0;       // cutoff
+    double lowpassSlide = 0.0;  // octaves per second
+    int lowpassPoles = 1;       // 1 or 2 one-pole stages
+    double highpass = 0.0;      // cutoff; removes rumble and offset
+    double gain = 1.0;          // level relative to the other voices of a sound
+    double delay = 0.0;         // start time within the sound
+    std::uint32_t seed = 1;     // noise only
 };
 
 // Voices are mixed, then the mix is scaled so that its loudest sample is `peak`.
@@ -55,17 +55,17 @@ struct Sound {
     std::vector<Voice> voices;
 };
 
-double sinTurns(double turns); // sin(2*pi*turns)
-double pow2(double x);         // 2^x
-std::uint32_t xorshift32(std::uint32_t &state);
+double sinTurns(double turns);  // sin(2*pi*turns)
+double pow2(double x);          // 2^x
+std::uint32_t xorshift32(std::uint32_t& state);
 
-int voiceSamples(const Voice &v);
+int voiceSamples(const Voice& v);
 // Gain at sample i of a voice: 0 at its first and last sample, 1 in between.
-double envelope(const Voice &v, int i);
-std::vector<double> renderVoice(const Voice &v);
-std::vector<std::int16_t> render(const Sound &s);
+double envelope(const Voice& v, int i);
+std::vector<double> renderVoice(const Voice& v);
+std::vector<std::int16_t> render(const Sound& s);
 // A canonical 44-byte-header PCM file: 44100 Hz, 16-bit signed little-endian, mono.
-std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t> &samples);
-bool writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes);
+std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples);
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-} // namespace synth
+}  // namespace synth
