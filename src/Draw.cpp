@@ -29,10 +29,6 @@ struct DrawFont {
 
 // ---- window and frame loop ----
 
-// Our standard streams already reach the terminal that started us; only make the diagnostics
-// appear as they happen, even when they go to a pipe.
-static void Draw_AttachConsole() { setvbuf(stdout, nullptr, _IOLBF, 0); }
-
 static void Draw_SetAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -85,7 +81,7 @@ static int Draw_NoDisplay(char* driver, int size) {
 }
 
 int Draw_Init(int width, int height, const char* title, int fps) {
-    Draw_AttachConsole();
+    // No console to attach to here: our standard streams already reach the terminal that started us.
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         printf("Draw_Init: Failure initializing SDL.\n");
         printf("Draw_Init: SDL Error: %s\n", SDL_GetError());

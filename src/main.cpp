@@ -175,6 +175,7 @@ static void RunScreens() {
 }
 
 int main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // diagnostics as they happen, even through a pipe
     srand(static_cast<unsigned>(time(nullptr)));
     if (argc > 1 && strcmp(argv[1], "debug") == 0) {
         gamelib_debug = 1;
