@@ -110,7 +110,7 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l) {
     }
 }
 
-static constexpr long AUDIO_MAX_FILE = 64L << 20;
+static constexpr long AUDIO_MAX_FILE = 16L << 20;  // our sounds are a few hundred kB
 
 // The whole file, at most AUDIO_MAX_FILE bytes; null (with SDL's error set) otherwise.
 static Uint8* Audio_ReadFile(const char* filename, size_t* size) {
@@ -139,11 +139,18 @@ static void Audio_PutLE32(Uint8* p, Uint32 v) {
 }
 
 // A damaged file may claim chunks of gigabytes that the WAV reader would allocate before it reads;
-// cut every claim down to the bytes the file really holds.
+// cut every claim down to the bytes the file really holds. The reader also takes files that lack
+// the RIFF header and begin at "WAVE".
 static void Audio_ClampChunks(Uint8* buf, size_t size) {
-    if (size < 12 || memcmp(buf, "RIFF", 4) != 0) return;
-    if (Audio_GetLE32(buf + 4) > size - 8) Audio_PutLE32(buf + 4, static_cast<Uint32>(size - 8));
-    size_t pos = 12;
+    size_t pos;
+    if (size >= 12 && memcmp(buf, "RIFF", 4) == 0) {
+        if (Audio_GetLE32(buf + 4) > size - 8) Audio_PutLE32(buf + 4, static_cast<Uint32>(size - 8));
+        pos = 12;
+    } else if (size >= 4 && memcmp(buf, "WAVE", 4) == 0) {
+        pos = 4;
+    } else {
+        return;
+    }
     while (pos + 8 <= size) {
         size_t room = size - pos - 8;
         Uint32 len = Audio_GetLE32(buf + pos + 4);

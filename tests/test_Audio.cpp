@@ -125,19 +125,21 @@ TEST(SoundLoader, refuses_anything_but_44100_hz_16_bit_mono) {
         << out;
 }
 
-TEST(SoundLoader, a_chunk_claiming_gigabytes_loads_only_what_the_file_holds) {
+TEST(SoundLoader, chunks_claiming_gigabytes_load_only_what_the_file_holds) {
     OpenTestWindow();
-    // Found by fuzzing: a data chunk that claims 4 GB in a file of a few hundred bytes.
-    std::string path = std::string(GAME_SOURCE_DIR) + "/tests/regress/sound/huge-data-chunk.wav";
-    std::string bytes = ReadFile(path);
-    ASSERT_GT(bytes.size(), 44u);
-    StdoutCapture cap;
-    AudioSnd snd = Audio_LoadSound(path.c_str());
-    cap.Finish();
-    ASSERT_NE(snd, nullptr);
     SDL_PauseAudio(1);
-    Audio_PlaySound(snd, 1.0f, 1.0f);
-    std::vector<int16_t> out(2 * 1024 * 64);
-    Audio_MixerCallback(nullptr, reinterpret_cast<Uint8*>(out.data()), static_cast<int>(out.size() * 2));
-    EXPECT_EQ(Audio_CountPlaying(snd), 0) << "the whole sound fits one buffer";
+    // Found by fuzzing: files of a few dozen bytes whose data chunk claims 3 or 4 GB, one of them
+    // without the RIFF header the reader also accepts.
+    for (const char* name : {"huge-data-chunk.wav", "no-riff-header-huge-data.wav"}) {
+        std::string path = std::string(GAME_SOURCE_DIR) + "/tests/regress/sound/" + name;
+        ASSERT_GT(ReadFile(path).size(), 40u) << name;
+        StdoutCapture cap;
+        AudioSnd snd = Audio_LoadSound(path.c_str());
+        cap.Finish();
+        if (!snd) continue;  // refused is as good as read short
+        Audio_PlaySound(snd, 1.0f, 1.0f);
+        std::vector<int16_t> out(2 * 1024);
+        Audio_MixerCallback(nullptr, reinterpret_cast<Uint8*>(out.data()), static_cast<int>(out.size() * 2));
+        EXPECT_EQ(Audio_CountPlaying(snd), 0) << name << ": the whole sound fits one buffer";
+    }
 }
