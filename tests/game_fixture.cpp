@@ -44,7 +44,7 @@ static const char* const _pictures[] = {"barrel",
 static const char* const _sounds[] = {"Hit_Hurt10", "Powerup10",  "Powerup30",  "Laser_Shoot2",
                                       "Explosion2", "Hit_Hurt16", "Explosion16"};
 
-static void DrainMixer() {
+void GameTest::DrainMixer() {
     std::vector<Uint8> buf(1 << 20);
     Audio_MixerCallback(nullptr, buf.data(), static_cast<int>(buf.size()));
     Audio_MixerCallback(nullptr, buf.data(), static_cast<int>(buf.size()));

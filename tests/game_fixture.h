@@ -30,6 +30,8 @@ class GameTest : public ::testing::Test {
     static Entity* Player();
     static int Playing(void* snd);
     static std::string TemplateOf(const Entity* e);
+    // Mixes until every sound started so far has ended and been recycled.
+    static void DrainMixer();
 
     ScratchDir* dir = nullptr;
 };

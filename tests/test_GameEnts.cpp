@@ -148,9 +148,7 @@ TEST_F(GameTest, the_player_dies_on_spikes_in_lava_and_by_an_arrow) {
     for (const Death& c : cases) {
         GameLib_DelEnts();
         Input_Init();
-        std::vector<Uint8> buf(1 << 20);
-        Audio_MixerCallback(nullptr, buf.data(), static_cast<int>(buf.size()));
-        Audio_MixerCallback(nullptr, buf.data(), static_cast<int>(buf.size()));
+        DrainMixer();
         WriteLevel(0, "8 1", {c.row});
         Start(0, 1);
         const char* keys = c.broken == 2 ? "" : "R";

@@ -91,7 +91,7 @@ int Replay_Parse(const std::string& text, const std::string& name, std::vector<u
     return 1;
 }
 
-int Replay_Load(const std::string& path, std::vector<uint8_t>* steps, std::string* err) {
+int Replay_ReadText(const std::string& path, std::string* text, std::string* err) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *err = path + ": cannot be read";
@@ -99,7 +99,13 @@ int Replay_Load(const std::string& path, std::vector<uint8_t>* steps, std::strin
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return Replay_Parse(ss.str(), path, steps, err);
+    *text = ss.str();
+    return 1;
+}
+
+int Replay_Load(const std::string& path, std::vector<uint8_t>* steps, std::string* err) {
+    std::string text;
+    return Replay_ReadText(path, &text, err) && Replay_Parse(text, path, steps, err);
 }
 
 std::string Replay_Format(const std::vector<uint8_t>& steps, const std::string& header) {

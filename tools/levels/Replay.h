@@ -16,6 +16,8 @@ static constexpr long REPLAY_MAX_RUN = 1000000;
 int Replay_Parse(const std::string& text, const std::string& name, std::vector<uint8_t>* steps,
                  std::string* err);
 int Replay_Load(const std::string& path, std::vector<uint8_t>* steps, std::string* err);
+// A whole text file, for the replay and route readers; 0 with *err naming the file if unreadable.
+int Replay_ReadText(const std::string& path, std::string* text, std::string* err);
 
 // The runs of `steps` as replay text, after `header` (each of its lines becomes a comment).
 std::string Replay_Format(const std::vector<uint8_t>& steps, const std::string& header);

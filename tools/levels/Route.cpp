@@ -1,7 +1,6 @@
 #include "Route.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "Replay.h"
@@ -97,12 +96,6 @@ int Route_Parse(const std::string& text, const std::string& name, std::vector<Ro
 }
 
 int Route_Load(const std::string& path, std::vector<RouteCmd>* cmds, std::string* err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *err = path + ": cannot be read";
-        return 0;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Route_Parse(ss.str(), path, cmds, err);
+    std::string text;
+    return Replay_ReadText(path, &text, err) && Route_Parse(text, path, cmds, err);
 }
