@@ -7,8 +7,9 @@
 
 static InputKeyStatus _keys[InputKey_Max];
 
-static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,     SDLK_UP,    SDLK_DOWN,
-                                            SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE, SDLK_RETURN};
+static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,     SDLK_UP,       SDLK_DOWN,
+                                            SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE,    SDLK_RETURN,
+                                            SDLK_r,    SDLK_m,     SDLK_BACKSPACE};
 
 int Input_Init() {
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);  // started, never read
@@ -36,7 +37,7 @@ void Input_SetKey(InputKey key, int status) {
 InputKeyStatus Input_GetKey(InputKey key) { return _keys[key]; }
 
 int Input_AnyKey() {
-    for (int i = 0; i < InputKey_Max; i++) {
+    for (int i = 0; i <= InputKey_Continue; i++) {
         if (_keys[i] == InputKey_Pressed) return 1;
     }
     return 0;

@@ -13,6 +13,10 @@ enum InputKey {
     InputKey_Right,
     InputKey_Jump,      // Space
     InputKey_Continue,  // Return or keypad Enter
+    // Comfort keys beside the eight above; "any key" after a death or an exit means those eight only.
+    InputKey_Restart,  // R
+    InputKey_Mute,     // M
+    InputKey_Rewind,   // Backspace
     InputKey_Max
 };
 
