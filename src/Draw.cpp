@@ -7,6 +7,7 @@
 #include "Audio.h"
 #include "FontData.h"
 #include "Input.h"
+#include "Platform.h"
 #include "Time.h"
 
 SDL_Surface* _screen = nullptr;
@@ -82,6 +83,7 @@ static int Draw_NoDisplay(char* driver, int size) {
 
 int Draw_Init(int width, int height, const char* title, int fps) {
     // No console to attach to here: our standard streams already reach the terminal that started us.
+    Platform_BeforeVideo();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         printf("Draw_Init: Failure initializing SDL.\n");
         printf("Draw_Init: SDL Error: %s\n", SDL_GetError());

@@ -1,20 +1,8 @@
 #include "Time.h"
 
 #include <SDL.h>
-#include <sched.h>
-#include <time.h>
 
-// ---- platform layer: the counter and the yield ----
-
-static constexpr int64_t TIME_COUNTER_FREQ = 1000000000;  // nanoseconds
-
-static int64_t Time_QueryCounter() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * TIME_COUNTER_FREQ + ts.tv_nsec;
-}
-
-static void Time_Yield() { sched_yield(); }
+#include "Platform.h"
 
 // ---- clock ----
 
@@ -24,7 +12,7 @@ int64_t Time_TicksToMicros(int64_t ticks, int64_t freq) {
     return secs * 1000000 + rem * 1000000 / freq;
 }
 
-int64_t Time_GetTime() { return Time_TicksToMicros(Time_QueryCounter(), TIME_COUNTER_FREQ); }
+int64_t Time_GetTime() { return Time_TicksToMicros(Platform_Counter(), Platform_CounterFreq()); }
 
 void Time_Pause(int pausa) {
     int64_t t = Time_GetTime();
@@ -34,7 +22,7 @@ void Time_Pause(int pausa) {
         if (diff > 1000) {
             SDL_Delay(static_cast<Uint32>(diff / 1000));
         } else {
-            Time_Yield();
+            Platform_Yield();
         }
         t = Time_GetTime();
     } while (tend >= t);

@@ -1,0 +1,19 @@
+// Platform: the few things that differ between the systems the game runs on, one source file per
+// platform beside this header (Platform_linux.cpp for the desktop). The clock, the frame loop and
+// the window call in here; no other module includes a system header for these.
+#ifndef PLATFORM_H
+#define PLATFORM_H
+
+#include <cstdint>
+
+// Ticks of the monotonic counter, and how many make a second.
+int64_t Platform_Counter();
+int64_t Platform_CounterFreq();
+
+// Gives the processor away for a moment, in the pause and the frame loop.
+void Platform_Yield();
+
+// Called once before SDL starts video: the platform's settings for the window.
+void Platform_BeforeVideo();
+
+#endif

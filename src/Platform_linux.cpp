@@ -1,0 +1,18 @@
+#include <sched.h>
+#include <time.h>
+
+#include "Platform.h"
+
+static constexpr int64_t PLATFORM_COUNTER_FREQ = 1000000000;  // nanoseconds
+
+int64_t Platform_Counter() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * PLATFORM_COUNTER_FREQ + ts.tv_nsec;
+}
+
+int64_t Platform_CounterFreq() { return PLATFORM_COUNTER_FREQ; }
+
+void Platform_Yield() { sched_yield(); }
+
+void Platform_BeforeVideo() {}
