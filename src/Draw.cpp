@@ -305,6 +305,13 @@ void Draw_GetOffset(DrawImg img, int* x, int* y) {
     *y = image->y;
 }
 
+int Draw_GetAlpha(DrawImg img, int x, int y) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    if (!image || x < 0 || y < 0 || x >= image->surf->w || y >= image->surf->h) return 0;
+    const Uint8* row = static_cast<const Uint8*>(image->surf->pixels) + y * image->surf->pitch;
+    return row[x * 4 + 3];
+}
+
 // One screen-aligned quad, counter-clockwise on screen so culling keeps it.
 static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, float u2) {
     glBindTexture(GL_TEXTURE_2D, tex);
