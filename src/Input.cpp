@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Draw.h"
+#include "Platform.h"
 
 static InputKeyStatus _keys[InputKey_Max];
 
@@ -18,10 +19,9 @@ int Input_Init() {
 }
 
 void Input_Frame() {
-    Uint8* state = SDL_GetKeyState(nullptr);
     for (int i = 0; i < InputKey_Max; i++) {
-        int down = state[_key_syms[i]] != 0;
-        if (i == InputKey_Continue) down = down || state[SDLK_KP_ENTER];
+        int down = Platform_KeyDown(_key_syms[i]);
+        if (i == InputKey_Continue) down = down || Platform_KeyDown(SDLK_KP_ENTER);
         Input_SetKey(static_cast<InputKey>(i), down);
     }
 }

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <sched.h>
 #include <time.h>
 
@@ -16,3 +17,11 @@ int64_t Platform_CounterFreq() { return PLATFORM_COUNTER_FREQ; }
 void Platform_Yield() { sched_yield(); }
 
 void Platform_BeforeVideo() {}
+
+void Platform_NoSwapWait() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0); }
+
+int Platform_KeyDown(int sym) { return SDL_GetKeyState(nullptr)[sym] != 0; }
+
+int Platform_CanQuit() { return 1; }
+
+void Platform_Saved(const char*) {}
