@@ -16,4 +16,14 @@ void Platform_Yield();
 // Called once before SDL starts video: the platform's settings for the window.
 void Platform_BeforeVideo();
 
+// Called once SDL knows the desktop's size and before the window opens: asks the SDL layer to show
+// the w x h picture in a window scaled to fit the desktop, unless the user chose a scaling.
+void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h);
+
+// SIGTERM, SIGINT and SIGHUP end the program through its normal way out: every frame loop sees
+// Platform_QuitRequested() and ends, and the program saves and exits as from the title screen.
+// Installed before SDL starts, so SDL keeps out of these signals.
+void Platform_CatchQuitSignals();
+int Platform_QuitRequested();
+
 #endif
