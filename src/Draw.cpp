@@ -49,7 +49,7 @@ static void Draw_SetAttributes() {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0);
+    Platform_NoSwapWait();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
@@ -250,8 +250,7 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
         if (Draw_PollQuit()) done = 1;
         if (Gamepad_Frame()) done = 1;  // its east button acts as Escape
         if (Platform_QuitRequested()) done = 1;
-        Uint8* keys = SDL_GetKeyState(nullptr);
-        if (keys[SDLK_F12]) Draw_SaveScreenshoot("shot.bmp");
+        if (Platform_KeyDown(SDLK_F12)) Draw_SaveScreenshoot("shot.bmp");
         Audio_Frame();
         int64_t time2 = Time_GetTime();
         Draw_LoopSteps(&acc, &done, time2 - time, proc);
@@ -438,6 +437,13 @@ void Draw_GetOffset(DrawImg img, int* x, int* y) {
     DrawImage* image = static_cast<DrawImage*>(img);
     *x = image->x;
     *y = image->y;
+}
+
+int Draw_GetAlpha(DrawImg img, int x, int y) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    if (!image || x < 0 || y < 0 || x >= image->surf->w || y >= image->surf->h) return 0;
+    const Uint8* row = static_cast<const Uint8*>(image->surf->pixels) + y * image->surf->pitch;
+    return row[x * 4 + 3];
 }
 
 // One screen-aligned quad, counter-clockwise on screen so culling keeps it.

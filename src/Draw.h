@@ -40,6 +40,8 @@ DrawImg Draw_LoadImage(const char* filename);
 void Draw_GetSize(DrawImg img, int* w, int* h);
 void Draw_SetOffset(DrawImg img, int x, int y);
 void Draw_GetOffset(DrawImg img, int* x, int* y);
+// The alpha of the image's pixel (x, y), counted from its top-left; 0 outside the image.
+int Draw_GetAlpha(DrawImg img, int x, int y);
 void Draw_DrawImg(DrawImg img, int x, int y);
 void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
 void Draw_SetColor(float r, float g, float b, float a);

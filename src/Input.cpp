@@ -5,6 +5,7 @@
 
 #include "Draw.h"
 #include "Gamepad.h"
+#include "Platform.h"
 
 static InputKeyStatus _keys[InputKey_Max];
 static int _alt_return = 0;  // Return went down with Alt held: the fullscreen key until released
@@ -22,15 +23,14 @@ int Input_Init() {
 }
 
 void Input_Frame() {
-    Uint8* state = SDL_GetKeyState(nullptr);
     // Alt+Return is the fullscreen key: it must not also start or continue the game, even when
     // Alt is let go first.
-    int enter = state[SDLK_RETURN] || state[SDLK_KP_ENTER];
+    int enter = Platform_KeyDown(SDLK_RETURN) || Platform_KeyDown(SDLK_KP_ENTER);
+    int alt = Platform_KeyDown(SDLK_LALT) || Platform_KeyDown(SDLK_RALT);
     if (!enter) _alt_return = 0;
-    if (enter && _keys[InputKey_Continue] == InputKey_Released && (state[SDLK_LALT] || state[SDLK_RALT]))
-        _alt_return = 1;
+    if (enter && alt && _keys[InputKey_Continue] == InputKey_Released) _alt_return = 1;
     for (int i = 0; i < InputKey_Max; i++) {
-        int down = state[_key_syms[i]] || (_key_syms2[i] && state[_key_syms2[i]]);
+        int down = Platform_KeyDown(_key_syms[i]) || (_key_syms2[i] && Platform_KeyDown(_key_syms2[i]));
         if (i == InputKey_Continue && _alt_return) down = 0;
         down = down || Gamepad_KeyDown(static_cast<InputKey>(i));
         Input_SetKey(static_cast<InputKey>(i), down);

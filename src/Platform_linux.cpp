@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <sched.h>
 #include <signal.h>
 #include <time.h>
@@ -21,6 +22,14 @@ int64_t Platform_Counter() {
 int64_t Platform_CounterFreq() { return PLATFORM_COUNTER_FREQ; }
 
 void Platform_Yield() { sched_yield(); }
+
+void Platform_NoSwapWait() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0); }
+
+int Platform_KeyDown(int sym) { return SDL_GetKeyState(nullptr)[sym] != 0; }
+
+int Platform_CanQuit() { return 1; }
+
+void Platform_Saved(const char*) {}
 
 // A variable the user set always wins.
 static void Platform_SetDefault(const char* name, const char* value) { setenv(name, value, 0); }

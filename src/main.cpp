@@ -159,6 +159,7 @@ void SaveGame(const char* fname) {
     if (f) ok = (fflush(f) == 0 && fsync(fileno(f)) == 0 && ok);
     if (f && fclose(f) != 0) ok = 0;
     if (ok) ok = rename(tmp, fname) == 0;
+    if (ok) Platform_Saved(fname);
     if (!ok) {
         printf("SaveGame: Cannot write %s; progress not saved.\n", fname);
         if (f) remove(tmp);
@@ -199,7 +200,7 @@ static void RunScreens() {
             GameLib_Loop(ProcGame, PostProcGame, DrawGame);
         }
         if (play == 2) Draw_Loop(ProcEnd, DrawEnd);
-    } while (play != 0);
+    } while (play != 0 || !Platform_CanQuit());
 }
 
 int main(int argc, char** argv) {
