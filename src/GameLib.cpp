@@ -7,6 +7,7 @@
 #include "BroadPhase.h"
 #include "Draw.h"
 #include "Input.h"
+#include "SlotGrid.h"
 #include "Time.h"
 
 int gamelib_debug = 0;
@@ -22,7 +23,22 @@ static int _game_pos[2] = {0, 0};
 static int _game_size[2] = {0, 0};
 static int _ft = 0;
 
-static int _pairwise = 0;  // test every ordered pair: the reference for the broad phase
+static int _pairwise = 0;  // the reference passes and sort, which the fast ones must match
+
+// The ordering's scratch: sort keys of the slots, the kept and the misplaced, the new order.
+struct GameLibDepth {
+    int z;
+    float y;
+    int slot;
+};
+static GameLibDepth* _depth = nullptr;
+static int _depth_res = 0;
+static int *_kept = nullptr, *_moved = nullptr;
+static int _kept_res = 0, _moved_res = 0;
+static Entity** _sorted = nullptr;
+static int _sorted_res = 0;
+static int* _sorted_flag = nullptr;
+static int _sorted_flag_res = 0;
 
 static int _running = 0;
 static void (*_gameproc)() = nullptr;
@@ -142,7 +158,11 @@ int GameLib_EntityState(int i) { return _entity_flag[i]; }
 int GameLib_Capacity() { return _n_entities_res; }
 int GameLib_Locked() { return _entities_lock; }
 int GameLib_StepLength() { return _ft; }
-long GameLib_ScratchBytes() { return BroadPhase_Bytes(); }
+long GameLib_ScratchBytes() {
+    return BroadPhase_Bytes() + static_cast<long>(_depth_res) * sizeof(GameLibDepth) +
+           static_cast<long>(_kept_res + _moved_res + _sorted_flag_res) * sizeof(int) +
+           static_cast<long>(_sorted_res) * sizeof(Entity*);
+}
 void GameLib_UsePairwise(int on) { _pairwise = on; }
 int GameLib_Pairwise() { return _pairwise; }
 
@@ -318,8 +338,9 @@ static int GameLib_DrawsAfter(const Entity* a, const Entity* b) {
     return a->zorder > b->zorder || (a->zorder == b->zorder && a->pos[1] > b->pos[1]);
 }
 
-// Bubble sort with a shrinking bound: almost free on the nearly sorted registry of a calm step.
-static void GameLib_SortByDepth() {
+// The reference: bubble sort with a shrinking bound. It is stable, so for keys that compare (y not
+// a NaN) it gives exactly what any stable sort by (zorder, y) gives.
+static void GameLib_BubbleByDepth() {
     int n = _n_entities;
     while (n > 0) {
         int last = 0;
@@ -334,6 +355,91 @@ static void GameLib_SortByDepth() {
             last = i;
         }
         n = last;
+    }
+}
+
+// Strictly after in drawing order, then by slot: the order a stable sort leaves.
+static int GameLib_DepthAfter(const GameLibDepth* a, const GameLibDepth* b) {
+    if (a->z != b->z) return a->z > b->z;
+    if (a->y > b->y) return 1;
+    if (b->y > a->y) return 0;
+    return a->slot > b->slot;
+}
+
+static int GameLib_DepthCompare(const void* p, const void* q) {
+    const GameLibDepth* a = &_depth[*static_cast<const int*>(p)];
+    const GameLibDepth* b = &_depth[*static_cast<const int*>(q)];
+    return GameLib_DepthAfter(a, b) ? 1 : (GameLib_DepthAfter(b, a) ? -1 : 0);
+}
+
+#define GAMELIB_RESERVE(p, res, want) \
+    SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
+
+// The bubble sort's result in about one sweep when few entities are out of place: a sorted run is
+// kept, the misplaced (arrivals at the end, bodies that moved past their neighbours) are sorted
+// apart and merged in.
+static void GameLib_SortByDepth() {
+    int n = _n_entities;
+    if (n < 2) return;
+    if (!GAMELIB_RESERVE(_depth, _depth_res, n) || !GAMELIB_RESERVE(_kept, _kept_res, n) ||
+        !GAMELIB_RESERVE(_moved, _moved_res, n) || !GAMELIB_RESERVE(_sorted, _sorted_res, n) ||
+        !GAMELIB_RESERVE(_sorted_flag, _sorted_flag_res, n)) {
+        GameLib_BubbleByDepth();
+        return;
+    }
+    int nk = 0, nm = 0, sorted = 1;
+    for (int i = 0; i < n; i++) {
+        GameLibDepth* d = &_depth[i];
+        d->z = _entity[i]->zorder;
+        d->y = _entity[i]->pos[1];
+        d->slot = i;
+        if (std::isnan(d->y)) {  // NaN keys do not compare: only the bubble sort says where they go
+            GameLib_BubbleByDepth();
+            return;
+        }
+        if (i > 0 && GameLib_DrawsAfter(_entity[i - 1], _entity[i])) sorted = 0;
+    }
+    if (sorted) return;
+    for (int i = 0; i < n; i++) {
+        if (nk == 0 || !GameLib_DepthAfter(&_depth[_kept[nk - 1]], &_depth[i])) {
+            _kept[nk++] = i;
+        } else if (nk >= 2 && !GameLib_DepthAfter(&_depth[_kept[nk - 2]], &_depth[i])) {
+            _moved[nm++] = _kept[nk - 1];  // the last kept one is the stranger: it jumped ahead
+            _kept[nk - 1] = i;
+        } else {
+            _moved[nm++] = i;
+        }
+    }
+    if (nm > n / 4) {  // far from sorted: sort it all
+        for (int i = 0; i < n; i++) _kept[i] = i;
+        qsort(_kept, n, sizeof(int), GameLib_DepthCompare);
+        nk = n;
+        nm = 0;
+    } else {
+        qsort(_moved, nm, sizeof(int), GameLib_DepthCompare);
+    }
+    int a = 0, b = 0;
+    for (int k = 0; k < n; k++) {
+        int from;
+        if (b == nm || (a < nk && !GameLib_DepthAfter(&_depth[_kept[a]], &_depth[_moved[b]]))) {
+            from = _kept[a++];
+        } else {
+            from = _moved[b++];
+        }
+        _sorted[k] = _entity[from];
+        _sorted_flag[k] = _entity_flag[from];
+    }
+    for (int k = 0; k < n; k++) {
+        _entity[k] = _sorted[k];
+        _entity_flag[k] = _sorted_flag[k];
+    }
+}
+
+static void GameLib_Order() {
+    if (_pairwise) {
+        GameLib_BubbleByDepth();
+    } else {
+        GameLib_SortByDepth();
     }
 }
 
@@ -359,7 +465,7 @@ int GameLib_ProcLoop() {
     GameLib_StageOverlap();
     GameLib_StageEnd(start, &t_over);
 
-    GameLib_SortByDepth();
+    GameLib_Order();
 
     start = GameLib_StageBegin();
     GameLib_StagePostProc();

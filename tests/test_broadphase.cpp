@@ -6,6 +6,7 @@
 // then every campaign level with a proof is played both ways.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -212,6 +213,8 @@ static void RandomBody(Entity* e, const Entity* near, float size) {
     if (Pick(5) == 0) e->collision = kCollisionHooks[Pick(8)];
     if (Pick(4) == 0) e->overlap = kOverlapHooks[Pick(4)];
     if (Pick(3) == 0) e->proc = ProcKick;
+    e->zorder = Pick(3) - 1;
+    if (Pick(150) == 0) e->pos[Pick(2)] = Pick(2) ? NAN : INFINITY;  // never touches, sorts oddly
 }
 
 static void BuildRandomWorld(uint32_t seed, int n, float size) {
