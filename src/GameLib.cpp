@@ -75,6 +75,7 @@ static Entity** _light_list = nullptr;
 static int _light_list_res = 0;
 
 static void GameLib_Relight(Entity* e);
+
 static void GameLib_MarkAdd(int slot);
 
 static int _running = 0;
@@ -88,7 +89,14 @@ static int fproc_count, fdraw_count;
 static constexpr int GAMELIB_COLLISION_PASSES = 10;
 static constexpr float GAMELIB_DRAW_MARGIN = 128.0f;
 static constexpr float GAMELIB_MARK_CELL = 32.0f;
-static constexpr int GAMELIB_MARK_SCANS = 2;
+// Marks scan the registry while the scans of a step stay this short; then they build the index.
+static constexpr int GAMELIB_MARK_SCAN_BUDGET = 8192;
+static constexpr int GAMELIB_AHEAD = 16;
+
+// The walks chase a pointer per slot: ask for the record a few slots ahead early.
+static inline void GameLib_Ahead(int i) {
+    if (i + GAMELIB_AHEAD < _n_entities) __builtin_prefetch(_entity[i + GAMELIB_AHEAD]);
+}
 static constexpr float GAMELIB_LIGHT_CELL = 32.0f;
 
 int GameLib_Init(int w, int h, const char* title, int fps) {
@@ -288,6 +296,7 @@ static void GameLib_MarkBuild() {
     // An entity marked already stays marked until the next frame: only the others need finding.
     int ids = 0;
     for (int i = 0; i < n; i++) {
+        GameLib_Ahead(i);
         Entity* e = _entity[i];
         _mark_id[i] = -1;
         if (!e || (e->flags & EntityFlag_UpdateLight)) continue;
@@ -333,6 +342,7 @@ static void GameLib_StageProc() {
     if (_gameproc) _gameproc();
     GameLib_MarkBegin();
     for (int i = 0; i < _n_entities; i++) {
+        GameLib_Ahead(i);
         if (!_entity[i]) continue;
         GameLib_Hot(i, -1);
         Entity_Process(_entity[i], _ft);
@@ -520,6 +530,7 @@ static void GameLib_SortByDepth() {
     }
     int nk = 0, nm = 0, sorted = 1;
     for (int i = 0; i < n; i++) {
+        GameLib_Ahead(i);
         GameLibDepth* d = &_depth[i];
         d->z = _entity[i]->zorder;
         d->y = _entity[i]->pos[1];
@@ -578,6 +589,7 @@ static void GameLib_Order() {
 
 static void GameLib_StagePostProc() {
     for (int i = 0; i < _n_entities; i++) {
+        GameLib_Ahead(i);
         Entity* e = _entity[i];
         GameLib_Hot(i, -1);
         Entity_PostProcess(e, _ft);
@@ -624,6 +636,7 @@ void GameLib_DrawLoop() {
     _entities_lock = 1;
     _lights_ready = 0;  // nothing moves while the entities are drawn
     for (int i = 0; i < _n_entities; i++) {
+        GameLib_Ahead(i);
         Entity* e = _entity[i];
         if (!GameLib_InView(e)) continue;
         if (e->flags & EntityFlag_UpdateLight) {
@@ -680,7 +693,7 @@ void GameLib_EntityUpdateLight(Entity* e) {
         return;
     }
     // A walk that marks a few times scans; the index pays once a walk marks more.
-    if (_mark_state == 0 || (_mark_state == 1 && ++_mark_scans <= GAMELIB_MARK_SCANS)) {
+    if (_mark_state == 0 || (_mark_state == 1 && (_mark_scans += _n_entities) <= GAMELIB_MARK_SCAN_BUDGET)) {
         for (int i = 0; i < _n_entities; i++) GameLib_MarkIfNear(e, _entity[i]);
         return;
     }
@@ -709,6 +722,7 @@ static void GameLib_LightsBuild() {
     _n_lights = 0;
     _light_reach = 0.0f;
     for (int i = 0; i < _n_entities; i++) {
+        GameLib_Ahead(i);
         const Entity* e = _entity[i];
         if (!e || !(e->flags & EntityFlag_Light)) continue;
         if (!GAMELIB_RESERVE(_light_slot, _light_slot_res, _n_lights + 1) ||
