@@ -53,6 +53,10 @@ static void GameLib_Grow() {
     int res = _n_entities_res ? _n_entities_res * 2 : 32;
     Entity** ents = static_cast<Entity**>(malloc(sizeof(Entity*) * res));
     int* flags = static_cast<int*>(malloc(sizeof(int) * res));
+    if (!ents || !flags) {
+        printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
+        exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
+    }
     for (int i = 0; i < _n_entities; i++) {
         ents[i] = _entity[i];
         flags[i] = _entity_flag[i];
