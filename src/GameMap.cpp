@@ -159,6 +159,7 @@ int GameMap_CreateLevelFile(const char* filename, int point) {
         return 0;
     }
     GameLib_DelEnts();
+    GameLib_BeginBuild();
     int w, h;
     int warned = GameMap_ReadHeader(f, filename, &w, &h);  // one line a file is enough
     char line[GAMEMAP_LINE + 2];
@@ -183,5 +184,6 @@ int GameMap_CreateLevelFile(const char* filename, int point) {
     fclose(f);
     _startpoint = point;
     GameLib_ForEachEnt(GameMapAux_CreatePlayer);
+    GameLib_EndBuild();
     return 1;
 }
