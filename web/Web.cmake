@@ -3,7 +3,7 @@
 set(WEB_SOURCES
   src/Time.cpp src/Util.cpp src/Draw.cpp src/FontData.cpp src/Input.cpp src/Audio.cpp
   src/Anim.cpp src/Entity.cpp src/GameLib.cpp src/GameEnts.cpp src/GameMap.cpp src/main.cpp
-  src/Platform_web.cpp src/Display.cpp src/Gamepad.cpp)
+  src/SlotGrid.cpp src/BroadPhase.cpp src/Platform_web.cpp src/Display.cpp src/Gamepad.cpp)
 
 add_executable(game ${WEB_SOURCES})
 target_include_directories(game PRIVATE src)
