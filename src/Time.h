@@ -1,5 +1,5 @@
 // Time: the game's microsecond clock and a precise pause.
-// The frame loop, the world loop's profile and the barrel's drag sound read the clock.
+// The frame loop and the world loop's profile read the clock.
 // Only differences between readings mean anything; the origin is arbitrary.
 #ifndef TIME_H
 #define TIME_H

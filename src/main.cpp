@@ -11,6 +11,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
+#include "Rewind.h"
 
 int play = 0;
 DrawImg img_logo = nullptr;
@@ -65,7 +66,31 @@ void DrawEnd() {
 
 // ---- game screen ----
 
+static int _rewinding = 0;  // the rewind key held in the game screen: the world runs backwards
+
 void ProcGame() {}
+
+// One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
+// key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
+int GameScreen_Step() {
+    _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
+    if (_rewinding) {
+        Rewind_Back(2);
+        return GameLib_Running();
+    }
+    int running = GameLib_ProcLoop();
+    Rewind_Record();
+    return running;
+}
+
+// The world loop with the game screen's hooks and its step, which may run the world backwards.
+void GameScreen_Loop() {
+    Rewind_Clear();
+    _rewinding = 0;
+    GameLib_Begin(ProcGame, PostProcGame, DrawGame);
+    Draw_Loop(GameScreen_Step, GameLib_DrawLoop);
+    if (gamelib_debug) GameLib_PrintProfile();
+}
 
 void PostProcGame() {
     if (game_level_reset == 0 || !Input_AnyKey()) return;
@@ -168,7 +193,7 @@ static void RunScreens() {
         Draw_Loop(ProcTitle, DrawTitle);
         if (play == 1) {
             if (!game_started) NewGame();
-            GameLib_Loop(ProcGame, PostProcGame, DrawGame);
+            GameScreen_Loop();
         }
         if (play == 2) Draw_Loop(ProcEnd, DrawEnd);
     } while (play != 0);
