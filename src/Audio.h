@@ -7,12 +7,18 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+
 typedef void* AudioSnd;
 
 int Audio_Init();
 void Audio_Frame();
 AudioSnd Audio_LoadSound(const char* filename);
 void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol);
+
+// Silences the output while the mixer goes on mixing (the player's M key); 0 brings the sound back.
+void Audio_SetMute(int muted);
+int Audio_Muted();
 
 // The device's fill callback; also callable on a buffer of one's own while the device is paused.
 void Audio_MixerCallback(void* ud, Uint8* stream, int l);
@@ -21,5 +27,11 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l);
 void Audio_CountChannels(int* active, int* free_count);
 int Audio_ChannelsAllocated();         // channel records ever taken from the heap
 int Audio_CountPlaying(AudioSnd snd);  // active channels still playing snd
+
+// ---- for the fuzzer and tools, which load many sounds: the game's sounds are never freed ----
+// Loads a WAV from bytes in memory (reported as for a file named "(memory)").
+AudioSnd Audio_LoadSoundMem(const Uint8* data, size_t size);
+// Stops every channel playing snd and frees it.
+void Audio_FreeSound(AudioSnd snd);
 
 #endif

@@ -21,6 +21,13 @@ void Draw_Loop(int (*proc)(), void (*draw)());
 void Draw_Clean(unsigned char r, unsigned char g, unsigned char b);
 void Draw_SaveScreenshoot(const char* filename);
 
+// F11 and Alt+Return: fullscreen, the picture scaled by a whole factor and centred where the
+// desktop allows, and back to the window. Screenshots stay at the window's size.
+void Draw_ToggleFullscreen();
+int Draw_IsFullscreen();
+// Turns a mouse position in the window into the 640 x 480 picture's pixels.
+void Draw_WindowToScreen(int* x, int* y);
+
 // The loop's step accounting: adds `elapsed` to the accumulator, caps it, and runs the logic steps
 // it pays for (Input_Frame before each). Sets *done when proc returns 0. Draw_Loop uses it once a
 // frame; tests drive it without real time.
@@ -28,11 +35,15 @@ void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)());
 
 // ---- images ----
 SDL_Surface* Draw_LoadSurface(const char* filename);
+// The same from the bytes of a BMP file already in memory; null with SDL's error set, no line printed.
+SDL_Surface* Draw_LoadSurfaceMem(const Uint8* data, size_t size);
 GLuint Draw_UploadGLTexture(SDL_Surface* surf);
 DrawImg Draw_LoadImage(const char* filename);
 void Draw_GetSize(DrawImg img, int* w, int* h);
 void Draw_SetOffset(DrawImg img, int x, int y);
 void Draw_GetOffset(DrawImg img, int* x, int* y);
+// The alpha of the image's pixel (x, y), counted from its top-left; 0 outside the image.
+int Draw_GetAlpha(DrawImg img, int x, int y);
 void Draw_DrawImg(DrawImg img, int x, int y);
 void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
 void Draw_SetColor(float r, float g, float b, float a);

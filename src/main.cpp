@@ -1,5 +1,7 @@
 #include "main.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +13,9 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
+#include "Platform.h"
 #include "Rewind.h"
+#include "SafeFile.h"
 
 int play = 0;
 DrawImg img_logo = nullptr;
@@ -22,6 +26,9 @@ int game_started = 0;
 int game_level = 0;
 int game_level_point = 1;
 int game_level_reset = 0;
+
+// The progress last written to game.save, so that a change is written once.
+static int _saved_level = 0, _saved_point = 0, _saved = 0;
 
 // ---- title and end screens ----
 
@@ -70,6 +77,13 @@ static int _rewinding = 0;  // the rewind key held in the game screen: the world
 
 void ProcGame() {}
 
+// R rebuilds the level at the save point it restarts from, as a death does, without dying. Not
+// once the level is left: the progress already names the next one.
+static void RestartLevel() {
+    if (game_level_reset == 2 || game_level_reset == 3) return;
+    if (GameMap_CreateLevel(game_level, game_level_point)) game_level_reset = 0;
+}
+
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
 // key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
 int GameScreen_Step() {
@@ -93,6 +107,11 @@ void GameScreen_Loop() {
 }
 
 void PostProcGame() {
+    SaveGameOnChange();
+    if (Input_GetKey(InputKey_Restart) == InputKey_Pressed) {
+        RestartLevel();
+        return;
+    }
     if (game_level_reset == 0 || !Input_AnyKey()) return;
     if (GameMap_CreateLevel(game_level, game_level_point)) {
         if (game_level_reset == 2) {
@@ -139,8 +158,13 @@ static void SetByte(int* value, int k, unsigned char b) {
 }
 
 void LoadGame(const char* fname) {
-    FILE* f = fopen(fname, "rb");
-    if (!f) return;
+    SafeFileError err;
+    char why[512];
+    FILE* f = SafeFile_Open(fname, &err, why, sizeof(why));
+    if (!f) {
+        if (err != SafeFile_Missing) printf("LoadGame: %s; progress not read.\n", why);
+        return;
+    }
     unsigned char bytes[8];
     size_t n = fread(bytes, 1, sizeof(bytes), f);
     // A short file leaves the bytes it lacks as they were.
@@ -155,24 +179,48 @@ static void PutLE32(unsigned char* out, int value) {
     for (int k = 0; k < 4; k++) out[k] = static_cast<unsigned char>(v >> (8 * k));
 }
 
-// Written beside the old file and renamed over it, so a crash or a full disk never leaves it cut.
+// Where the folder takes no new file, the 8 bytes go into the old file itself: one write of a few
+// bytes at its start is never left half done. A link or anything but a regular file is not written.
+static int SaveGame_InPlace(const char* fname, const unsigned char* bytes, size_t size) {
+    int fd = open(fname, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 0;
+    }
+    int ok = pwrite(fd, bytes, size, 0) == static_cast<ssize_t>(size) && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// Written to a new file beside the old one and renamed over it, so a crash or a full disk never
+// leaves it cut, and a link in its place is replaced rather than written through.
 void SaveGame(const char* fname) {
     unsigned char bytes[8];
     PutLE32(bytes, game_level);
     PutLE32(bytes + 4, game_level_point);
     char tmp[4096];
-    snprintf(tmp, sizeof(tmp), "%s.tmp", fname);
-    FILE* f = fopen(tmp, "wb");
-    int ok = f != nullptr;
-    if (ok) ok = fwrite(bytes, 1, sizeof(bytes), f) == sizeof(bytes);
-    if (f) ok = (fflush(f) == 0 && fsync(fileno(f)) == 0 && ok);
-    if (f && fclose(f) != 0) ok = 0;
-    if (ok) ok = rename(tmp, fname) == 0;
-    if (!ok) {
-        printf("SaveGame: Cannot write %s; progress not saved.\n", fname);
-        if (f) remove(tmp);
+    int fd = SafeFile_CreateTemp(fname, tmp, sizeof(tmp));
+    int ok;
+    if (fd < 0) {
+        ok = SaveGame_InPlace(fname, bytes, sizeof(bytes));
+    } else {
+        ok = SafeFile_WriteClose(fd, bytes, sizeof(bytes)) && rename(tmp, fname) == 0;
+        if (!ok) remove(tmp);
     }
+    if (ok) Platform_Saved(fname);
+    if (!ok) printf("SaveGame: Cannot write %s; progress not saved.\n", fname);
 }
+
+void SaveGameOnChange() {
+    if (_saved && game_level == _saved_level && game_level_point == _saved_point) return;
+    SaveGame("game.save");
+    _saved_level = game_level;
+    _saved_point = game_level_point;
+    _saved = 1;
+}
+
+void ForgetSavedProgress() { _saved = 0; }
 
 // ---- program entry ----
 
@@ -185,6 +233,8 @@ static void NewGame() {
     game_level_reset = 0;
     GameMap_CreateLevel(game_level, game_level_point);
     game_started = 1;
+    ForgetSavedProgress();
+    SaveGameOnChange();
 }
 
 static void RunScreens() {
@@ -196,7 +246,7 @@ static void RunScreens() {
             GameScreen_Loop();
         }
         if (play == 2) Draw_Loop(ProcEnd, DrawEnd);
-    } while (play != 0);
+    } while (play != 0 || !Platform_CanQuit());
 }
 
 int main(int argc, char** argv) {
@@ -206,6 +256,7 @@ int main(int argc, char** argv) {
         gamelib_debug = 1;
         printf("Debug Mode Activated!\n");
     }
+    Platform_CatchQuitSignals();
     if (!GameLib_Init(640, 480, "Game", 60)) {
         printf("main: No window could be opened; the game cannot run.\n");
         return 1;
@@ -215,6 +266,12 @@ int main(int argc, char** argv) {
     font = Draw_DefaultFont(255, 255, 255, 255);
     GameEnts_Init();
     LoadGame("game.save");
+    if (game_started) {
+        // What the file holds now needs no second write.
+        _saved_level = game_level;
+        _saved_point = game_level_point;
+        _saved = 1;
+    }
     RunScreens();
     SaveGame("game.save");
     return 0;

@@ -271,7 +271,7 @@ static const char* CORRIDOR =
     "7 3\n"
     "# # # # # # #\n"
     "# S1. . . E #\n"
-    "# # # # # # #\n";
+    "r r r r r r r\n";
 
 struct ProofCase {
     const char* level;
@@ -289,14 +289,14 @@ TEST_F(LevelFixture, proof_passes_only_when_it_reaches_the_right_goal) {
         {CORRIDOR, "60 U\n", 0, 0, "ran out of steps"},
         {CORRIDOR, "60 R\n", 1, 0, "the last level has no end point"},
         {CORRIDOR, "60 Q\n", 0, 0, "proof.txt:1: 'Q' is not a key"},
-        {"7 3\n# # # # # # #\n# S1. . . F #\n# # # # # # #\n", "60 R\n", 1, 1, ""},
-        {"7 3\n# # # # # # #\n# S1. . . F #\n# # # # # # #\n", "60 R\n", 0, 0,
+        {"7 3\n# # # # # # #\n# S1. . . F #\nr r r r r r r\n", "60 R\n", 1, 1, ""},
+        {"7 3\n# # # # # # #\n# S1. . . F #\nr r r r r r r\n", "60 R\n", 0, 0,
          "an end point before the last"},
-        {"7 3\n# # # # # # #\n# S1. | . E #\n# # # # # # #\n", "60 R\n", 0, 0, "died at step"},
-        {"7 3\n# # # # # # #\n# S2. . . E #\n# # # # # # #\n", "60 R\n", 0, 0, "no save point 1"},
-        {"7 3\n# # # # # # #\n# S1. . . . #\n# # # # # # #\n", "60 R\n", 0, 0, "no exit"},
+        {"7 3\n# # # # # # #\n# S1. | . E #\nr r r r r r r\n", "60 R\n", 0, 0, "died at step"},
+        {"7 3\n# # # # # # #\n# S2. . . E #\nr r r r r r r\n", "60 R\n", 0, 0, "no save point 1"},
+        {"7 3\n# # # # # # #\n# S1. . . . #\nr r r r r r r\n", "60 R\n", 0, 0, "no exit"},
         {"7 3\n# # # # # # #\n# S1. . . E #\n# # # . # # #\n", "60 R\n", 0, 0, "open to the void at (3, 3)"},
-        {"7 3\n# # # # # # #\n  S1. . . E #\n# # # # # # #\n", "60 R\n", 0, 0, "open to the void at (0, 1)"},
+        {"7 3\n# # # # # # #\n  S1. . . E #\nr r r r r r r\n", "60 R\n", 0, 0, "open to the void at (0, 1)"},
     };
     for (const ProofCase& c : cases) {
         Level(c.level);
@@ -304,6 +304,32 @@ TEST_F(LevelFixture, proof_passes_only_when_it_reaches_the_right_goal) {
         std::string why;
         EXPECT_EQ(Verify_Level(0, c.last, "proof.txt", &why), c.pass) << c.level << c.proof << why;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.level << c.proof << " -> " << why;
+    }
+}
+
+struct CoverCase {
+    const char* level;
+    int pass;
+    const char* why;
+};
+
+TEST_F(LevelFixture, play_hidden_under_a_tall_wall_drawn_over_it_fails_the_level) {
+    // A column hides the two cells above it; rocks, walls above and walls beside hide nothing.
+    const CoverCase cases[] = {
+        {"7 4\n# # # # # # #\n# S1. . E . #\n# . . . # . #\nr r r r r r r\n", 0, "an exit at (4, 1) is"},
+        {"7 5\n# # # # # # #\n# S1. | . E #\n# . . . . . #\n# . . # . . #\nr r r r r r r\n", 0,
+         "a spiked hole at (3, 1) is"},
+        {"7 4\n# # # # # # #\n# . . . . . #\n# S1. . . E #\n# # # # # # #\n", 0, "a save point at (1, 2)"},
+        {"7 4\n# # # # # # #\n# L . S1. E #\n# . . . . . #\n# # # # # # #\n", 0, "lava at (1, 1)"},
+        {"7 4\n# # # # # # #\n# S1. B # E #\n# . . . . . #\nr r r r r r r\n", 1, ""},
+        {"7 4\n# # # # # # #\n# S1. . . E #\n# . . . . . #\nr r # r # r r\n", 1, ""},
+    };
+    for (const CoverCase& c : cases) {
+        Level(c.level);
+        ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+        std::string why;
+        EXPECT_EQ(Verify_Structure(0, &why), c.pass) << c.level << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.level << " -> " << why;
     }
 }
 

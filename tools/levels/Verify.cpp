@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Draw.h"
 #include "GameEnts.h"
 #include "GameMap.h"
 #include "Pilot.h"
@@ -77,6 +78,71 @@ static int Verify_Enclosed(std::string* why) {
     return 1;
 }
 
+// ---- play hidden under walls ----
+
+static const char* Verify_ThingName(const Entity* e) {
+    switch (e->type) {
+        case Ent_Player: return "the start";
+        case Ent_SavePoint: return "a save point";
+        case Ent_ExitPoint: return e->overlap == endpoint_overlap ? "the end point" : "an exit";
+        case Ent_Hole_Spiked: return "a spiked hole";
+        case Ent_Hole_Lava: return "lava";
+        case Ent_Barrel: return "a barrel";
+        case Ent_ArrowShooter: return "a shooter";
+        default: return nullptr;
+    }
+}
+
+static std::string Verify_CellName(const Entity* e) {
+    return "(" + std::to_string(Verify_CellOf(e->pos[0])) + ", " + std::to_string(Verify_CellOf(e->pos[1])) +
+           ")";
+}
+
+// The pixels of the 32 x 32 cell around `thing` that opaque pixels of `walls` cover.
+static int Verify_Covered(const Entity* thing, const std::vector<Entity*>& walls) {
+    static constexpr int half = GAMEMAP_CELL / 2;
+    int x0 = static_cast<int>(thing->pos[0]) - half, y0 = static_cast<int>(thing->pos[1]) - half;
+    std::vector<char> hidden(GAMEMAP_CELL * GAMEMAP_CELL, 0);
+    for (Entity* w : walls) {
+        if (!w->anim.img) continue;
+        int ox, oy;
+        Draw_GetOffset(w->anim.img, &ox, &oy);
+        int left = static_cast<int>(w->pos[0]) + ox, top = static_cast<int>(w->pos[1]) + oy;
+        for (int y = 0; y < GAMEMAP_CELL; y++) {
+            for (int x = 0; x < GAMEMAP_CELL; x++) {
+                if (Draw_GetAlpha(w->anim.img, x0 + x - left, y0 + y - top) >= 128)
+                    hidden[y * GAMEMAP_CELL + x] = 1;
+            }
+        }
+    }
+    int n = 0;
+    for (char c : hidden) n += c;
+    return n;
+}
+
+int Verify_Cover(std::string* why) {
+    // The draw order: the registry sorted stably by layer, then by y, as the world's first step does.
+    std::vector<Entity*> ents = LevelSim_Entities(-1);
+    std::stable_sort(ents.begin(), ents.end(), [](const Entity* a, const Entity* b) {
+        return a->zorder != b->zorder ? a->zorder < b->zorder : a->pos[1] < b->pos[1];
+    });
+    for (size_t i = 0; i < ents.size(); i++) {
+        const char* name = Verify_ThingName(ents[i]);
+        if (!name) continue;
+        std::vector<Entity*> over;
+        for (size_t j = i + 1; j < ents.size(); j++) {
+            if (ents[j]->type == Ent_Column || ents[j]->type == Ent_ArrowShooter) over.push_back(ents[j]);
+        }
+        int n = Verify_Covered(ents[i], over);
+        if (n > VERIFY_COVER_LIMIT) {
+            *why = std::string(name) + " at " + Verify_CellName(ents[i]) + " is " +
+                   std::to_string(n * 100 / (GAMEMAP_CELL * GAMEMAP_CELL)) + "% hidden by the walls below it";
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int Verify_Structure(int last, std::string* why) {
     int ends = LevelSim_CountEndPoints();
     int exits = static_cast<int>(LevelSim_Entities(Ent_ExitPoint).size()) - ends;
@@ -89,7 +155,7 @@ int Verify_Structure(int last, std::string* why) {
     } else if (!last && exits == 0) {
         *why = "no exit";
     } else {
-        return Verify_Enclosed(why);
+        return Verify_Enclosed(why) && Verify_Cover(why);
     }
     return 0;
 }

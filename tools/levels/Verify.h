@@ -16,9 +16,15 @@
 // The steps a route may take before it counts as lost: five minutes of play.
 static constexpr int VERIFY_MAX_STEPS = 5 * 60 * 60;
 
-// Checks the level just built: save point 1, an exit or (`last`) the end point, and walls all round
-// the play area.
+// Checks the level just built: save point 1, an exit or (`last`) the end point, walls all round
+// the play area, and no play hidden under walls (Verify_Cover).
 int Verify_Structure(int last, std::string* why);
+// The most of one cell, in pixels of its 32 x 32, that walls drawn over a thing may hide.
+static constexpr int VERIFY_COVER_LIMIT = 32 * 32 / 4;
+// Fails when the start, a save point, an exit, the end point, a hole, lava, a barrel or a shooter
+// has more than VERIFY_COVER_LIMIT pixels of its cell under opaque pixels (alpha 128 or more) of
+// walls drawn after it, with the pictures and offsets the game draws them with.
+int Verify_Cover(std::string* why);
 // Plays `steps` on the level just built. Returns 1 when they reach the exit (the end point if `last`).
 int Verify_Replay(const std::vector<uint8_t>& steps, int last, std::string* why);
 // Builds level `level` with the proofs' seed and checks it and its proof.
