@@ -7,7 +7,14 @@ SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test deps install-missing fuzz clean
+# The browser build: Debian's emscripten, whose emcc wants Debian's acorn and its own python.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8014
+WEB_PACKAGES = emscripten node-acorn python3
+WEB_TEST_PACKAGES = chromium
+WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
+
+.PHONY: all build run test deps install-missing fuzz clean web serve-web test-web
 
 all: build
 
@@ -40,5 +47,17 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 	tests/fuzz/run $(FUZZ_SECONDS)
 
+web:
+	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_PACKAGES)"
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	python3 web/serve.py $(WEB_BUILD) $(WEB_PORT)
+
+test-web: web
+	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_TEST_PACKAGES)"
+	python3 web/test_web.py $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

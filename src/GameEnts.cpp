@@ -122,7 +122,7 @@ static void GameEnts_BuildSolids(Entity* base) {
     ent_barrel->radius = 16;
     ent_barrel->mass = 100;
     ent_barrel->fric_static = 0.5f;
-    ent_barrel->proc = barrel_proc;
+    ent_barrel->postproc = barrel_proc;  // after the collision passes: see barrel_proc
 
     ent_column = GameEnts_Template(base, Ent_Column, EntityFlag_Collision, img_column);
     ent_column->radius = 12;
@@ -304,6 +304,9 @@ int player_collision(Entity* e1, Entity* e2, float t, float* n) {
 
 // ---- hazards and barrels ----
 
+// Installed as the post-step hook, not the behaviour hook: a push is slower than the barrel's
+// friction, so the motion stage zeroes its velocity in the very step it moves, and only here,
+// after the collision passes and before that, is the push seen.
 void barrel_proc(Entity* e, int ft) {
     (void)ft;
     if (!(vec2_dot(e->vel, e->vel) > 0.0f)) return;

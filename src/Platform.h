@@ -1,6 +1,7 @@
 // Platform: the few things that differ between the systems the game runs on, one source file per
-// platform beside this header (Platform_linux.cpp for the desktop). The clock, the frame loop and
-// the window call in here; no other module includes a system header for these.
+// platform beside this header (Platform_linux.cpp for the desktop, Platform_web.cpp for a browser).
+// The clock, the frame loop, the input and the window call in here; no other module includes a
+// system header for these.
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
@@ -15,5 +16,27 @@ void Platform_Yield();
 
 // Called once before SDL starts video: the platform's settings for the window.
 void Platform_BeforeVideo();
+
+// Asks that buffer swaps not wait for the display's retrace; called before the video mode is set.
+void Platform_NoSwapWait();
+
+// 1 while the key with this SDL key code (SDLK_...) is down, as of the last event poll.
+int Platform_KeyDown(int sym);
+
+// 0 where a program is never quit (a web page): leaving the title screen then starts it again.
+int Platform_CanQuit();
+
+// Called after the save file `fname` was written, so the platform can keep it where it lasts.
+void Platform_Saved(const char* fname);
+
+// Called once SDL knows the desktop's size and before the window opens: asks the SDL layer to show
+// the w x h picture in a window scaled to fit the desktop, unless the user chose a scaling.
+void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h);
+
+// SIGTERM, SIGINT and SIGHUP end the program through its normal way out: every frame loop sees
+// Platform_QuitRequested() and ends, and the program saves and exits as from the title screen.
+// Installed before SDL starts, so SDL keeps out of these signals.
+void Platform_CatchQuitSignals();
+int Platform_QuitRequested();
 
 #endif

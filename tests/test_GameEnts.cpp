@@ -164,6 +164,20 @@ TEST_F(GameTest, the_player_dies_on_spikes_in_lava_and_by_an_arrow) {
     }
 }
 
+// A walking push is slower than the barrel's friction, so it is stopped again in the step it moves.
+TEST_F(GameTest, a_barrel_drags_while_it_is_pushed_and_is_silent_at_rest) {
+    WriteLevel(0, "8 1", {"S1B . . . . . . "});
+    Start(0, 1);
+    Hold("", 30);
+    EXPECT_EQ(Playing(snd_drag), 0);
+    Entity* barrel = OfType(Ent_Barrel)[0];
+    float from = barrel->pos[0];
+    int steps = Hold("R", 120, [] { return Playing(snd_drag) > 0; });
+    EXPECT_LT(steps, 120);
+    EXPECT_GT(barrel->pos[0], from);
+    EXPECT_EQ(barrel->vel[0], 0);  // moved, and stopped by its friction in the same step
+}
+
 TEST_F(GameTest, lava_eats_every_barrel_and_stays) {
     WriteLevel(0, "5 1", {"S1B L . . "});
     Start(0, 1);

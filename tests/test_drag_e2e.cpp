@@ -1,0 +1,102 @@
+// The real game heard through the disk audio driver: a barrel pushed across a room drags.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game_process.h"
+
+static constexpr int kRate = 44100;
+
+// data/ of the scratch folder: the shipped pictures and sounds beside a level of the test's own.
+static void LinkAssets() {
+    mkdir("data", 0755);
+    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
+    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+static std::vector<int> Samples(const std::string& bytes, size_t from) {
+    std::vector<int> out;
+    for (size_t i = from; i + 1 < bytes.size(); i += 2)
+        out.push_back(
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    return out;
+}
+
+// The volume (0-255) at which one side of the stream holds exactly `wave` from frame `at`, as the
+// mixer writes a sound that plays alone; -1 if none does.
+static int SideVolume(const std::vector<int>& stereo, size_t at, const std::vector<int>& wave, size_t loud,
+                      int side) {
+    for (int vol = 0; vol < 256; vol++) {
+        if ((wave[loud] * vol) >> 8 != stereo[2 * (at + loud) + side]) continue;
+        size_t i = 0;
+        while (i < wave.size() && stereo[2 * (at + i) + side] == (wave[i] * vol) >> 8) i++;
+        if (i == wave.size()) return vol;
+    }
+    return -1;
+}
+
+// Frames at which the stream starts `wave`, each heard on at least one side; `covered` marks
+// the frames these plays explain.
+static std::vector<size_t> Plays(const std::vector<int>& stereo, const std::vector<int>& wave,
+                                 std::vector<bool>& covered) {
+    size_t loud = 0;
+    for (size_t i = 0; i < wave.size(); i++)
+        if (std::abs(wave[i]) > std::abs(wave[loud])) loud = i;
+    std::vector<size_t> starts;
+    size_t frames = stereo.size() / 2;
+    covered.assign(frames, false);
+    for (size_t at = 0; at + wave.size() <= frames; at++) {
+        if (stereo[2 * (at + loud)] == 0 && stereo[2 * (at + loud) + 1] == 0) continue;
+        int left = SideVolume(stereo, at, wave, loud, 0);
+        int right = left < 0 ? -1 : SideVolume(stereo, at, wave, loud, 1);
+        if (right < 0 || left + right == 0) continue;
+        starts.push_back(at);
+        for (size_t i = 0; i < wave.size(); i++) covered[at + i] = true;
+        at += wave.size() - 1;
+    }
+    return starts;
+}
+
+TEST_F(GameProcess, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_silent_at_rest) {
+    LinkAssets();
+    // The player starts against the barrel: a walking push, slower than the barrel's friction.
+    WriteFile("data/level_00.txt",
+              "14 3\n. . . . . . . . . . . . . . \nS1B . . . . . . . . . . . . \n"
+              ". . . . . . . . . . . . . . \n");
+    setenv("SDL_DISKAUDIOFILE", (dir_path() + "/audio.raw").c_str(), 1);
+    StartGame({}, "disk");
+    Key("space");
+    Sleep(1000);  // standing beside the barrel: nothing may sound
+    struct stat st;
+    ASSERT_EQ(stat("audio.raw", &st), 0) << ReadFile("game.log");
+    size_t push_from = static_cast<size_t>(st.st_size) / 4;
+    Key("Right", 2500);
+    Sleep(500);
+    Key("Escape");  // to the title
+    Key("Escape");
+    EXPECT_EQ(WaitExit(game, 10000), 0) << ReadFile("game.log");
+    game = -1;
+
+    std::string wav = ReadFile(std::string(GAME_SOURCE_DIR) + "/data/Explosion16.wav");
+    ASSERT_GT(wav.size(), 44u);
+    std::vector<int> drag = Samples(wav, 44);
+    std::vector<int> stereo = Samples(ReadFile("audio.raw"), 0);
+    std::vector<bool> covered;
+    std::vector<size_t> starts = Plays(stereo, drag, covered);
+
+    // Only the drag sounds, and only once the push began (the stream is written as it plays).
+    size_t stray = 0;
+    for (size_t f = 0; f < covered.size(); f++)
+        if (!covered[f] && (stereo[2 * f] != 0 || stereo[2 * f + 1] != 0)) stray++;
+    EXPECT_EQ(stray, 0u);
+    ASSERT_FALSE(starts.empty()) << "no drag heard in " << stereo.size() / 2 << " frames";
+    EXPECT_GE(starts.front() + kRate / 10, push_from);
+    // A 2.5 s push drags all along, never closer than 250 ms (less one mixer buffer of jitter).
+    EXPECT_GE(starts.size(), 5u) << starts.size() << " drags";
+    EXPECT_LE(starts.size(), 11u);
+    for (size_t k = 1; k < starts.size(); k++) EXPECT_GE(starts[k] - starts[k - 1], 0.25 * kRate - 1024) << k;
+}

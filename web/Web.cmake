@@ -1,0 +1,25 @@
+# The browser build (emcmake cmake): the game's modules over the browser platform, the page, and the
+# data folder packed beside it. Included from the top CMakeLists.txt instead of the desktop targets.
+set(WEB_SOURCES
+  src/Time.cpp src/Util.cpp src/Draw.cpp src/FontData.cpp src/Input.cpp src/Audio.cpp
+  src/Anim.cpp src/Entity.cpp src/GameLib.cpp src/GameEnts.cpp src/GameMap.cpp src/main.cpp
+  src/SlotGrid.cpp src/BroadPhase.cpp src/Platform_web.cpp src/Display.cpp src/Gamepad.cpp)
+
+add_executable(game ${WEB_SOURCES})
+target_include_directories(game PRIVATE src)
+set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_options(game PRIVATE -O2)
+# ASYNCIFY lets the blocking frame loop hand control back to the browser in its yield; only direct
+# calls lead there, so the indirect ones (screens, entity hooks) need no instrumentation.
+target_link_options(game PRIVATE
+  -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sLEGACY_GL_EMULATION=1 -sALLOW_MEMORY_GROWTH=1
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -lGL
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data")
+set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+file(GLOB WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${WEB_DATA})
+
+add_custom_command(TARGET game POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
+          ${CMAKE_BINARY_DIR}/index.html)

@@ -1,0 +1,32 @@
+// Runs inside the game's module before main(): the save folder in IndexedDB, the progress read back
+// from it, the sound started on the first key press, and the page's benchmark level.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir('/save');
+  FS.mount(IDBFS, {}, '/save');
+  addRunDependency('save');
+  FS.syncfs(true, function (err) {
+    if (err) console.log('pre.js: Cannot read the saved progress: ' + err);
+    try {
+      FS.writeFile('/game.save', FS.readFile('/save/game.save'));
+    } catch (e) {
+      // no progress yet
+    }
+    // ?level=N starts at level N (counted from 0), for the benchmark page.
+    var level = /[?&]level=(\d+)/.exec(location.search);
+    if (level) {
+      var n = parseInt(level[1], 10);
+      FS.writeFile('/game.save', new Uint8Array([n & 255, (n >> 8) & 255, 0, 0, 1, 0, 0, 0]));
+    }
+    removeRunDependency('save');
+  });
+});
+
+// Browsers start sound only after the player has touched the page.
+function umbraResumeAudio() {
+  if (typeof SDL !== 'undefined' && SDL.audioContext && SDL.audioContext.state === 'suspended') {
+    SDL.audioContext.resume();
+  }
+}
+document.addEventListener('keydown', umbraResumeAudio, true);
+document.addEventListener('mousedown', umbraResumeAudio, true);
