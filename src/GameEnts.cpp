@@ -311,9 +311,10 @@ void barrel_proc(Entity* e, int ft) {
     (void)ft;
     if (!(vec2_dot(e->vel, e->vel) > 0.0f)) return;
     int tnow = static_cast<int>(Time_GetTime() / 1000);
-    if (e->A < tnow - BARREL_DRAG_MS) {
+    // A (0) means never dragged: the clock starts at the program's start, so 0 is no time at all.
+    if (e->A == 0 || e->A < tnow - BARREL_DRAG_MS) {
         GameEnts_Sound(snd_drag, e);
-        e->A = tnow;
+        e->A = tnow > 0 ? tnow : 1;
     }
 }
 
