@@ -311,9 +311,10 @@ void barrel_proc(Entity* e, int ft) {
     (void)ft;
     if (!(vec2_dot(e->vel, e->vel) > 0.0f)) return;
     int tnow = static_cast<int>(Time_GetTime() / 1000);
-    if (e->A < tnow - BARREL_DRAG_MS) {
+    // A of 0: never dragged yet (the clock starts at 0 with the program, so 0 is no time to wait from).
+    if (e->A == 0 || e->A < tnow - BARREL_DRAG_MS) {
         GameEnts_Sound(snd_drag, e);
-        e->A = tnow;
+        e->A = tnow ? tnow : 1;
     }
 }
 
