@@ -22,6 +22,7 @@ static int _n_entities = 0;
 static int _n_entities_res = 0;
 static int _entities_lock = 0;
 static int _entities_compactate = 0;
+static int _building = 0;  // between GameLib_BeginBuild and GameLib_EndBuild
 
 static int _game_pos[2] = {0, 0};
 static int _game_size[2] = {0, 0};
@@ -86,6 +87,9 @@ static void (*_gamedraw)() = nullptr;
 static int64_t t_proc, t_col, t_over, t_postproc, t_draw;
 static int fproc_count, fdraw_count;
 
+static int64_t _world_steps = 0;  // never reset: the world's clock
+static int _clears = 0;
+
 static constexpr int GAMELIB_COLLISION_PASSES = 10;
 static constexpr float GAMELIB_DRAW_MARGIN = 128.0f;
 static constexpr float GAMELIB_MARK_CELL = 32.0f;
@@ -116,10 +120,24 @@ void GameLib_SetSize(int w, int h, int fps) {
 
 // ---- registry ----
 
+void GameLib_BeginBuild() { _building = 1; }
+
+// Whatever a lamp added during the build would have marked is marked here, in one pass.
+void GameLib_EndBuild() {
+    _building = 0;
+    for (int i = 0; i < _n_entities; i++) {
+        if (_entity[i]) _entity[i]->flags |= EntityFlag_UpdateLight;
+    }
+}
+
 static void GameLib_Grow() {
     int res = _n_entities_res ? _n_entities_res * 2 : 32;
     Entity** ents = static_cast<Entity**>(malloc(sizeof(Entity*) * res));
     int* flags = static_cast<int*>(malloc(sizeof(int) * res));
+    if (!ents || !flags) {
+        printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
+        exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
+    }
     for (int i = 0; i < _n_entities; i++) {
         ents[i] = _entity[i];
         flags[i] = _entity_flag[i];
@@ -137,7 +155,10 @@ void GameLib_AddEntity(Entity* e) {
     _entity_flag[_n_entities] = 1;
     _n_entities++;
     if (_mark_state == 2) GameLib_MarkAdd(_n_entities - 1);
-    GameLib_EntityUpdateLight(e);
+    if (_building)
+        e->flags |= EntityFlag_UpdateLight;
+    else
+        GameLib_EntityUpdateLight(e);
 }
 
 // The slot of e: first the slots whose hooks run now (an entity holds one slot only), then a scan.
@@ -206,6 +227,7 @@ void GameLib_DelEnts() {
     }
     _n_entities = 0;
     if (_mark_state == 2) _mark_state = 1;
+    _clears++;
 }
 
 void GameLib_ForEachEnt(int (*func)(Entity* ent)) {
@@ -228,6 +250,26 @@ long GameLib_ScratchBytes() {
 }
 void GameLib_UsePairwise(int on) { _pairwise = on; }
 int GameLib_Pairwise() { return _pairwise; }
+
+// ---- the world's clock and the way back ----
+
+int64_t GameLib_WorldSteps() { return _world_steps; }
+int GameLib_WorldTime() { return static_cast<int>(_world_steps * _ft); }
+void GameLib_SetWorldSteps(int64_t steps) { _world_steps = steps; }
+int GameLib_Clears() { return _clears; }
+int GameLib_PendingRemovals() { return _entities_compactate; }
+int GameLib_Running() { return _running; }
+
+void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) {
+    while (n > _n_entities_res) GameLib_Grow();
+    for (int i = 0; i < n; i++) {
+        _entity[i] = ents[i];
+        _entity_flag[i] = 1;
+    }
+    _n_entities = n;
+    _entities_lock = lock;
+    _entities_compactate = pending;
+}
 
 // ---- view ----
 
@@ -620,6 +662,7 @@ int GameLib_ProcLoop() {
     GameLib_StageEnd(start, &t_postproc);
 
     fproc_count++;
+    _world_steps++;
     return _running;
 }
 

@@ -13,6 +13,10 @@ extern int gamelib_debug;
 int GameLib_Init(int w, int h, const char* title, int fps);
 
 // ---- registry ----
+// Around a level build: each entity added in between is marked for lighting by itself, and the
+// whole registry once at the end, so that a room full of lamps builds in linear time.
+void GameLib_BeginBuild();
+void GameLib_EndBuild();
 void GameLib_AddEntity(Entity* e);
 int GameLib_UnrefEntity(Entity* e);
 int GameLib_DelEntity(Entity* e);
@@ -66,5 +70,18 @@ int GameLib_StepLength();
 long GameLib_ScratchBytes();
 // Sets the view size without a window, for headless tools and tests.
 void GameLib_SetSize(int w, int h, int fps);
+
+// ---- the world's clock and the way back, for Rewind ----
+// Steps run since start-up, and that many step lengths in milliseconds: the world's own time,
+// which replays exactly (the wall clock does not).
+int64_t GameLib_WorldSteps();
+int GameLib_WorldTime();
+void GameLib_SetWorldSteps(int64_t steps);
+// How often the registry has been emptied: a new count means a level was built.
+int GameLib_Clears();
+int GameLib_PendingRemovals();
+int GameLib_Running();
+// Puts back the registry as it was between two steps: these n entities, every slot live.
+void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending);
 
 #endif

@@ -168,7 +168,7 @@ TEST_F(GameTest, the_player_dies_on_spikes_in_lava_and_by_an_arrow) {
 TEST_F(GameTest, a_barrel_drags_while_it_is_pushed_and_is_silent_at_rest) {
     WriteLevel(0, "8 1", {"S1B . . . . . . "});
     Start(0, 1);
-    Hold("", 30);
+    Hold("", 30);  // also takes the world's clock, which starts at 0, past the first 250 ms
     EXPECT_EQ(Playing(snd_drag), 0);
     Entity* barrel = OfType(Ent_Barrel)[0];
     float from = barrel->pos[0];

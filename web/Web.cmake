@@ -2,7 +2,7 @@
 # data folder packed beside it. Included from the top CMakeLists.txt instead of the desktop targets.
 set(WEB_SOURCES
   src/Time.cpp src/Util.cpp src/Draw.cpp src/FontData.cpp src/Input.cpp src/Audio.cpp
-  src/Anim.cpp src/Entity.cpp src/GameLib.cpp src/GameEnts.cpp src/GameMap.cpp src/main.cpp
+  src/Anim.cpp src/Entity.cpp src/GameLib.cpp src/GameEnts.cpp src/GameMap.cpp src/SafeFile.cpp src/main.cpp
   src/SlotGrid.cpp src/BroadPhase.cpp src/Platform_web.cpp src/Display.cpp src/Gamepad.cpp)
 
 add_executable(game ${WEB_SOURCES})
