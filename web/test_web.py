@@ -77,6 +77,11 @@ def run(build_dir):
         start = time.time()
         start_page(browser, server.url("index.html"))
         print("page drawing %.2f s after the request" % (time.time() - start))
+        # 800 x 600 leaves room for the 640 x 480 picture once, beside the help line.
+        size = browser.eval("(function(c){return [c.width, c.height, c.clientWidth, c.clientHeight];})"
+                            "(document.getElementById('canvas'))")
+        if size != [640, 480, 640, 480]:
+            raise AssertionError("canvas of %s, not 640 x 480 shown once" % size)
         title = browser.screenshot()
         expect_text(title, "Press [Space] to Start.", 300, 300, "first title")
 
@@ -84,6 +89,12 @@ def run(build_dir):
         browser.pump(1.0)
         game = browser.screenshot()
         expect_text(game, "Level: 1.1", 16, 16, "new game")
+        # The game's mixer plays into the page's sound once a key was pressed.
+        audio = browser.eval("typeof SDL !== 'undefined' && SDL.audioContext ? "
+                             "[SDL.audioContext.state, SDL.audio.freq, SDL.audio.channels] : null")
+        if audio != ["running", 44100, 2]:
+            raise AssertionError("sound after the first key: %s, not running at 44100 Hz in stereo" % audio)
+        print("ok: sound runs after the first key")
 
         # Walking: the view follows the figure, so holding a free direction scrolls the room, which
         # changes far more of the canvas than the room's own animations do while it stands.
