@@ -1,11 +1,6 @@
 # The browser build (emcmake cmake): the game's modules over the browser platform, the page, and the
 # data folder packed beside it. Included from the top CMakeLists.txt instead of the desktop targets.
-set(WEB_SOURCES
-  src/Time.cpp src/Util.cpp src/Draw.cpp src/FontData.cpp src/Input.cpp src/Audio.cpp
-  src/Anim.cpp src/Entity.cpp src/GameLib.cpp src/GameEnts.cpp src/GameMap.cpp src/main.cpp
-  src/Platform_web.cpp)
-
-add_executable(game ${WEB_SOURCES})
+add_executable(game ${GAME_MODULES} src/main.cpp src/Platform_web.cpp)
 target_include_directories(game PRIVATE src)
 set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(game PRIVATE -O2)
