@@ -25,6 +25,7 @@ static AudioChan* _channels = nullptr;
 static AudioChan* _free_channels = nullptr;
 static int _audio_open = 0;
 static int _channels_allocated = 0;
+static int _muted = 0;  // read by the callback under the device's lock
 
 static constexpr int AUDIO_CLAMP = 16384;
 
@@ -108,6 +109,8 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l) {
         prev = ch;
         ch = next;
     }
+    // Muted, the channels still advance, so sounds end on time and unmuting never replays them.
+    if (_muted) memset(stream, 0, l);
 }
 
 static constexpr long AUDIO_MAX_FILE = 16L << 20;  // our sounds are a few hundred kB
@@ -212,6 +215,14 @@ void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol) {
     _channels = ch;
     SDL_UnlockAudio();
 }
+
+void Audio_SetMute(int muted) {
+    SDL_LockAudio();
+    _muted = muted != 0;
+    SDL_UnlockAudio();
+}
+
+int Audio_Muted() { return _muted; }
 
 static int Audio_ListLength(const AudioChan* ch) {
     int n = 0;

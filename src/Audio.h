@@ -14,6 +14,10 @@ void Audio_Frame();
 AudioSnd Audio_LoadSound(const char* filename);
 void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol);
 
+// Silences the output while the mixer goes on mixing (the player's M key); 0 brings the sound back.
+void Audio_SetMute(int muted);
+int Audio_Muted();
+
 // The device's fill callback; also callable on a buffer of one's own while the device is paused.
 void Audio_MixerCallback(void* ud, Uint8* stream, int l);
 

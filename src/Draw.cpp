@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Audio.h"
+#include "Display.h"
 #include "FontData.h"
+#include "Gamepad.h"
 #include "Input.h"
 #include "Platform.h"
 #include "Time.h"
@@ -15,6 +17,16 @@ int _width = 0, _height = 0;
 int64_t _t_frame = 17000;
 
 static constexpr int64_t DRAW_ACC_CAP = 50000;
+
+// The desktop as SDL saw it before the window opened, and how the picture sits in fullscreen: at
+// (_view_x, _view_y), _view_k times larger, in a mode of the desktop's size (k 1 in a window).
+static int _desktop_w = 0, _desktop_h = 0;
+static int _fullscreen = 0;
+static int _view_x = 0, _view_y = 0, _view_k = 1;
+// Every texture made, so that a whole-factor fullscreen can sample them all crisply.
+static GLuint* _textures = nullptr;
+static int _n_textures = 0, _cap_textures = 0;
+static GLint _tex_filter = GL_LINEAR;
 
 struct DrawImage {
     SDL_Surface* surf;
@@ -41,13 +53,30 @@ static void Draw_SetAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-static void Draw_SetupGL(int width, int height) {
+static void Draw_SetState() {
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glEnable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
+}
+
+static void Draw_SetProjection(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+static void Draw_SetBlend() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+static void Draw_SetupGL(int width, int height) {
+    Draw_SetState();
 
     for (int i = 0; i < 3; i++) {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -62,14 +91,8 @@ static void Draw_SetupGL(int width, int height) {
     printf(" Version: %s\n", glGetString(GL_VERSION));
     printf("*********************************\n");
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1000, 1000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Draw_SetProjection(width, height);
+    Draw_SetBlend();
 }
 
 // Without a display SDL falls back to drivers that draw nowhere; the game would then run unseen.
@@ -95,6 +118,11 @@ int Draw_Init(int width, int height, const char* title, int fps) {
         printf("Draw_Init: SDL Error: No display to open a window on (only the \"%s\" driver).\n", driver);
         return 0;
     }
+    // Known before the first mode is set; afterwards SDL reports the window instead.
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    _desktop_w = info ? info->current_w : 0;
+    _desktop_h = info ? info->current_h : 0;
+    Platform_BeforeVideoMode(_desktop_w, _desktop_h, width, height);
     Draw_SetAttributes();
     _screen = SDL_SetVideoMode(width, height, 32, SDL_HWSURFACE | SDL_OPENGL);
     if (!_screen) {
@@ -110,13 +138,92 @@ int Draw_Init(int width, int height, const char* title, int fps) {
     return 1;
 }
 
-// Drains the event queue; returns 1 when the window asked to close or Escape went down.
+static void Draw_SetTextureFilter(GLint filter) {
+    _tex_filter = filter;
+    for (int i = 0; i < _n_textures; i++) {
+        glBindTexture(GL_TEXTURE_2D, _textures[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    }
+}
+
+static void Draw_RememberTexture(GLuint tex) {
+    if (_n_textures == _cap_textures) {
+        int cap = _cap_textures ? 2 * _cap_textures : 64;
+        GLuint* grown = static_cast<GLuint*>(realloc(_textures, cap * sizeof(GLuint)));
+        if (!grown) return;  // that texture only stays smooth in fullscreen
+        _textures = grown;
+        _cap_textures = cap;
+    }
+    _textures[_n_textures++] = tex;
+}
+
+// Sets the mode and, in a whole-factor fullscreen, the viewport that scales the picture. The GL
+// context and its textures survive a new mode in sdl12-compat; its state is set again all the same.
+static int Draw_SetMode(int fullscreen) {
+    DisplayFit fit = Display_FullscreenFit(_desktop_w, _desktop_h, _width, _height);
+    int mode_w = _width, mode_h = _height;
+    Uint32 flags = SDL_HWSURFACE | SDL_OPENGL;
+    _view_x = _view_y = 0;
+    _view_k = 1;
+    if (fullscreen) {
+        flags |= SDL_FULLSCREEN;
+        // A mode of the desktop's size is shown one to one; otherwise sdl12-compat scales the
+        // 640 x 480 mode to fit with its aspect kept.
+        if (fit.k >= 1) {
+            mode_w = _desktop_w;
+            mode_h = _desktop_h;
+            _view_x = fit.x;
+            _view_y = fit.y;
+            _view_k = fit.k;
+        }
+    }
+    SDL_Surface* screen = SDL_SetVideoMode(mode_w, mode_h, 32, flags);
+    if (!screen) {
+        printf("Draw_SetMode: Cannot switch to %s.\n", fullscreen ? "fullscreen" : "a window");
+        printf("Draw_SetMode: SDL Error: %s\n", SDL_GetError());
+        _view_x = _view_y = 0;
+        _view_k = 1;
+        return 0;
+    }
+    _screen = screen;
+    _fullscreen = fullscreen;
+    Draw_SetState();
+    Draw_SetProjection(_width, _height);
+    Draw_SetBlend();
+    glViewport(_view_x, _view_y, _width * _view_k, _height * _view_k);
+    Draw_SetTextureFilter(_view_k > 1 ? GL_NEAREST : GL_LINEAR);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return 1;
+}
+
+void Draw_ToggleFullscreen() {
+    int want = !_fullscreen;
+    // If the new mode is refused, the old one is set again so the game keeps a screen.
+    if (!Draw_SetMode(want)) Draw_SetMode(!want);
+}
+
+int Draw_IsFullscreen() { return _fullscreen; }
+
+void Draw_WindowToScreen(int* x, int* y) {
+    if (_view_k <= 1) return;
+    int top = _desktop_h - _height * _view_k - _view_y;  // GL counts _view_y from the bottom
+    *x = (*x - _view_x) / _view_k;
+    *y = (*y - top) / _view_k;
+}
+
+// Drains the event queue; returns 1 when the window asked to close or Escape went down. F11 and
+// Alt+Return switch between the window and fullscreen.
 static int Draw_PollQuit() {
     int quit = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) quit = 1;
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = 1;
+        if (event.type != SDL_KEYDOWN) continue;
+        SDLKey sym = event.key.keysym.sym;
+        if (sym == SDLK_ESCAPE) quit = 1;
+        int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) Draw_ToggleFullscreen();
     }
     return quit;
 }
@@ -127,6 +234,8 @@ void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)()) {
     if (!proc) return;
     while (*acc > _t_frame && !*done) {
         Input_Frame();
+        // M works on every screen: the mixer goes on, only the output falls silent.
+        if (Input_GetKey(InputKey_Mute) == InputKey_Pressed) Audio_SetMute(!Audio_Muted());
         if (!proc()) *done = 1;
         *acc -= _t_frame;
     }
@@ -139,6 +248,8 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
         int64_t time = Time_GetTime();
         SDL_GL_SwapBuffers();
         if (Draw_PollQuit()) done = 1;
+        if (Gamepad_Frame()) done = 1;  // its east button acts as Escape
+        if (Platform_QuitRequested()) done = 1;
         if (Platform_KeyDown(SDLK_F12)) Draw_SaveScreenshoot("shot.bmp");
         Audio_Frame();
         int64_t time2 = Time_GetTime();
@@ -186,14 +297,36 @@ static void Draw_FlipRows(SDL_Surface* surf) {
     free(scratch);
 }
 
+// In a whole-factor fullscreen every picture pixel is a k x k block: the shot keeps one of each,
+// so it is the same 640 x 480 frame as in a window.
+static void Draw_ReadScaled(SDL_Surface* surf) {
+    int k = _view_k, w = _width * k, h = _height * k;
+    Uint8* big = static_cast<Uint8*>(malloc(static_cast<size_t>(w) * h * 4));
+    if (!big) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(_view_x, _view_y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, big);
+    Uint8* out = static_cast<Uint8*>(surf->pixels);
+    for (int y = 0; y < _height; y++) {
+        for (int x = 0; x < _width; x++) {
+            memcpy(out + y * surf->pitch + 4 * x, big + (static_cast<size_t>(y) * k * w + x * k) * 4, 4);
+        }
+    }
+    free(big);
+}
+
 void Draw_SaveScreenshoot(const char* filename) {
     SDL_Surface* surf = Draw_NewARGBSurface(_width, _height);
     if (!surf) return;
     SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
     SDL_LockSurface(surf);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, surf->pitch / 4);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, surf->pixels);
+    if (_view_k > 1) {
+        Draw_ReadScaled(surf);
+    } else {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, surf->pitch / 4);
+        glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, surf->pixels);
+    }
     SDL_UnlockSurface(surf);
     Draw_FlipRows(surf);
     Draw_SwapRedBlue(surf);
@@ -264,9 +397,10 @@ SDL_Surface* Draw_LoadSurface(const char* filename) {
 GLuint Draw_UploadGLTexture(SDL_Surface* surf) {
     GLuint tex;
     glGenTextures(1, &tex);
+    Draw_RememberTexture(tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _tex_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _tex_filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, surf->pitch / 4);

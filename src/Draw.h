@@ -21,6 +21,13 @@ void Draw_Loop(int (*proc)(), void (*draw)());
 void Draw_Clean(unsigned char r, unsigned char g, unsigned char b);
 void Draw_SaveScreenshoot(const char* filename);
 
+// F11 and Alt+Return: fullscreen, the picture scaled by a whole factor and centred where the
+// desktop allows, and back to the window. Screenshots stay at the window's size.
+void Draw_ToggleFullscreen();
+int Draw_IsFullscreen();
+// Turns a mouse position in the window into the 640 x 480 picture's pixels.
+void Draw_WindowToScreen(int* x, int* y);
+
 // The loop's step accounting: adds `elapsed` to the accumulator, caps it, and runs the logic steps
 // it pays for (Input_Frame before each). Sets *done when proc returns 0. Draw_Loop uses it once a
 // frame; tests drive it without real time.

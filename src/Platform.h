@@ -29,4 +29,14 @@ int Platform_CanQuit();
 // Called after the save file `fname` was written, so the platform can keep it where it lasts.
 void Platform_Saved(const char* fname);
 
+// Called once SDL knows the desktop's size and before the window opens: asks the SDL layer to show
+// the w x h picture in a window scaled to fit the desktop, unless the user chose a scaling.
+void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h);
+
+// SIGTERM, SIGINT and SIGHUP end the program through its normal way out: every frame loop sees
+// Platform_QuitRequested() and ends, and the program saves and exits as from the title screen.
+// Installed before SDL starts, so SDL keeps out of these signals.
+void Platform_CatchQuitSignals();
+int Platform_QuitRequested();
+
 #endif

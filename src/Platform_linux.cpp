@@ -1,10 +1,17 @@
 #include <SDL.h>
 #include <sched.h>
+#include <signal.h>
 #include <time.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "Display.h"
 #include "Platform.h"
 
 static constexpr int64_t PLATFORM_COUNTER_FREQ = 1000000000;  // nanoseconds
+
+static volatile sig_atomic_t _quit_signal = 0;
 
 int64_t Platform_Counter() {
     struct timespec ts;
@@ -16,8 +23,6 @@ int64_t Platform_CounterFreq() { return PLATFORM_COUNTER_FREQ; }
 
 void Platform_Yield() { sched_yield(); }
 
-void Platform_BeforeVideo() {}
-
 void Platform_NoSwapWait() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0); }
 
 int Platform_KeyDown(int sym) { return SDL_GetKeyState(nullptr)[sym] != 0; }
@@ -25,3 +30,39 @@ int Platform_KeyDown(int sym) { return SDL_GetKeyState(nullptr)[sym] != 0; }
 int Platform_CanQuit() { return 1; }
 
 void Platform_Saved(const char*) {}
+
+// A variable the user set always wins.
+static void Platform_SetDefault(const char* name, const char* value) { setenv(name, value, 0); }
+
+void Platform_BeforeVideo() {
+    // Pads through SDL's controller layer, so every known pad has the same button layout.
+    Platform_SetDefault("SDL12COMPAT_USE_GAME_CONTROLLERS", "1");
+}
+
+void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h) {
+    // Crisp whole pixels whenever sdl12-compat scales, in a window or in fullscreen.
+    Platform_SetDefault("SDL12COMPAT_SCALE_METHOD", "nearest");
+    int k = Display_WindowFactor(desk_w, desk_h, w, h);
+    if (k < 2) return;
+    char factor[16];
+    snprintf(factor, sizeof(factor), "%d", k);
+    Platform_SetDefault("SDL12COMPAT_WINDOW_SCALING", factor);
+}
+
+static void Platform_OnQuitSignal(int sig) {
+    (void)sig;
+    _quit_signal = 1;
+}
+
+void Platform_CatchQuitSignals() {
+    struct sigaction sa = {};
+    sa.sa_handler = Platform_OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    // A second signal while the first is handled kills the program as usual.
+    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+int Platform_QuitRequested() { return _quit_signal; }

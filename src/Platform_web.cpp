@@ -46,6 +46,12 @@ void Platform_BeforeVideo() {}
 
 void Platform_NoSwapWait() {}  // the browser shows the canvas whenever we yield
 
+void Platform_BeforeVideoMode(int, int, int, int) {}  // the page sizes the canvas
+
+// A page is closed, never signalled.
+void Platform_CatchQuitSignals() {}
+int Platform_QuitRequested() { return 0; }
+
 // The browser's SDL indexes its key state by the SDL 1.2 codes: SDL 2 codes that carry the scancode
 // flag (arrows, F keys, keypad) sit at the scancode plus 1024 there.
 int Platform_KeyDown(int sym) {

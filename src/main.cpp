@@ -23,6 +23,9 @@ int game_level = 0;
 int game_level_point = 1;
 int game_level_reset = 0;
 
+// The progress last written to game.save, so that a change is written once.
+static int _saved_level = 0, _saved_point = 0, _saved = 0;
+
 // ---- title and end screens ----
 
 static int Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
@@ -68,7 +71,19 @@ void DrawEnd() {
 
 void ProcGame() {}
 
+// R rebuilds the level at the save point it restarts from, as a death does, without dying. Not
+// once the level is left: the progress already names the next one.
+static void RestartLevel() {
+    if (game_level_reset == 2 || game_level_reset == 3) return;
+    if (GameMap_CreateLevel(game_level, game_level_point)) game_level_reset = 0;
+}
+
 void PostProcGame() {
+    SaveGameOnChange();
+    if (Input_GetKey(InputKey_Restart) == InputKey_Pressed) {
+        RestartLevel();
+        return;
+    }
     if (game_level_reset == 0 || !Input_AnyKey()) return;
     if (GameMap_CreateLevel(game_level, game_level_point)) {
         if (game_level_reset == 2) {
@@ -151,6 +166,16 @@ void SaveGame(const char* fname) {
     }
 }
 
+void SaveGameOnChange() {
+    if (_saved && game_level == _saved_level && game_level_point == _saved_point) return;
+    SaveGame("game.save");
+    _saved_level = game_level;
+    _saved_point = game_level_point;
+    _saved = 1;
+}
+
+void ForgetSavedProgress() { _saved = 0; }
+
 // ---- program entry ----
 
 #ifndef GAME_NO_MAIN
@@ -162,6 +187,8 @@ static void NewGame() {
     game_level_reset = 0;
     GameMap_CreateLevel(game_level, game_level_point);
     game_started = 1;
+    ForgetSavedProgress();
+    SaveGameOnChange();
 }
 
 static void RunScreens() {
@@ -183,6 +210,7 @@ int main(int argc, char** argv) {
         gamelib_debug = 1;
         printf("Debug Mode Activated!\n");
     }
+    Platform_CatchQuitSignals();
     if (!GameLib_Init(640, 480, "Game", 60)) {
         printf("main: No window could be opened; the game cannot run.\n");
         return 1;
@@ -192,6 +220,12 @@ int main(int argc, char** argv) {
     font = Draw_DefaultFont(255, 255, 255, 255);
     GameEnts_Init();
     LoadGame("game.save");
+    if (game_started) {
+        // What the file holds now needs no second write.
+        _saved_level = game_level;
+        _saved_point = game_level_point;
+        _saved = 1;
+    }
     RunScreens();
     SaveGame("game.save");
     return 0;

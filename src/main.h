@@ -28,4 +28,10 @@ void DrawGame();
 void LoadGame(const char* fname);
 void SaveGame(const char* fname);
 
+// The one place progress reaches the disk while the game runs: writes game.save when the level or
+// the save point differs from what was last written (a save point touched, an exit reached).
+// A new game forgets what was written, so it is always saved. The write on the way out stays.
+void SaveGameOnChange();
+void ForgetSavedProgress();
+
 #endif

@@ -95,3 +95,46 @@ TEST_F(InputTest, direction_from_keys_and_mouse) {
         EXPECT_FLOAT_EQ(dir[1], c.y);
     }
 }
+
+TEST_F(InputTest, w_a_s_d_walk_like_the_arrows) {
+    struct Case {
+        int sym;
+        InputKey key;
+        float x, y;
+    };
+    const Case cases[] = {{SDLK_w, InputKey_Up, 0, -1},
+                          {SDLK_s, InputKey_Down, 0, 1},
+                          {SDLK_a, InputKey_Left, -1, 0},
+                          {SDLK_d, InputKey_Right, 1, 0}};
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    for (const Case& c : cases) {
+        keys[c.sym] = 1;
+        Input_Frame();
+        EXPECT_EQ(Input_GetKey(c.key), InputKey_Pressed) << c.sym;
+        float dir[2];
+        EXPECT_EQ(Input_DirFrom(0, 0, 0, dir), 1);
+        EXPECT_EQ(dir[0], c.x);
+        EXPECT_EQ(dir[1], c.y);
+        keys[c.sym] = 0;
+        Input_Frame();
+        EXPECT_EQ(Input_GetKey(c.key), InputKey_Released);
+    }
+}
+
+TEST_F(InputTest, alt_return_is_not_a_return_even_when_alt_is_let_go_first) {
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    keys[SDLK_LALT] = 1;
+    keys[SDLK_RETURN] = 1;
+    Input_Frame();
+    EXPECT_EQ(Input_GetKey(InputKey_Continue), InputKey_Released);
+    keys[SDLK_LALT] = 0;
+    Input_Frame();
+    EXPECT_EQ(Input_GetKey(InputKey_Continue), InputKey_Released);
+    keys[SDLK_RETURN] = 0;
+    Input_Frame();
+    keys[SDLK_RETURN] = 1;
+    Input_Frame();
+    EXPECT_EQ(Input_GetKey(InputKey_Continue), InputKey_Pressed);
+    keys[SDLK_RETURN] = 0;
+    Input_Frame();
+}

@@ -187,13 +187,33 @@ TEST(Synth, MixIsScaledToItsPeak) {
     Voice late = held(Wave::Square, 900.0, 0.1);
     late.gain = 0.3;
     late.delay = 0.25;
-    Sound s{"x.wav", 12000, {low, late}};
+    Sound s{"x.wav", 12000, 0, {low, late}};
     std::vector<std::int16_t> out = synth::render(s);
     EXPECT_EQ(static_cast<int>(out.size()), static_cast<int>(0.25 * kRate) + synth::voiceSamples(late));
     int peak = 0;
     for (std::int16_t v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_EQ(peak, 12000);
     EXPECT_NEAR(rms(out, 0.27, 0.33), 0.3 * 12000, 100.0);  // square at 0.3 of the sine's peak
+}
+
+static double loudest(const std::vector<std::int16_t>& x) {
+    return synth::loudestRms(std::vector<double>(x.begin(), x.end()));
+}
+
+TEST(Synth, LoudnessSetsTheLoudest100MsUnlessThePeakComesFirst) {
+    Voice steady = held(Wave::Sine, 500.0, 1.0);
+    std::vector<std::int16_t> sine = synth::render(Sound{"x.wav", 8000, 1000, {steady}});
+    EXPECT_NEAR(rms(sine, 0.2, 0.8), 1000.0, 5.0);
+    Voice blip = held(Wave::Sine, 500.0, 0.05);  // shorter than the window: counts padded with silence
+    blip.decay = 0.0;
+    std::vector<std::int16_t> quiet = synth::render(Sound{"x.wav", 8000, 1000, {blip}});
+    double seconds = quiet.size() / kRate;
+    EXPECT_NEAR(rms(quiet, 0.0, seconds) * std::sqrt(seconds / 0.1), 1000.0, 2.0);
+    std::vector<std::int16_t> capped = synth::render(Sound{"x.wav", 8000, 9000, {blip}});
+    int peak = 0;
+    for (std::int16_t v : capped) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_EQ(peak, 8000);
+    EXPECT_LT(loudest(capped), 9000.0);
 }
 
 static std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -250,51 +270,113 @@ TEST(GameSounds, ThereIsARecipeForEveryFileTheGameLoads) {
     EXPECT_EQ(made, wanted);
 }
 
-// These are the files the game ships; its loader takes nothing but 44100 Hz, 16-bit mono.
+// A file the game ships, as SDL loads it; its loader takes nothing but 44100 Hz, 16-bit mono.
+static std::vector<std::int16_t> committed(const char* file) {
+    std::string path = std::string(SOUNDS_DATA_DIR) + "/" + file;
+    SDL_AudioSpec audio;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV(path.c_str(), &audio, &buf, &len)) {
+        ADD_FAILURE() << path << ": " << SDL_GetError();
+        return {};
+    }
+    EXPECT_EQ(audio.freq, 44100) << file;
+    EXPECT_EQ(audio.format, AUDIO_S16LSB) << file;
+    EXPECT_EQ(audio.channels, 1) << file;
+    std::vector<std::int16_t> x(len / 2);
+    for (std::size_t i = 0; i < x.size(); i++)
+        x[i] = static_cast<std::int16_t>(buf[2 * i] | buf[2 * i + 1] << 8);
+    SDL_FreeWAV(buf);
+    return x;
+}
+
 TEST(GameSounds, CommittedFilesLoadAndFitTheMixer) {
     for (const FileCase& c : kFiles) {
-        std::string path = std::string(SOUNDS_DATA_DIR) + "/" + c.file;
-        SDL_AudioSpec audio;
-        Uint8* buf = nullptr;
-        Uint32 len = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &audio, &buf, &len), nullptr) << path;
-        EXPECT_EQ(audio.freq, 44100) << c.file;
-        EXPECT_EQ(audio.format, AUDIO_S16LSB) << c.file;
-        EXPECT_EQ(audio.channels, 1) << c.file;
-        std::vector<std::int16_t> x(len / 2);
-        for (std::size_t i = 0; i < x.size(); i++)
-            x[i] = static_cast<std::int16_t>(buf[2 * i] | buf[2 * i + 1] << 8);
-        SDL_FreeWAV(buf);
+        std::vector<std::int16_t> x = committed(c.file);
         double seconds = x.size() / kRate;
         EXPECT_GE(seconds, c.minSeconds) << c.file;
         EXPECT_LE(seconds, c.maxSeconds) << c.file;
         int peak = 0;
         for (std::int16_t v : x) peak = std::max(peak, std::abs(static_cast<int>(v)));
-        EXPECT_LT(peak, 16384) << c.file;  // the mixer clamps its sum there
-        EXPECT_GT(peak, 8000) << c.file;
+        EXPECT_LE(peak, synth::kMaxPeak) << c.file;  // two at once stay below the mixer's clamp
         ASSERT_FALSE(x.empty());
         EXPECT_LE(std::abs(x.front()), 64) << c.file;
         EXPECT_LE(std::abs(x.back()), 64) << c.file;
     }
 }
 
-// What each sound is for, in numbers: (level or pitch in window b) / (same in window a).
+// Heard one after another, no sound may stand out or get lost: the loudest 100 ms of each by RMS.
+TEST(GameSounds, CommittedFilesAreWithin6DbOfEachOther) {
+    double quietest = 1e9, loudest = 0.0;
+    for (const FileCase& c : kFiles) {
+        std::vector<std::int16_t> x = committed(c.file);
+        double level = synth::loudestRms(std::vector<double>(x.begin(), x.end()));
+        EXPECT_GT(level, 1500.0) << c.file;  // and none is near silent
+        quietest = std::min(quietest, level);
+        loudest = std::max(loudest, level);
+    }
+    EXPECT_LE(20.0 * std::log10(loudest / quietest), 6.0) << quietest << " to " << loudest;
+}
+
+// RMS of the part of window [t0, t1) between lo and hi Hz, from the window's own DFT.
+template <typename T>
+static double bandRms(const std::vector<T>& x, double t0, double t1, double lo, double hi) {
+    std::size_t begin = static_cast<std::size_t>(t0 * kRate);
+    std::size_t end = std::min(x.size(), static_cast<std::size_t>(t1 * kRate));
+    if (end <= begin) return 0.0;
+    std::size_t n = end - begin;
+    double power = 0.0;
+    for (std::size_t k = 1; k < n / 2; k++) {
+        double hz = static_cast<double>(k) * kRate / n;
+        if (hz < lo || hz >= hi) continue;
+        double re = 0.0, im = 0.0;
+        for (std::size_t i = 0; i < n; i++) {
+            double turns = static_cast<double>(k * i % n) / n;
+            re += x[begin + i] * std::cos(2.0 * kPi * turns);
+            im -= x[begin + i] * std::sin(2.0 * kPi * turns);
+        }
+        power += 2.0 * (re * re + im * im) / (static_cast<double>(n) * n);
+    }
+    return std::sqrt(power);
+}
+
+enum class Measure { Pitch, Level, Lows, Highs };  // Lows: below 300 Hz; Highs: above 1.5 kHz
+
+template <typename T>
+static double measure(const std::vector<T>& x, Measure m, double t0, double t1) {
+    switch (m) {
+        case Measure::Pitch: return pitch(x, t0, t1);
+        case Measure::Level: return rms(x, t0, t1);
+        case Measure::Lows: return bandRms(x, t0, t1, 20.0, 300.0);
+        case Measure::Highs: return bandRms(x, t0, t1, 1500.0, 20000.0);
+    }
+    return 0.0;
+}
+
+// What each sound is for, in numbers: (measure b in window b) / (measure a in window a).
 struct CharacterCase {
     const char* file;
     const char* what;
-    bool isPitch;
-    double a0, a1, b0, b1, minRatio;
+    Measure ma;
+    double a0, a1;
+    Measure mb;
+    double b0, b1, minRatio;
 };
 
 static const CharacterCase kCharacter[] = {
-    {"Powerup10.wav", "first step up", true, 0.02, 0.09, 0.12, 0.19, 1.2},
-    {"Powerup10.wav", "second step up", true, 0.12, 0.19, 0.22, 0.29, 1.15},
-    {"Powerup10.wav", "ends an octave up", true, 0.02, 0.09, 0.32, 0.6, 1.9},
-    {"Laser_Shoot2.wav", "falls fast", true, 0.15, 0.19, 0.0, 0.03, 2.5},
-    {"Explosion2.wav", "dies away", false, 0.55, 0.7, 0.0, 0.1, 10.0},
-    {"Hit_Hurt16.wav", "dies away", false, 0.25, 0.3, 0.0, 0.05, 10.0},
-    {"Explosion16.wav", "fades in", false, 0.0, 0.004, 0.08, 0.13, 10.0},
-    {"Explosion16.wav", "fades out", false, 0.205, 0.209, 0.08, 0.13, 10.0},
+    {"Powerup10.wav", "first step up", Measure::Pitch, 0.02, 0.09, Measure::Pitch, 0.12, 0.19, 1.2},
+    {"Powerup10.wav", "second step up", Measure::Pitch, 0.12, 0.19, Measure::Pitch, 0.22, 0.29, 1.15},
+    {"Powerup10.wav", "ends an octave up", Measure::Pitch, 0.02, 0.09, Measure::Pitch, 0.32, 0.6, 1.9},
+    {"Laser_Shoot2.wav", "twangs low first", Measure::Highs, 0.015, 0.035, Measure::Lows, 0.015, 0.035, 2.0},
+    {"Laser_Shoot2.wav", "then whooshes", Measure::Lows, 0.07, 0.13, Measure::Highs, 0.07, 0.13, 1.5},
+    {"Laser_Shoot2.wav", "dies away", Measure::Level, 0.17, 0.19, Measure::Level, 0.0, 0.05, 10.0},
+    {"Explosion2.wav", "swells in", Measure::Level, 0.0, 0.02, Measure::Level, 0.08, 0.12, 3.0},
+    {"Explosion2.wav", "then dies away", Measure::Level, 0.6, 0.7, Measure::Level, 0.1, 0.2, 10.0},
+    {"Hit_Hurt16.wav", "a solid thud", Measure::Highs, 0.0, 0.06, Measure::Lows, 0.0, 0.06, 2.0},
+    {"Hit_Hurt16.wav", "a bright top", Measure::Level, 0.05, 0.15, Measure::Highs, 0.05, 0.15, 0.3},
+    {"Hit_Hurt16.wav", "dies away", Measure::Level, 0.3, 0.35, Measure::Level, 0.0, 0.05, 10.0},
+    {"Explosion16.wav", "fades in", Measure::Level, 0.0, 0.004, Measure::Level, 0.08, 0.13, 10.0},
+    {"Explosion16.wav", "fades out", Measure::Level, 0.205, 0.209, Measure::Level, 0.08, 0.13, 10.0},
 };
 
 TEST(GameSounds, EachSoundDoesWhatItsEventNeeds) {
@@ -303,8 +385,8 @@ TEST(GameSounds, EachSoundDoesWhatItsEventNeeds) {
         auto s = std::find_if(sounds.begin(), sounds.end(), [&](const Sound& x) { return x.file == c.file; });
         ASSERT_NE(s, sounds.end()) << c.file;
         std::vector<std::int16_t> x = synth::render(*s);
-        double a = c.isPitch ? pitch(x, c.a0, c.a1) : rms(x, c.a0, c.a1);
-        double b = c.isPitch ? pitch(x, c.b0, c.b1) : rms(x, c.b0, c.b1);
-        EXPECT_GE(b, c.minRatio * a) << c.file << ": " << c.what;
+        double a = measure(x, c.ma, c.a0, c.a1);
+        double b = measure(x, c.mb, c.b0, c.b1);
+        EXPECT_GE(b, c.minRatio * a) << c.file << ": " << c.what << " (" << b / a << ")";
     }
 }

@@ -112,7 +112,7 @@ def run(build_dir):
         start = time.time()
         start_page(browser, server.url("index.html"))
         print("page drawing %.2f s after the request" % (time.time() - start))
-        # 800 x 600 leaves room for the 640 x 480 picture once, beside the help line.
+        # An 800 x 700 window leaves room for the 640 x 480 picture once, below the help line.
         size = browser.eval("(function(c){return [c.width, c.height, c.clientWidth, c.clientHeight];})"
                             "(document.getElementById('canvas'))")
         if size != [640, 480, 640, 480]:

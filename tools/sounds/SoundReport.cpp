@@ -1,11 +1,14 @@
 // sound-report FILE...: prints what a sound does, for ears that are not at hand.
-// Per file: length, peak, RMS and the end samples; then every 20 ms the level, the pitch
-// from the zero-crossing rate, and energy per octave band (62 Hz .. 16 kHz) as shading.
+// Per file: length, peak, RMS, the RMS of its loudest 100 ms and the end samples; then every
+// 20 ms the level, the pitch from the zero-crossing rate, and energy per octave band
+// (62 Hz .. 16 kHz) as shading. Last, how far apart the loudest 100 ms of the files lie.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "Synth.h"
 
 static constexpr int kRate = 44100;
 static constexpr int kFrame = kRate / 50;
@@ -53,15 +56,19 @@ static int crossings(const double* x, int n) {
     return count;
 }
 
-static void summary(const char* path, const std::vector<double>& x) {
+static double dbfs(double level) { return 20.0 * std::log10(level / 32768.0 + 1e-9); }
+
+static void summary(const char* path, const std::vector<double>& x, double loud) {
     double peak = 0.0, power = 0.0;
     for (double s : x) {
         peak = std::max(peak, std::fabs(s));
         power += s * s;
     }
     double rms = x.empty() ? 0.0 : std::sqrt(power / x.size());
-    std::printf("%s: %.0f ms, peak %.0f, rms %.0f, first %.0f, last %.0f\n", path, 1000.0 * x.size() / kRate,
-                peak, rms, x.empty() ? 0.0 : x.front(), x.empty() ? 0.0 : x.back());
+    std::printf(
+        "%s: %.0f ms, peak %.0f, rms %.0f, loudest 100 ms rms %.0f (%.1f dBFS), first %.0f, last %.0f\n",
+        path, 1000.0 * x.size() / kRate, peak, rms, loud, dbfs(loud), x.empty() ? 0.0 : x.front(),
+        x.empty() ? 0.0 : x.back());
     std::printf("   ms    dB    zcrHz   |octave bands, 62 Hz to 16 kHz|\n");
 }
 
@@ -86,14 +93,21 @@ static void frames(const std::vector<double>& x) {
 }
 
 int main(int argc, char** argv) {
+    double quietest = 0.0, loudest = 0.0;
     for (int i = 1; i < argc; i++) {
         std::vector<double> x;
         if (!readPcm(argv[i], x)) {
             std::fprintf(stderr, "sound-report: cannot read %s\n", argv[i]);
             return 1;
         }
-        summary(argv[i], x);
+        double loud = synth::loudestRms(x);
+        quietest = i == 1 ? loud : std::min(quietest, loud);
+        loudest = std::max(loudest, loud);
+        summary(argv[i], x, loud);
         frames(x);
     }
+    if (argc > 2)
+        std::printf("loudest 100 ms of each: %.1f to %.1f dBFS, a spread of %.1f dB\n", dbfs(quietest),
+                    dbfs(loudest), dbfs(loudest) - dbfs(quietest));
     return argc > 1 ? 0 : 2;
 }

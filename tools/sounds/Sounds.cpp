@@ -16,7 +16,7 @@ static Voice tone(Wave wave, double freq, double attack, double sustain, double 
 
 // An arrow hitting wood or stone: a short knock with a dull body under it.
 static Sound arrowHit() {
-    Voice body = tone(Wave::Square, 200.0, 0.001, 0.015, 0.12);
+    Voice body = tone(Wave::Square, 200.0, 0.001, 0.012, 0.08);
     body.slide = -4.0;
     body.decayPower = 2;
     body.lowpass = 1200.0;
@@ -26,63 +26,98 @@ static Sound arrowHit() {
     knock.lowpass = 2500.0;
     knock.gain = 0.6;
     knock.seed = 11;
-    return {"Hit_Hurt10.wav", 13000, {body, knock}};
+    return {"Hit_Hurt10.wav", synth::kMaxPeak, 2600, {body, knock}};
 }
 
-// A barrel dropping into a spiked hole: low boom, growl and crunch, longer than an arrow.
+// A barrel dropping into a spiked hole and plugging it: a solid low thud with a wooden knock,
+// and over it a bright two-note ring that says the way is open.
 static Sound barrelDrop() {
-    Voice boom = tone(Wave::Sine, 120.0, 0.003, 0.04, 0.3);
-    boom.slide = -3.0;
-    boom.minFreq = 40.0;
-    boom.decayPower = 2;
-    Voice growl = tone(Wave::Square, 90.0, 0.003, 0.02, 0.2);
-    growl.duty = 0.3;
-    growl.slide = -2.0;
-    growl.lowpass = 600.0;
-    growl.lowpassPoles = 2;
-    growl.gain = 0.5;
-    Voice crunch = tone(Wave::Noise, 4000.0, 0.002, 0.0, 0.12);
+    Voice thud = tone(Wave::Sine, 110.0, 0.002, 0.03, 0.24);
+    thud.slide = -3.0;
+    thud.minFreq = 45.0;
+    thud.decayPower = 2;
+    Voice knock = tone(Wave::Square, 170.0, 0.002, 0.01, 0.09);
+    knock.slide = -2.0;
+    knock.decayPower = 2;
+    knock.lowpass = 900.0;
+    knock.lowpassPoles = 2;
+    knock.gain = 0.45;
+    Voice crunch = tone(Wave::Noise, 44100.0, 0.001, 0.0, 0.05);
     crunch.decayPower = 2;
-    crunch.lowpass = 1200.0;
-    crunch.lowpassSlide = -3.0;
-    crunch.gain = 0.7;
+    crunch.lowpass = 3000.0;
+    crunch.highpass = 300.0;
+    crunch.gain = 0.5;
     crunch.seed = 16;
-    return {"Hit_Hurt16.wav", 13500, {boom, growl, crunch}};
+    Sound s{"Hit_Hurt16.wav", synth::kMaxPeak, 2900, {thud, knock, crunch}};
+    static const double kRing[][2] = {{1318.5, 0.03}, {1975.5, 0.09}};
+    for (const auto& r : kRing) {
+        Voice ring = tone(Wave::Sine, r[0], 0.002, 0.01, 0.3);
+        ring.decayPower = 3;
+        ring.delay = r[1];
+        ring.gain = 0.5;
+        Voice shimmer = ring;
+        shimmer.freq = r[0] * 2.76;
+        shimmer.decay = 0.12;
+        shimmer.gain = 0.1;
+        s.voices.push_back(ring);
+        s.voices.push_back(shimmer);
+    }
+    return s;
 }
 
-// An arrow shooter firing: a thin square falling fast, with a buzzy saw shadow.
+// An arrow leaving a stone launcher: the catch clacks, the string twangs low and buzzing, and
+// the arrow whooshes away, its air darkening as it goes.
 static Sound shooterFire() {
-    Voice zap = tone(Wave::Square, 1600.0, 0.002, 0.04, 0.16);
-    zap.duty = 0.25;
-    zap.dutySlide = 1.0;
-    zap.slide = -10.0;
-    zap.lowpass = 7000.0;
-    Voice buzz = zap;
+    Voice clack = tone(Wave::Noise, 44100.0, 0.001, 0.0, 0.014);
+    clack.decayPower = 2;
+    clack.lowpass = 4000.0;
+    clack.highpass = 700.0;
+    clack.gain = 0.7;
+    clack.seed = 41;
+    Voice twang = tone(Wave::Square, 165.0, 0.001, 0.01, 0.15);
+    twang.duty = 0.3;
+    twang.slide = -1.2;
+    twang.vibratoDepth = 0.012;
+    twang.vibratoRate = 28.0;
+    twang.decayPower = 2;
+    twang.lowpass = 2800.0;
+    twang.lowpassSlide = -5.0;
+    twang.lowpassPoles = 2;
+    twang.gain = 0.8;
+    Voice buzz = twang;
     buzz.wave = Wave::Saw;
-    buzz.freq = 1600.0 * 1.01;
+    buzz.freq = 2.0 * 165.0 * 1.004;
     buzz.gain = 0.3;
-    return {"Laser_Shoot2.wav", 12500, {zap, buzz}};
+    Voice whoosh = tone(Wave::Noise, 44100.0, 0.03, 0.02, 0.13);
+    whoosh.lowpass = 6000.0;
+    whoosh.lowpassSlide = -4.0;
+    whoosh.lowpassPoles = 2;
+    whoosh.highpass = 700.0;
+    whoosh.delay = 0.008;
+    whoosh.gain = 1.6;
+    whoosh.seed = 42;
+    return {"Laser_Shoot2.wav", synth::kMaxPeak, 2300, {clack, twang, buzz, whoosh}};
 }
 
 // Death or a barrel burning in lava: a noise burst that darkens, over a falling boom.
 static Sound explosion() {
-    Voice blast = tone(Wave::Noise, 5000.0, 0.003, 0.08, 0.6);
+    Voice blast = tone(Wave::Noise, 5000.0, 0.08, 0.04, 0.6);
     blast.slide = -2.0;
     blast.decayPower = 2;
     blast.lowpass = 3500.0;
     blast.lowpassSlide = -3.0;
     blast.lowpassPoles = 2;
     blast.seed = 2;
-    Voice rumble = tone(Wave::Noise, 300.0, 0.005, 0.05, 0.7);
+    Voice rumble = tone(Wave::Noise, 300.0, 0.07, 0.04, 0.65);
     rumble.decayPower = 2;
     rumble.lowpass = 250.0;
     rumble.gain = 0.8;
     rumble.seed = 22;
-    Voice boom = tone(Wave::Sine, 70.0, 0.005, 0.05, 0.4);
+    Voice boom = tone(Wave::Sine, 70.0, 0.05, 0.04, 0.4);
     boom.slide = -1.5;
     boom.decayPower = 2;
     boom.gain = 0.6;
-    return {"Explosion2.wav", 13500, {blast, rumble, boom}};
+    return {"Explosion2.wav", synth::kMaxPeak, 2900, {blast, rumble, boom}};
 }
 
 // A barrel being dragged, played four times a second: grainy low noise, soft at both ends
@@ -100,7 +135,7 @@ static Sound barrelScrape() {
     drone.highpass = 60.0;
     drone.gain = 0.5;
     drone.seed = 77;
-    return {"Explosion16.wav", 11000, {grind, drone}};
+    return {"Explosion16.wav", synth::kMaxPeak, 2300, {grind, drone}};
 }
 
 // Reaching the exit: C-E-G-C climbing, the top note held with a little vibrato.
@@ -118,7 +153,7 @@ static Sound exitReached() {
     sparkle.freq = 2.0 * lead.freq;
     sparkle.duty = 0.25;
     sparkle.gain = 0.25;
-    return {"Powerup10.wav", 13000, {lead, sparkle}};
+    return {"Powerup10.wav", synth::kMaxPeak, 2900, {lead, sparkle}};
 }
 
 // One struck note of the save chime: a sine with a bell-like overtone and a bright edge.
@@ -145,7 +180,7 @@ static void chimeNote(Sound& s, double freq, double at) {
 
 // Touching a save point: two quick high notes, a fourth apart, ringing out.
 static Sound savePoint() {
-    Sound s{"Powerup30.wav", 12500, {}};
+    Sound s{"Powerup30.wav", synth::kMaxPeak, 2600, {}};
     chimeNote(s, 1568.0, 0.0);
     chimeNote(s, 2093.0, 0.07);
     return s;

@@ -187,11 +187,23 @@ static std::vector<double> mix(const Sound& s) {
     return sum;
 }
 
+double loudestRms(const std::vector<double>& x) {
+    double window = 0.0, best = 0.0;
+    for (std::size_t i = 0; i < x.size(); i++) {
+        window += x[i] * x[i];
+        if (i >= static_cast<std::size_t>(kLoudWindow)) window -= x[i - kLoudWindow] * x[i - kLoudWindow];
+        best = std::max(best, window);
+    }
+    return std::sqrt(best / kLoudWindow);
+}
+
 std::vector<std::int16_t> render(const Sound& s) {
     std::vector<double> sum = mix(s);
     double loudest = 0.0;
     for (double x : sum) loudest = std::max(loudest, std::fabs(x));
     double scale = loudest > 0.0 ? s.peak / loudest : 0.0;
+    double level = loudestRms(sum);
+    if (s.loudness > 0 && level > 0.0) scale = std::min(scale, s.loudness / level);
     std::vector<std::int16_t> out(sum.size());
     for (std::size_t i = 0; i < sum.size(); i++)
         out[i] = static_cast<std::int16_t>(std::clamp(roundToInt(sum[i] * scale), -32767, 32767));

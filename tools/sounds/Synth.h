@@ -48,12 +48,19 @@ struct Voice {
     std::uint32_t seed = 1;     // noise only
 };
 
-// Voices are mixed, then the mix is scaled so that its loudest sample is `peak`.
+// Voices are mixed, then the mix is scaled so that its loudest 100 ms have an RMS of `loudness`,
+// or so that its loudest sample is `peak` if that comes first.
 struct Sound {
     std::string file;
-    int peak = 13000;
+    int peak = 8192;
+    int loudness = 0;  // 0: scaled to the peak alone
     std::vector<Voice> voices;
 };
+
+// Two game sounds at full volume must sum below the mixer's clamp at 16384.
+constexpr int kMaxPeak = 8192;
+// How loudness is heard and balanced: the RMS of the loudest window of this many samples.
+constexpr int kLoudWindow = kRate / 10;
 
 double sinTurns(double turns);  // sin(2*pi*turns)
 double pow2(double x);          // 2^x
@@ -64,6 +71,8 @@ int voiceSamples(const Voice& v);
 double envelope(const Voice& v, int i);
 std::vector<double> renderVoice(const Voice& v);
 std::vector<std::int16_t> render(const Sound& s);
+// RMS of the loudest kLoudWindow samples in a row; a shorter sound counts as padded with silence.
+double loudestRms(const std::vector<double>& x);
 // A canonical 44-byte-header PCM file: 44100 Hz, 16-bit signed little-endian, mono.
 std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples);
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,157 @@
+#include "e2e_support.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "FontData.h"
+
+void E2e_Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* out = freopen(out_file.c_str(), "w", stdout);
+        (void)out;
+        dup2(1, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int E2e_WaitExit(pid_t pid, int ms) {
+    for (int waited = 0; waited <= ms; waited += 20) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        E2e_Sleep(20);
+    }
+    return -1;
+}
+
+std::string E2e_Shell(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[256];
+    while (fgets(buf, sizeof(buf), p)) out += buf;
+    pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+static bool E2e_ShowsGlyph(SDL_Surface* s, int x, int y, unsigned char c, int r, int g, int b) {
+    for (int row = 0; row < 8; row++) {
+        for (int k = 0; k < 8; k++) {
+            Uint32 px = static_cast<Uint32*>(s->pixels)[(y + row) * s->pitch / 4 + x + k];
+            Uint8 pr, pg, pb;
+            SDL_GetRGB(px, s->format, &pr, &pg, &pb);
+            bool set = fontdata_8x8[8 * c + row] & (0x80 >> k);
+            bool ink = pr == r && pg == g && pb == b;
+            bool dark = pr < 40 && pg < 40 && pb < 40;
+            if (set ? !ink : !dark) return false;
+        }
+    }
+    return true;
+}
+
+bool E2e_ShowsText(SDL_Surface* s, int x, int y, const char* text, int r, int g, int b) {
+    for (int i = 0; text[i]; i++) {
+        if (!E2e_ShowsGlyph(s, x + 8 * i, y, static_cast<unsigned char>(text[i]), r, g, b)) return false;
+    }
+    return true;
+}
+
+void E2eGame::SetUp() {
+    ASSERT_FALSE(E2e_Shell("command -v Xvfb").empty()) << "needs Xvfb: make test installs it";
+    ASSERT_FALSE(E2e_Shell("command -v xdotool").empty()) << "needs xdotool: make test installs it";
+    dir =
+        new ScratchDir("e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+}
+
+void E2eGame::StopGame() {
+    if (game > 0) {
+        kill(game, SIGKILL);
+        waitpid(game, nullptr, 0);
+    }
+    game = -1;
+}
+
+void E2eGame::TearDown() {
+    StopGame();
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    delete dir;
+}
+
+void E2eGame::StartX(const std::string& size) {
+    StopGame();
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+        xvfb = -1;
+    }
+    for (int n = 300 + getpid() % 300;; n++) {
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (access(lock.c_str(), F_OK) == 0) continue;
+        display = ":" + std::to_string(n);
+        xvfb = E2e_Spawn({"Xvfb", display, "-screen", "0", size + "x24", "-nolisten", "tcp"}, "xvfb.log");
+        std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+        for (int i = 0; i < 250 && access(sock.c_str(), F_OK) != 0; i++) E2e_Sleep(20);
+        ASSERT_EQ(access(sock.c_str(), F_OK), 0) << "Xvfb did not start";
+        setenv("DISPLAY", display.c_str(), 1);
+        return;
+    }
+}
+
+void E2eGame::StartGame(const std::vector<std::string>& argv) {
+    if (xvfb < 0) StartX("800x600");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    unsetenv("SDL_VIDEODRIVER");
+    std::vector<std::string> args = argv;
+    if (args.empty()) args.push_back(std::string(GAME_BINARY_DIR) + "/game");
+    game = E2e_Spawn(args, "game.log");
+    window = E2e_Shell("timeout 20 xdotool search --sync --name '^Game$' | head -1");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_FALSE(window.empty()) << ReadFile("game.log");
+    E2e_Shell("xdotool windowfocus " + window + " 2>/dev/null; xdotool mousemove --window " + window +
+              " 5 5");
+}
+
+void E2eGame::Key(const std::string& key, int ms) {
+    E2e_Shell("xdotool keydown " + key);
+    E2e_Sleep(ms);
+    E2e_Shell("xdotool keyup " + key);
+    E2e_Sleep(100);
+}
+
+bool E2eGame::ShotUntil(const std::function<bool(SDL_Surface*)>& ok) {
+    for (int tries = 0; tries < 30; tries++) {
+        remove("shot.bmp");
+        Key("F12", 150);
+        E2e_Sleep(150);
+        SDL_Surface* s = SDL_LoadBMP("shot.bmp");
+        if (!s) continue;
+        bool good = s->w == 640 && s->h == 480 && ok(s);
+        SDL_FreeSurface(s);
+        if (good) return true;
+    }
+    return false;
+}
+
+std::string E2eGame::WindowSize() {
+    std::string geo = E2e_Shell("xdotool getwindowgeometry " + window + " | grep Geometry");
+    size_t at = geo.find("Geometry: ");
+    return at == std::string::npos ? geo : geo.substr(at + 10);
+}

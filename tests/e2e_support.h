@@ -1,0 +1,44 @@
+// Whole-program test harness: a private Xvfb of a chosen size, the real build/game started in a
+// scratch folder, keys held with xdotool, the game's own screenshots read back.
+#ifndef E2E_SUPPORT_H
+#define E2E_SUPPORT_H
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+void E2e_Sleep(int ms);
+pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file);
+// Waits up to `ms` for the child; its exit status, 128 when a signal ended it, -1 if still running.
+int E2e_WaitExit(pid_t pid, int ms);
+std::string E2e_Shell(const std::string& cmd);
+// Does the screenshot show `text` in the built-in font, in colour (r, g, b), at (x, y)?
+bool E2e_ShowsText(SDL_Surface* s, int x, int y, const char* text, int r, int g, int b);
+
+class E2eGame : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A new X server of the given size (the old one, and the game, stopped first).
+    void StartX(const std::string& size);
+    void StopGame();
+    // Starts the game (or another command) with the display set; waits for the window "Game".
+    void StartGame(const std::vector<std::string>& argv = {});
+    void Key(const std::string& key, int ms = 200);
+    bool ShotUntil(const std::function<bool(SDL_Surface*)>& ok);
+    // "WxH" of the game's window as the X server has it.
+    std::string WindowSize();
+
+    ScratchDir* dir = nullptr;
+    pid_t xvfb = -1, game = -1;
+    std::string display, window;
+};
+
+#endif

@@ -1,0 +1,151 @@
+// The comforts of the real game under a private X server: a window scaled to the desktop,
+// fullscreen, restart, W A S D, mute, progress saved as it happens and a clean end on SIGTERM.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "e2e_support.h"
+
+static bool Title(SDL_Surface* s) {
+    return E2e_ShowsText(s, 300, 300, "Press [Space] to Start.", 255, 255, 255);
+}
+static bool Dead(SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }
+
+TEST_F(E2eGame, the_window_is_scaled_to_fit_the_desktop_unless_the_user_chose) {
+    struct Case {
+        const char* screen;
+        const char* user_scaling;  // null: not set
+        const char* window;
+    };
+    const Case cases[] = {
+        {"1024x768", nullptr, "640x480"},
+        {"1920x1080", nullptr, "1280x960"},
+        {"1920x1080", "1", "640x480"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.user_scaling ? " with the user's scaling" : ""));
+        if (c.user_scaling)
+            setenv("SDL12COMPAT_WINDOW_SCALING", c.user_scaling, 1);
+        else
+            unsetenv("SDL12COMPAT_WINDOW_SCALING");
+        StartX(c.screen);
+        StartGame();
+        for (int i = 0; i < 50 && WindowSize() != c.window; i++) E2e_Sleep(20);
+        EXPECT_EQ(WindowSize(), c.window);
+        EXPECT_TRUE(ShotUntil(Title));  // the shot stays the 640 x 480 picture
+    }
+    unsetenv("SDL12COMPAT_WINDOW_SCALING");
+}
+
+TEST_F(E2eGame, f11_and_alt_return_switch_to_fullscreen_and_back_with_the_same_shot) {
+    StartX("1920x1080");
+    StartGame();
+    EXPECT_TRUE(ShotUntil(Title));
+    Key("F11");
+    for (int i = 0; i < 50 && WindowSize() != "1920x1080"; i++) E2e_Sleep(20);
+    EXPECT_EQ(WindowSize(), "1920x1080");
+    EXPECT_TRUE(ShotUntil(Title));
+    Key("alt+Return");
+    for (int i = 0; i < 50 && WindowSize() != "1280x960"; i++) E2e_Sleep(20);
+    EXPECT_EQ(WindowSize(), "1280x960");
+    EXPECT_TRUE(ShotUntil(Title));  // and Alt+Return did not start the game
+    Key("F11");
+    for (int i = 0; i < 50 && WindowSize() != "1920x1080"; i++) E2e_Sleep(20);
+    Key("F11");
+    for (int i = 0; i < 50 && WindowSize() != "1280x960"; i++) E2e_Sleep(20);
+    EXPECT_EQ(WindowSize(), "1280x960");
+    EXPECT_TRUE(ShotUntil(Title));
+}
+
+// Spikes 238 px of walking from the start: about one and a half seconds of D held.
+TEST_F(E2eGame, r_restarts_the_level_once_however_long_it_is_held_and_d_walks) {
+    mkdir("data", 0755);
+    WriteFile("data/level_00.txt", "10 1\nS1. . . . . . . | . \n");
+    StartGame();
+    Key("space");
+    Key("d", 1000);
+    // R held first, then D with it: one restart, then the walk from the start.
+    E2e_Shell("xdotool keydown r");
+    E2e_Sleep(100);
+    Key("d", 900);
+    E2e_Shell("xdotool keyup r");
+    E2e_Sleep(300);
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return !Dead(s); }))
+        << "without the restart two walks reach the spikes";
+    Key("d", 800);  // from where the second walk ended, not from the start
+    EXPECT_TRUE(ShotUntil(Dead));
+    Key("r");  // after a death R rebuilds the level too
+    EXPECT_TRUE(ShotUntil(
+        [](SDL_Surface* s) { return !Dead(s) && E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255); }));
+}
+
+static long FileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// Is any sample of the disk driver's output between the two byte offsets not zero?
+static bool Sounds(const std::string& stream, long from, long to) {
+    for (long i = from; i < to && i < static_cast<long>(stream.size()); i++)
+        if (stream[i] != 0) return true;
+    return false;
+}
+
+TEST_F(E2eGame, m_silences_the_output_and_m_again_brings_it_back) {
+    mkdir("data", 0755);
+    WriteFile("data/level_00.txt", "9 1\nS1. S2. . S3. . S4. \n");
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 4410; i++) tone.push_back(i % 50 < 25 ? 12000 : -12000);
+    WriteFile("data/Powerup30.wav", MakeWav16(tone));  // the save point's sound
+    std::string stream = dir->path + "/audio.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
+    StartGame();
+    unsetenv("SDL_DISKAUDIOFILE");
+    Key("space");
+    long muted_from = FileSize(stream);
+    Key("m");
+    long walk_from = FileSize(stream);
+    Key("Right", 700);  // save points 2 and 3
+    E2e_Sleep(400);
+    long muted_to = FileSize(stream);
+    Key("m");
+    long loud_from = FileSize(stream);
+    Key("Right", 600);  // save point 4
+    E2e_Sleep(400);
+    long loud_to = FileSize(stream);
+    std::string bytes = ReadFile(stream);
+    ASSERT_GT(muted_to, walk_from);
+    EXPECT_FALSE(Sounds(bytes, muted_from, muted_to)) << "muted, two save points touched";
+    EXPECT_TRUE(Sounds(bytes, loud_from, loud_to)) << "unmuted, one save point touched";
+    EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x04\0\0\0", 8));
+}
+
+TEST_F(E2eGame, progress_is_saved_as_it_changes_and_sigterm_ends_through_the_normal_way_out) {
+    mkdir("data", 0755);
+    WriteFile("data/level_00.txt", "5 1\nS1. S2. E \n");
+    WriteFile("data/level_01.txt", "3 1\nS1. S2\n");
+    WriteFile("game.save", std::string("\x07\0\0\0\x03\0\0\0", 8));
+    StartGame();
+    Key("x");  // a new game over the saved one is written at once
+    for (int i = 0; i < 100 && ReadFile("game.save") != std::string("\0\0\0\0\x01\0\0\0", 8); i++)
+        E2e_Sleep(20);
+    EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8));
+    Key("Right", 350);  // save point 2
+    for (int i = 0; i < 100 && ReadFile("game.save") != std::string("\0\0\0\0\x02\0\0\0", 8); i++)
+        E2e_Sleep(20);
+    EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x02\0\0\0", 8));
+    Key("Right", 700);  // the exit
+    for (int i = 0; i < 100 && ReadFile("game.save") != std::string("\x01\0\0\0\x01\0\0\0", 8); i++)
+        E2e_Sleep(20);
+    EXPECT_EQ(ReadFile("game.save"), std::string("\x01\0\0\0\x01\0\0\0", 8));
+    Key("space");
+    Key("Right", 400);  // save point 2 of the second level, then SIGTERM in the game screen
+    kill(game, SIGTERM);
+    EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
+    game = -1;
+    EXPECT_EQ(ReadFile("game.save"), std::string("\x01\0\0\0\x02\0\0\0", 8));
+    EXPECT_NE(access("game.save.tmp", F_OK), 0);
+}

@@ -1,0 +1,64 @@
+// The shipped sounds through the real mixer: what plays at once must stay below its clamp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Audio.h"
+#include "test_support.h"
+
+static constexpr int kClamp = 16384;  // the mixer clamps its running sum here
+
+static const char* const kFiles[] = {"Hit_Hurt10", "Powerup10",  "Powerup30",  "Laser_Shoot2",
+                                     "Explosion2", "Hit_Hurt16", "Explosion16"};
+
+class SoundMix : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        OpenTestWindow();
+        SDL_PauseAudio(1);  // we call the mixer ourselves
+        for (const char* f : kFiles) {
+            std::string path = std::string(GAME_SOURCE_DIR) + "/data/" + f + ".wav";
+            sounds.push_back(Audio_LoadSound(path.c_str()));
+        }
+    }
+    // Starts every sound of `mix` in the same buffer, at volume `vol` on both sides, and mixes until
+    // all have ended; the loudest output sample.
+    static int Loudest(const std::vector<int>& mix, float vol) {
+        for (int k : mix) Audio_PlaySound(sounds[k], vol, vol);
+        std::vector<Sint16> buf(2 * 1024);
+        int loudest = 0;
+        for (bool playing = true; playing;) {
+            Audio_MixerCallback(nullptr, reinterpret_cast<Uint8*>(buf.data()),
+                                2 * static_cast<int>(buf.size()));
+            for (Sint16 s : buf) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+            playing = false;
+            for (int k : mix) playing = playing || Audio_CountPlaying(sounds[k]) > 0;
+        }
+        return loudest;
+    }
+    static std::vector<AudioSnd> sounds;
+};
+
+std::vector<AudioSnd> SoundMix::sounds;
+
+TEST_F(SoundMix, no_two_sounds_at_full_volume_reach_the_clamp) {
+    for (AudioSnd s : sounds) ASSERT_NE(s, nullptr);
+    // A sound with itself too: an arrow that hits a barrel plays its sound twice in one step.
+    for (int a = 0; a < 7; a++) {
+        for (int b = a; b < 7; b++) {
+            int loudest = Loudest({a, b}, 1.0f);
+            EXPECT_LT(loudest, kClamp) << kFiles[a] << " with " << kFiles[b];
+            EXPECT_GT(loudest, 0) << kFiles[a] << " with " << kFiles[b];
+        }
+    }
+}
+
+// An arrow that kills plays the death and the hit twice each in the same step, at the figure, which
+// the view keeps near its centre (0.9 of full volume there, full volume on an ear).
+TEST_F(SoundMix, an_arrow_death_stays_below_the_clamp) {
+    const int burn = 4, hit = 0;
+    for (float vol : {0.9010417f, 1.0f}) EXPECT_LT(Loudest({burn, burn, hit, hit}, vol), kClamp) << vol;
+}
