@@ -5,6 +5,7 @@
 
 static Entity* _free_entity = nullptr;
 static int _entities_allocated = 0;
+static void (*_hook_trace)(int hook, const Entity* self, const Entity* other) = nullptr;
 
 // ---- lifecycle ----
 
@@ -138,10 +139,14 @@ int Entity_Collide(Entity* b1, Entity* b2) {
     if (!Colision_CircleCircle(b1->pos, b1->radius, rel, b2->pos, b2->radius, &t, n)) return 0;
 
     int decision = 1;
-    if (b1->collision) decision = Entity_HookDecision(decision, b1->collision(b1, b2, t, n));
+    if (b1->collision) {
+        if (_hook_trace) _hook_trace(EntityHook_Collision, b1, b2);
+        decision = Entity_HookDecision(decision, b1->collision(b1, b2, t, n));
+    }
     if (b2->collision) {
         vec2 n2;
         vec2_scale(n2, n, -1.0f);
+        if (_hook_trace) _hook_trace(EntityHook_Collision, b2, b1);
         decision = Entity_HookDecision(decision, b2->collision(b2, b1, t, n2));
     }
     if (decision == 1) {
@@ -181,8 +186,18 @@ void Entity_CollisionResponse(Entity* b1, Entity* b2, float t, const vec2 n) {
 void Entity_Overlaps(Entity* b1, Entity* b2) {
     float dx = std::fabs(b1->pos[0] - b2->pos[0]);
     float dy = std::fabs(b1->pos[1] - b2->pos[1]);
-    if (b1->overlap && dx <= b1->radius && dy <= b1->radius) b1->overlap(b1, b2);
-    if (b2->overlap && dx <= b2->radius && dy <= b2->radius) b2->overlap(b2, b1);
+    if (b1->overlap && dx <= b1->radius && dy <= b1->radius) {
+        if (_hook_trace) _hook_trace(EntityHook_Overlap, b1, b2);
+        b1->overlap(b1, b2);
+    }
+    if (b2->overlap && dx <= b2->radius && dy <= b2->radius) {
+        if (_hook_trace) _hook_trace(EntityHook_Overlap, b2, b1);
+        b2->overlap(b2, b1);
+    }
+}
+
+void Entity_SetHookTrace(void (*trace)(int hook, const Entity* self, const Entity* other)) {
+    _hook_trace = trace;
 }
 
 // ---- colour and light ----

@@ -61,6 +61,9 @@ void Entity_AddVelLimit(Entity* e, const vec2 vel, float limit);
 int Entity_Collide(Entity* b1, Entity* b2);
 void Entity_CollisionResponse(Entity* b1, Entity* b2, float t, const vec2 n);
 void Entity_Overlaps(Entity* b1, Entity* b2);
+// For tests: `trace` (or null) is told of every collision and overlap hook just before it runs.
+enum { EntityHook_Collision, EntityHook_Overlap };
+void Entity_SetHookTrace(void (*trace)(int hook, const Entity* self, const Entity* other));
 
 // ---- colour and light ----
 void Entity_SetColor(Entity* e, float r, float g, float b, float a);

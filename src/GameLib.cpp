@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BroadPhase.h"
 #include "Draw.h"
 #include "Input.h"
 #include "Time.h"
@@ -20,6 +21,8 @@ static int _entities_compactate = 0;
 static int _game_pos[2] = {0, 0};
 static int _game_size[2] = {0, 0};
 static int _ft = 0;
+
+static int _pairwise = 0;  // test every ordered pair: the reference for the broad phase
 
 static int _running = 0;
 static void (*_gameproc)() = nullptr;
@@ -139,6 +142,9 @@ int GameLib_EntityState(int i) { return _entity_flag[i]; }
 int GameLib_Capacity() { return _n_entities_res; }
 int GameLib_Locked() { return _entities_lock; }
 int GameLib_StepLength() { return _ft; }
+long GameLib_ScratchBytes() { return BroadPhase_Bytes(); }
+void GameLib_UsePairwise(int on) { _pairwise = on; }
+int GameLib_Pairwise() { return _pairwise; }
 
 // ---- view ----
 
@@ -195,8 +201,18 @@ static void GameLib_StageProc() {
 
 static int GameLib_Collides(const Entity* e) { return e->flags & EntityFlag_Collision; }
 
-// One pass over the ordered pairs; with `stop` set, every pair that collides is halted.
-static int GameLib_CollisionPass(int stop) {
+// One ordered pair of a collision pass; with `stop` set, a pair that collides is halted.
+static int GameLib_CollidePair(Entity* a, Entity* b, int stop) {
+    if (!Entity_Collide(a, b)) return 0;
+    if (stop) {
+        vec2_set(a->vel, 0.0f, 0.0f);
+        vec2_set(b->vel, 0.0f, 0.0f);
+    }
+    return 1;
+}
+
+// The reference: every ordered pair, as the passes are defined.
+static int GameLib_CollisionPassPairwise(int stop) {
     int collided = 0;
     for (int i = 0; i < _n_entities; i++) {
         Entity* a = _entity[i];
@@ -204,18 +220,46 @@ static int GameLib_CollisionPass(int stop) {
         for (int j = 0; j < _n_entities; j++) {
             Entity* b = _entity[j];
             if (j == i || !GameLib_Collides(b)) continue;
-            if (!Entity_Collide(a, b)) continue;
-            collided = 1;
-            if (stop) {
-                vec2_set(a->vel, 0.0f, 0.0f);
-                vec2_set(b->vel, 0.0f, 0.0f);
+            collided |= GameLib_CollidePair(a, b, stop);
+        }
+    }
+    return collided;
+}
+
+// The same pass over the pairs the broad phase finds, in the same order.
+static int GameLib_CollisionPassBroad(int stop) {
+    int collided = 0;
+    BroadPhase_PassBegin();
+    for (int ba = 0; ba < BroadPhase_Bodies(); ba++) {
+        int i = BroadPhase_Slot(ba);
+        Entity* a = _entity[i];
+        if (!GameLib_Collides(a) || a->mass < 0.0f) continue;
+        int after = -1, again = 1;
+        while (again) {
+            again = 0;
+            const int* pairs;
+            int n = BroadPhase_Pairs(ba, after, &pairs);
+            for (int k = 0; k < n && !again; k++) {
+                int bb = pairs[k];
+                after = BroadPhase_Slot(bb);
+                Entity* b = _entity[after];
+                if (!GameLib_Collides(b)) continue;
+                int hooked = a->collision || b->collision;
+                int hit = GameLib_CollidePair(a, b, stop);
+                collided |= hit;
+                if (hit || hooked) again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
             }
         }
     }
     return collided;
 }
 
+static int GameLib_CollisionPass(int stop) {
+    return _pairwise ? GameLib_CollisionPassPairwise(stop) : GameLib_CollisionPassBroad(stop);
+}
+
 static void GameLib_StageCollision() {
+    if (!_pairwise) BroadPhase_Begin(_entity, _n_entities, BroadPhase_Collision);
     int passes = 0;
     int collided;
     do {
@@ -225,14 +269,48 @@ static void GameLib_StageCollision() {
     if (passes == GAMELIB_COLLISION_PASSES) GameLib_CollisionPass(1);
 }
 
-static void GameLib_StageOverlap() {
+static int GameLib_Overlaps(const Entity* e) { return e->flags & EntityFlag_Overlap; }
+
+static void GameLib_OverlapPairwise() {
     for (int i = 0; i < _n_entities; i++) {
         Entity* a = _entity[i];
-        if (!(a->flags & EntityFlag_Overlap) || a->mass < 0.0f) continue;
+        if (!GameLib_Overlaps(a) || a->mass < 0.0f) continue;
         for (int j = 0; j < _n_entities; j++) {
             Entity* b = _entity[j];
-            if (j != i && (b->flags & EntityFlag_Overlap)) Entity_Overlaps(a, b);
+            if (j != i && GameLib_Overlaps(b)) Entity_Overlaps(a, b);
         }
+    }
+}
+
+static void GameLib_OverlapBroad() {
+    BroadPhase_Begin(_entity, _n_entities, BroadPhase_Overlap);
+    BroadPhase_PassBegin();
+    for (int ba = 0; ba < BroadPhase_Bodies(); ba++) {
+        Entity* a = _entity[BroadPhase_Slot(ba)];
+        if (!GameLib_Overlaps(a) || a->mass < 0.0f) continue;
+        int after = -1, again = 1;
+        while (again) {
+            again = 0;
+            const int* pairs;
+            int n = BroadPhase_Pairs(ba, after, &pairs);
+            for (int k = 0; k < n && !again; k++) {
+                int bb = pairs[k];
+                after = BroadPhase_Slot(bb);
+                Entity* b = _entity[after];
+                if (!GameLib_Overlaps(b)) continue;
+                int hooked = a->overlap || b->overlap;
+                Entity_Overlaps(a, b);
+                if (hooked) again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+            }
+        }
+    }
+}
+
+static void GameLib_StageOverlap() {
+    if (_pairwise) {
+        GameLib_OverlapPairwise();
+    } else {
+        GameLib_OverlapBroad();
     }
 }
 
@@ -331,6 +409,13 @@ void GameLib_PrintProfile() {
     printf("t_over.....:%6lld\n", GameLib_Average(t_over, fproc_count));
     printf("t_postproc.:%6lld\n", GameLib_Average(t_postproc, fproc_count));
     printf("t_draw.....:%6lld\n", GameLib_Average(t_draw, fdraw_count));
+}
+
+void GameLib_ProfileTotals(long long* us, int* steps, int* frames) {
+    const int64_t t[5] = {t_proc, t_col, t_over, t_postproc, t_draw};
+    for (int i = 0; i < 5; i++) us[i] = static_cast<long long>(t[i]);
+    *steps = fproc_count;
+    *frames = fdraw_count;
 }
 
 // ---- lighting ----

@@ -33,8 +33,15 @@ int GameLib_ProcLoop();
 void GameLib_Begin(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)());
 void GameLib_DrawLoop();
 void GameLib_BreakLoop();
+// 1: the collision and overlap stages test every ordered pair, the slow reference that the broad
+// phase must match bit for bit; 0 (the default): they test the pairs the broad phase finds.
+void GameLib_UsePairwise(int on);
+int GameLib_Pairwise();
 // The profile as the loop prints it when it ends in debug mode.
 void GameLib_PrintProfile();
+// The profile's raw totals since the loop began: microseconds of the behaviour, collision, overlap,
+// post-process stages and of drawing, then the steps and frames run. For the benchmark.
+void GameLib_ProfileTotals(long long* us, int* steps, int* frames);
 
 // ---- lighting ----
 void GameLib_EntityUpdateLight(Entity* e);
@@ -54,6 +61,8 @@ int GameLib_EntityState(int i);
 int GameLib_Capacity();
 int GameLib_Locked();
 int GameLib_StepLength();
+// Bytes the world loop holds beside the registry for its stages.
+long GameLib_ScratchBytes();
 // Sets the view size without a window, for headless tools and tests.
 void GameLib_SetSize(int w, int h, int fps);
 

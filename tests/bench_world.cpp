@@ -1,5 +1,8 @@
-// How long one world step and one frame take in a busy room: `build/bench-world` from the
-// repository root (it reads the game's own pictures and sounds).
+// How long one world step and one frame take: a busy hand-made room, and generated stress rooms
+// from 20 x 15 to 512 x 256 cells with each stage of the step timed. `build/bench-world` from the
+// repository root (it reads the game's own pictures and sounds); add --benchmark_repetitions=5
+// --benchmark_report_aggregates_only=true for medians. BENCH_WORLD_WARMUP sets the steps run
+// before timing (default 120: every shooter has fired and arrows are in flight).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -8,10 +11,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#ifdef BENCH_WITH_LEVELS
+#include <vector>
+
+#include "LevelSim.h"
+#include "Replay.h"
+#include "Verify.h"
+#endif
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Time.h"
 #include "main.h"
 
 static const char* const kRoom =
@@ -29,20 +41,42 @@ static const char* const kRoom =
     "# . . . . . . . . . . . . . . # \n"
     "# # # A A A A # # V V V V # # # \n";
 
-static void Bench_Setup() {
+static std::string Bench_Path(const char* what) {
+    return "/tmp/bench-world-" + std::to_string(getpid()) + "-" + what + ".txt";
+}
+
+static void Bench_Init() {
     static bool ready = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (!GameLib_Init(640, 480, "Game", 60)) abort();
         GameEnts_Init();
-        FILE* f = fopen("/tmp/bench-world-room.txt", "w");
-        fputs(kRoom, f);
-        fclose(f);
         return true;
     }();
     (void)ready;
+}
+
+static void Bench_Write(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f) abort();
+    fputs(text.c_str(), f);
+    fclose(f);
+}
+
+static int Bench_Warmup() {
+    const char* s = getenv("BENCH_WORLD_WARMUP");
+    return s ? atoi(s) : 120;
+}
+
+static void Bench_Setup() {
+    Bench_Init();
+    static std::string path = [] {
+        std::string p = Bench_Path("room");
+        Bench_Write(p, kRoom);
+        return p;
+    }();
     srand(3);
-    if (!GameMap_CreateLevelFile("/tmp/bench-world-room.txt", 1)) abort();
+    if (!GameMap_CreateLevelFile(path.c_str(), 1)) abort();
     GameLib_Begin(nullptr, nullptr, nullptr);
     for (int i = 0; i < 300; i++) GameLib_ProcLoop();  // arrows in flight, lists warm
 }
@@ -62,5 +96,148 @@ static void BM_WorldFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WorldFrame);
+
+// ---- generated stress rooms ----
+
+// A walled room of w x h cells: columns every fourth cell, a lamp in place of every ninth of them,
+// and at random about 5 % barrels, 2 % lava and 1 % arrow shooters; the player starts near the
+// top-left corner. The same room for the same size.
+static std::string Bench_StressRoom(int w, int h) {
+    unsigned seed = 12345u + static_cast<unsigned>(w * 1000 + h);
+    std::string text = std::to_string(w) + " " + std::to_string(h) + "\n";
+    static const char shooters[4] = {'>', '<', 'V', 'A'};
+    for (int j = 0; j < h; j++) {
+        for (int i = 0; i < w; i++) {
+            seed = seed * 1103515245u + 12345u;
+            int r = static_cast<int>((seed >> 16) % 100);
+            char kind = '.', arg = ' ';
+            if (i == 0 || j == 0 || i == w - 1 || j == h - 1) {
+                kind = '#';
+            } else if (i == 1 && j == 1) {
+                kind = 'S', arg = '1';
+            } else if (i % 4 == 0 && j % 4 == 0) {
+                kind = (i % 12 == 0 && j % 12 == 0) ? 'l' : '#';
+            } else if (i > 3 || j > 3) {
+                if (r < 5)
+                    kind = 'B';
+                else if (r < 7)
+                    kind = 'L';
+                else if (r < 8)
+                    kind = shooters[(seed >> 8) % 4];
+            }
+            text += kind;
+            text += arg;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+static std::string Bench_StressPath(int w, int h) {
+    std::string path = Bench_Path(("stress-" + std::to_string(w) + "x" + std::to_string(h)).c_str());
+    if (access(path.c_str(), R_OK) != 0) Bench_Write(path, Bench_StressRoom(w, h));
+    return path;
+}
+
+static double Bench_BuildStress(int w, int h) {
+    Bench_Init();
+    std::string path = Bench_StressPath(w, h);
+    srand(3);
+    int64_t t0 = Time_GetTime();
+    if (!GameMap_CreateLevelFile(path.c_str(), 1)) abort();
+    return static_cast<double>(Time_GetTime() - t0);
+}
+
+// Heap held for the world divided among its live entities: the records ever allocated, the two
+// registry arrays at their capacity and the collision stages' scratch.
+static double Bench_BytesPerEntity() {
+    double bytes = static_cast<double>(Entity_RecordsAllocated()) * sizeof(Entity) +
+                   static_cast<double>(GameLib_Capacity()) * (sizeof(Entity*) + sizeof(int)) +
+                   static_cast<double>(GameLib_ScratchBytes());
+    return bytes / GameLib_EntityCount();
+}
+
+static void BM_StressStep(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    double build_us = Bench_BuildStress(w, h);
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    for (int i = 0, n = Bench_Warmup(); i < n; i++) GameLib_ProcLoop();
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    int64_t t0 = Time_GetTime();
+    for (auto _ : state) GameLib_ProcLoop();
+    double total = static_cast<double>(Time_GetTime() - t0);
+    long long us[5];
+    int steps, frames;
+    GameLib_ProfileTotals(us, &steps, &frames);
+    double n = steps ? steps : 1;
+    state.counters["entities"] = GameLib_EntityCount();
+    state.counters["build_ms"] = build_us / 1000.0;
+    state.counters["proc_us"] = us[0] / n;
+    state.counters["col_us"] = us[1] / n;
+    state.counters["over_us"] = us[2] / n;
+    state.counters["post_us"] = us[3] / n;
+    state.counters["sort_us"] = (total - us[0] - us[1] - us[2] - us[3]) / n;
+    state.counters["budget_pct"] = 100.0 * total / n / 16667.0;
+    state.counters["bytes_per_ent"] = Bench_BytesPerEntity();
+}
+
+static void BM_StressBuild(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    for (auto _ : state) Bench_BuildStress(w, h);
+    state.counters["entities"] = GameLib_EntityCount();
+}
+
+// One frame with the view at the start: what the culling loop and the lighting cost.
+static void BM_StressFrame(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Bench_BuildStress(w, h);
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    for (int i = 0; i < 10; i++) GameLib_ProcLoop();
+    for (auto _ : state) {
+        GameLib_DrawLoop();
+        glFinish();
+    }
+    state.counters["entities"] = GameLib_EntityCount();
+}
+
+static void Bench_Rooms(benchmark::internal::Benchmark* b) {
+    b->Args({20, 15})->Args({40, 30})->Args({80, 60})->Args({120, 90})->Args({256, 128})->Args({512, 256});
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_StressStep)->Apply(Bench_Rooms);
+
+#ifdef BENCH_WITH_LEVELS
+// Every campaign level with a proof, played from its start: the average step over all of them.
+static void BM_CampaignStep(benchmark::State& state) {
+    Bench_Init();
+    std::vector<std::vector<uint8_t>> proofs;
+    for (int level = 0; level < LevelSim_CountLevels(); level++) {
+        std::vector<uint8_t> steps;
+        std::string why;
+        if (Replay_Load(Verify_ProofPath(level), &steps, &why))
+            proofs.push_back(steps);
+        else
+            proofs.emplace_back();
+    }
+    long long steps = 0;
+    int64_t t0 = Time_GetTime();
+    for (auto _ : state) {
+        for (size_t level = 0; level < proofs.size(); level++) {
+            if (proofs[level].empty() || !LevelSim_Start(static_cast<int>(level), 1, LEVELSIM_SEED)) continue;
+            GameLib_Begin(nullptr, nullptr, nullptr);
+            for (uint8_t keys : proofs[level]) {
+                LevelSim_Step(keys);
+                steps++;
+                if (LevelSim_Outcome() != LevelOutcome_Playing) break;
+            }
+        }
+    }
+    state.counters["step_us"] = static_cast<double>(Time_GetTime() - t0) / (steps ? steps : 1);
+    state.counters["steps"] = static_cast<double>(steps) / state.iterations();
+}
+BENCHMARK(BM_CampaignStep)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_StressBuild)->Apply(Bench_Rooms);
+BENCHMARK(BM_StressFrame)->Apply(Bench_Rooms);
 
 BENCHMARK_MAIN();

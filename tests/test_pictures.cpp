@@ -231,6 +231,29 @@ TEST(Pictures, AnimationFramesAllDiffer) {
     }
 }
 
+// The room's near wall is drawn from 80 px above its cell's centre like a column, but as a low lip:
+// the cell above it keeps at least three quarters in view, the one above that all of it, and it is
+// stone like the other walls, with none of the save point's cold teal.
+TEST(Pictures, TheLowWallLeavesTheCellsAboveItInView) {
+    Studio st;
+    ASSERT_TRUE(openStudio(st)) << st.err;
+    const std::vector<Picture> pictures = paintEverything();
+    const Picture* p = findPicture(pictures, "column_faded");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->image.h, 96);  // rows 0-31: two cells up, 32-63: the cell above, 64-95: its own
+    int covered[3] = {0, 0, 0};
+    for (int y = 0; y < p->image.h; ++y) {
+        for (int x = 0; x < p->image.w; ++x) {
+            const Rgba c = pixel(p->image, x, y);
+            if (c.a >= 128) ++covered[y / 32];
+            for (char teal : {'t', 'c', 'C'}) EXPECT_FALSE(samePixel(c, ink(st, teal))) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(covered[0], 0);
+    EXPECT_LE(covered[1], 32 * 32 / 4);
+    EXPECT_GE(covered[2], 32 * 32 * 3 / 4);  // and it still reads as a wall in its own cell
+}
+
 // Arrow heads and launcher muzzles are the only steel-highlight pixels in those pictures, so their
 // centre of mass must lie off the middle in the direction the picture is named for.
 TEST(Pictures, ArrowsAndMuzzlesPointTheirWay) {

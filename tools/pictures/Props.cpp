@@ -1,4 +1,5 @@
 // Floors, walls and the things that stand or lie on the floor.
+#include <algorithm>
 #include <cmath>
 
 #include "Painters.h"
@@ -92,22 +93,37 @@ Image paintColumn(Studio& st) {
     return img;
 }
 
-// The same column as a ghost of itself: cold and pale, riddled with holes, dissolving towards the
-// top. The holes are an ordered dither, so every pixel stays either solid or clear.
-Image paintFadedColumn(Studio& st) {
-    const Image solid = columnBody(st);
-    const Rgba edge = ink(st, 'k');
-    Image img = makeImage(solid.w, solid.h);
-    for (int y = 0; y < img.h; ++y) {
-        for (int x = 0; x < img.w; ++x) {
-            const Rgba p = pixel(solid, x, y);
-            const int gone = y < 56 ? 3 + (56 - y) / 4 : 3;  // of 16 dither levels
-            if (p.a == 0 || bayer4(x, y) < gone) continue;
-            const int lum = (p.r + p.g + p.b) / 3;
-            const bool rim = p.r == edge.r && p.g == edge.g && p.b == edge.b;
-            setPixel(img, x, y, ink(st, rim ? 't' : (lum > 170 ? 'C' : (lum > 110 ? 'c' : 't'))));
-        }
+// The room's near wall: a low stone lip, two courses of blocks under a lit coping, standing in
+// its own cell. Only the coping's top rises above the cell, so nothing behind it is hidden.
+// Pieces side by side join into one wall: the courses run on through the edges.
+static constexpr int kLipTop = 60;  // image row of the coping's top; the cell starts at row 64
+
+static char lipStone(int x, int y) {
+    if (y == kLipTop) return 'k';
+    if (y < kLipTop + 5) {  // the coping's top face, lit from above
+        if (y == kLipTop + 1) return (x & 3) == 1 ? '5' : '6';
+        return hash3(x, y, 13) % 13 == 0 ? '4' : '5';
     }
+    if (y == kLipTop + 5) return '6';  // the coping's front edge catches the light
+    if (y == kLipTop + 6) return '2';
+    if (y >= 91) return y == 91 ? '2' : '1';  // the foot, in the floor's shadow
+    const int course = y < 78 ? 0 : 1;
+    const int top = course == 0 ? 67 : 79;
+    const int bottom = course == 0 ? 77 : 90;
+    const int joint = course == 0 ? 15 : 7;  // staggered, and every 16 px so pieces tile
+    const int bx = ((x - joint - 1) % 16 + 16) % 16;
+    if (y == bottom || bx == 15) return '1';
+    if (y == top || bx == 0) return '5';
+    if (y == bottom - 1 || bx == 14) return '3';
+    const uint32_t h = hash3(x, y, 17 + course);
+    if (h % 23 == 0) return '3';
+    return h % 29 == 1 ? '5' : '4';
+}
+
+Image paintFadedColumn(Studio& st) {
+    Image img = makeImage(32, 96);
+    for (int y = kLipTop; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) put(st, img, x, y, lipStone(x, y));
     return img;
 }
 
@@ -161,21 +177,27 @@ static double barrelHalfWidth(int y) {
     return 9.5 + 2.0 * (1.0 - t * t);
 }
 
+// Lights in play are often one colour (lava red, save-point blue), which keeps one channel of a
+// sprite. So the barrel is drawn to read in any single channel: steel hoops bright in all three,
+// set off by dark seams, a pale glint down the lit staves, and a bright steel rim on the lid.
 static void paintBarrelBody(Studio& st, Image& img) {
     static const double kStaves[] = {-0.72, -0.36, 0.0, 0.36, 0.72};
     for (int y = 17; y <= 44; ++y) {
         const double hw = barrelHalfWidth(y);
-        const bool hoop = std::abs(y - 22) <= 1 || std::abs(y - 38) <= 1;
+        const int fromHoop = std::min(std::abs(y - 25), std::abs(y - 38));
         for (int x = 0; x < 32; ++x) {
             const double nx = (x + 0.5 - 16.0) / hw;
             if (std::fabs(nx) >= 1.0 || (y > 40 && !inEllipse(x + 0.5, y + 0.5, 16.0, 40.5, hw, 4.0)))
                 continue;
             const double light = 0.1 + 0.9 * sphereLight(nx, -0.15);
-            char c = rampPick(hoop ? "23456" : "BoO", light, x, y);
+            char c = rampPick(fromHoop <= 1 ? "3456" : "BoO", light, x, y);
             const double left = (x - 16.0) / hw;
             for (double s : kStaves) {
-                if (!hoop && left <= s && s < left + 1.0 / hw) c = 'b';
+                if (fromHoop > 1 && left <= s && s < left + 1.0 / hw) c = 'b';
             }
+            if (fromHoop == 2) c = 'k';  // the seam between steel and wood
+            if (fromHoop > 2 && c != 'b' && nx > -0.62 && nx <= -0.42) c = 'w';
+            if (fromHoop == 1 && (y == 24 || y == 37) && nx > -0.62 && nx <= -0.22) c = '6';
             put(st, img, x, y, c);
         }
     }
@@ -186,7 +208,8 @@ static void paintBarrelLid(Studio& st, Image& img) {
         for (int x = 0; x < 32; ++x) {
             if (!inEllipse(x + 0.5, y + 0.5, 16.0, 17.0, 10.5, 4.0)) continue;
             const bool rim = !inEllipse(x + 0.5, y + 0.5, 16.0, 17.0, 8.5, 2.8);
-            char c = rim ? (x < 16 ? '5' : '4') : (x % 5 == 2 ? 'B' : (x < 18 ? 'O' : 'o'));
+            char c = x % 5 == 2 ? 'b' : (x < 18 ? 'o' : 'B');
+            if (rim) c = x < 13 ? '6' : (x < 21 ? '5' : '4');
             put(st, img, x, y, c);
         }
     }
@@ -212,9 +235,10 @@ Image paintSunkBarrel(Studio& st) {
             char c = y < 2 ? '2' : 'k';
             if (d < 14.5) {
                 const double light = 0.5 + (-dx - dy) / 40.0;
-                c = d >= 12.5 ? rampPick("345", light, x, y) : rampPick("BoO", light, x, y);
+                c = d >= 12.5 ? rampPick("456", light, x, y) : rampPick("BoO", light, x, y);
                 if (d < 12.5 && (x + 3) % 6 == 0) c = 'b';
-                if (d >= 11.5 && d < 12.5) c = 'b';
+                if (d >= 11.5 && d < 12.5) c = 'k';  // dark seam inside the bright steel rim
+                if (d < 11.5 && (x + 3) % 6 == 1 && dx < 0 && dy < 2) c = 'w';  // varnish glint
             }
             put(st, img, x, y, c);
         }
@@ -263,10 +287,11 @@ static char shooterStone(int x, int y) {
     if (x == 0 || y == 0 || x == 31 || y == 31) return 'k';
     const bool nearTopLeft = x <= 2 || y <= 2;
     const bool nearBottomRight = x >= 29 || y >= 29;
+    // A strong bevel, so the block keeps its edges under a light of one colour.
     if (nearTopLeft && nearBottomRight)
-        return x + y < 32 ? '5' : '2';  // the two mixed corners split on the diagonal
+        return x + y < 32 ? '5' : '1';  // the two mixed corners split on the diagonal
     if (nearTopLeft) return '5';
-    if (nearBottomRight) return '2';
+    if (nearBottomRight) return x == 30 || y == 30 ? '1' : '2';
     return hash3(x, y, 9) % 17 == 0 ? '3' : '4';
 }
 

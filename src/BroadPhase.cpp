@@ -1,0 +1,203 @@
+#include "BroadPhase.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "SlotGrid.h"
+
+// What the passes read of one entity, kept equal to it through BroadPhase_Touched.
+struct BroadPhaseBody {
+    float x, y, vx, vy, r, mass;
+    int slot, flags, hooked;
+};
+
+static BroadPhaseBody* _body = nullptr;
+static int _n_body = 0, _body_res = 0;
+static float* _xy = nullptr;
+static int _xy_res = 0;
+static SlotGrid _grid = {};
+static int* _near = nullptr;  // bucket query results
+static int _near_res = 0;
+static int* _pairs = nullptr;  // filtered and sorted
+static int _pairs_res = 0;
+static BroadPhaseMode _mode = BroadPhase_Collision;
+static int _tracked = 0;  // registry slots taken in so far
+// Bounds over all bodies: |radius|, |vel.x|, |vel.y|, and |radius| of bodies with a hook (-1: none).
+static float _rmax, _vxmax, _vymax, _rhook;
+
+static constexpr float BROADPHASE_CELL = 32.0f;
+// Room for the rounding of the exact tests, which compute their bounds in another order.
+static constexpr float BROADPHASE_REL = 1e-5f, BROADPHASE_ABS = 1e-3f;
+
+#define BROADPHASE_RESERVE(p, res, want) \
+    SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
+
+static void BroadPhase_Read(BroadPhaseBody* b, const Entity* e) {
+    b->x = e->pos[0];
+    b->y = e->pos[1];
+    b->vx = e->vel[0];
+    b->vy = e->vel[1];
+    b->r = e->radius;
+    b->mass = e->mass;
+    b->flags = e->flags;
+    b->hooked = _mode == BroadPhase_Collision ? e->collision != nullptr : e->overlap != nullptr;
+}
+
+// Widens the bounds by one body; 1 when one grew. Comparisons with NaN are false: a body whose
+// values are not numbers never acts, so it needs no room.
+static int BroadPhase_Bound(const BroadPhaseBody* b) {
+    int grew = 0;
+    float r = std::fabs(b->r), vx = std::fabs(b->vx), vy = std::fabs(b->vy);
+    if (r > _rmax) _rmax = r, grew = 1;
+    if (vx > _vxmax) _vxmax = vx, grew = 1;
+    if (vy > _vymax) _vymax = vy, grew = 1;
+    if (b->hooked && r > _rhook) _rhook = r, grew = 1;
+    return grew;
+}
+
+static void BroadPhase_Add(Entity** slots, int slot) {
+    if (!BROADPHASE_RESERVE(_body, _body_res, _n_body + 1)) abort();
+    BroadPhaseBody* b = &_body[_n_body++];
+    b->slot = slot;
+    BroadPhase_Read(b, slots[slot]);
+}
+
+static void BroadPhase_Bucket() {
+    if (!BROADPHASE_RESERVE(_xy, _xy_res, 2 * _n_body + 2)) abort();
+    for (int i = 0; i < _n_body; i++) {
+        _xy[2 * i] = _body[i].x;
+        _xy[2 * i + 1] = _body[i].y;
+    }
+    SlotGrid_Build(&_grid, _xy, _n_body, BROADPHASE_CELL);
+}
+
+void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode) {
+    _mode = mode;
+    _n_body = 0;
+    for (int s = 0; s < n; s++) {
+        if (slots[s] && (slots[s]->flags & mode)) BroadPhase_Add(slots, s);
+    }
+    _tracked = n;
+    BroadPhase_Bucket();
+}
+
+int BroadPhase_Bodies() { return _n_body; }
+int BroadPhase_Slot(int body) { return _body[body].slot; }
+
+void BroadPhase_PassBegin() {
+    _rmax = _vxmax = _vymax = 0.0f;
+    _rhook = -1.0f;
+    for (int i = 0; i < _n_body; i++) BroadPhase_Bound(&_body[i]);
+    // Many moved bodies make every query long: bucket them again.
+    if (_grid.n_loose > 64 + _n_body / 8) BroadPhase_Bucket();
+}
+
+static float BroadPhase_Slack(float reach, float at) {
+    return reach * (1.0f + BROADPHASE_REL) + BROADPHASE_ABS + BROADPHASE_REL * std::fabs(at);
+}
+
+// Can the pair (a, b) act in a collision pass? A superset of Entity_Collide's contacts: equal
+// velocities never touch, and the swept rectangle lies within |ra + rb| + |rel| on each axis.
+static int BroadPhase_MayCollide(const BroadPhaseBody* a, const BroadPhaseBody* b) {
+    if (!(b->flags & EntityFlag_Collision)) return 0;
+    if (a->vx == b->vx && a->vy == b->vy) return 0;
+    float rads = std::fabs(a->r + b->r);
+    float hx = BroadPhase_Slack(rads + std::fabs(a->vx) + std::fabs(b->vx), a->x);
+    float hy = BroadPhase_Slack(rads + std::fabs(a->vy) + std::fabs(b->vy), a->y);
+    return std::fabs(b->x - a->x) <= hx && std::fabs(b->y - a->y) <= hy;
+}
+
+// Can Entity_Overlaps(a, b) call a hook? Only a hooked body whose square holds the other.
+static int BroadPhase_MayOverlap(const BroadPhaseBody* a, const BroadPhaseBody* b) {
+    if (!(b->flags & EntityFlag_Overlap)) return 0;
+    float dx = std::fabs(b->x - a->x), dy = std::fabs(b->y - a->y);
+    if (a->hooked) {
+        float h = BroadPhase_Slack(a->r, a->x);
+        if (dx <= h && dy <= h) return 1;
+    }
+    if (b->hooked) {
+        float h = BroadPhase_Slack(b->r, a->x);
+        if (dx <= h && dy <= h) return 1;
+    }
+    return 0;
+}
+
+static int BroadPhase_ById(const void* p, const void* q) {
+    int a = *static_cast<const int*>(p), b = *static_cast<const int*>(q);
+    return (a > b) - (a < b);
+}
+
+int BroadPhase_Pairs(int body, int after, const int** out) {
+    const BroadPhaseBody* a = &_body[body];
+    float hx, hy;
+    if (_mode == BroadPhase_Collision) {
+        hx = std::fabs(a->r) + _rmax + std::fabs(a->vx) + _vxmax;
+        hy = std::fabs(a->r) + _rmax + std::fabs(a->vy) + _vymax;
+    } else {
+        if (!a->hooked && _rhook < 0.0f) return 0;
+        float reach = a->hooked ? std::fabs(a->r) : 0.0f;
+        if (_rhook > reach) reach = _rhook;
+        hx = hy = reach;
+    }
+    hx = BroadPhase_Slack(hx, a->x);
+    hy = BroadPhase_Slack(hy, a->y);
+    int n = SlotGrid_Query(&_grid, a->x - hx, a->y - hy, a->x + hx, a->y + hy, &_near, &_near_res, 0);
+    if (!BROADPHASE_RESERVE(_pairs, _pairs_res, n + 1)) abort();
+    int k = 0;
+    for (int i = 0; i < n; i++) {
+        int id = _near[i];
+        const BroadPhaseBody* b = &_body[id];
+        if (id == body || b->slot <= after) continue;
+        int may = _mode == BroadPhase_Collision ? BroadPhase_MayCollide(a, b) : BroadPhase_MayOverlap(a, b);
+        if (may) _pairs[k++] = id;
+    }
+    // Bodies are numbered in slot order, so their ids sort the pairs as the registry does.
+    if (k < 24) {
+        for (int i = 1; i < k; i++) {
+            int v = _pairs[i], j = i;
+            for (; j > 0 && _pairs[j - 1] > v; j--) _pairs[j] = _pairs[j - 1];
+            _pairs[j] = v;
+        }
+    } else {
+        qsort(_pairs, k, sizeof(int), BroadPhase_ById);
+    }
+    *out = _pairs;
+    return k;
+}
+
+// Reads body `id` again; 1 when any of it changed.
+static int BroadPhase_Refresh(Entity** slots, int id) {
+    BroadPhaseBody* b = &_body[id];
+    BroadPhaseBody old = *b;
+    BroadPhase_Read(b, slots[b->slot]);
+    if (memcmp(&old.x, &b->x, sizeof(float)) != 0 || memcmp(&old.y, &b->y, sizeof(float)) != 0) {
+        SlotGrid_Loosen(&_grid, id);
+    }
+    return memcmp(&old, b, sizeof(old)) != 0;
+}
+
+int BroadPhase_Touched(Entity** slots, int n, int a, int b) {
+    int again = 0;
+    if (n > _tracked) {
+        // Registrations made by hooks join whatever their flags: a hook may set them later.
+        for (int s = _tracked; s < n; s++) {
+            BroadPhase_Add(slots, s);
+            SlotGrid_Loosen(&_grid, _n_body - 1);
+            BroadPhase_Bound(&_body[_n_body - 1]);
+        }
+        _tracked = n;
+        again = 1;
+    }
+    again |= BroadPhase_Refresh(slots, a);
+    BroadPhase_Refresh(slots, b);
+    again |= BroadPhase_Bound(&_body[a]);
+    again |= BroadPhase_Bound(&_body[b]);
+    return again;
+}
+
+long BroadPhase_Bytes() {
+    return static_cast<long>(_body_res) * sizeof(BroadPhaseBody) +
+           static_cast<long>(_xy_res) * sizeof(float) +
+           static_cast<long>(_near_res + _pairs_res) * sizeof(int) + SlotGrid_Bytes(&_grid);
+}

@@ -1,0 +1,33 @@
+// BroadPhase: finds, for the world loop's collision and overlap passes, the pairs that can act, in
+// the order in which testing every pair would meet them. At the start of a stage it copies what the
+// passes read of every entity taking part (position, velocity, radius, mass, flags, hook) into bodies
+// and buckets their positions; a pass then asks, for each first body in registry order, for the
+// second bodies that can touch it, sorted by slot. After every contact the world loop hands both
+// bodies back (BroadPhase_Touched), so that the copies follow what responses and hooks changed, new
+// registrations join, and bounds that grew make the loop gather again. Nothing is kept from one stage
+// to the next. Hooks may change only the two entities they are handed and the ones they register
+// (deleting any is fine); that is the contract every hook of the game keeps. Main thread only.
+#ifndef BROADPHASE_H
+#define BROADPHASE_H
+
+#include "Entity.h"
+
+// Which stage the bodies serve; also the flag an entity needs to take part.
+enum BroadPhaseMode { BroadPhase_Collision = EntityFlag_Collision, BroadPhase_Overlap = EntityFlag_Overlap };
+
+// Takes every entity of the n slots that has the mode's flag.
+void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode);
+// Bodies so far, in slot order; registrations during the stage add more.
+int BroadPhase_Bodies();
+int BroadPhase_Slot(int body);
+// The bounds of speed and reach, taken afresh before each pass.
+void BroadPhase_PassBegin();
+// The bodies that may act with `body` as second ones, after slot `after`, in slot order; *out stays
+// valid until the next call.
+int BroadPhase_Pairs(int body, int after, const int** out);
+// Bodies a and b met (a hook ran or a response applied). Returns 1 when a's pairs must be gathered
+// again from after the current one.
+int BroadPhase_Touched(Entity** slots, int n, int a, int b);
+long BroadPhase_Bytes();
+
+#endif
