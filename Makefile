@@ -1,7 +1,8 @@
 # Front door: `make` builds, `make run` sets up and plays, `make test` sets up and runs the suite.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = libsdl1.2-compat-dev libgl-dev cmake g++ pkg-config libgtest-dev xvfb xauth xdotool
+PACKAGES = libsdl1.2-compat-dev libgl-dev cmake g++ pkg-config libgtest-dev xvfb xauth xdotool \
+           zlib1g-dev desktop-file-utils appstream
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_PACKAGES = clang libclang-rt-14-dev
@@ -15,6 +16,17 @@ WEB_TEST_PACKAGES = chromium
 WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
 .PHONY: all build run test deps install-missing fuzz clean web serve-web test-web
+.PHONY: install install-files uninstall
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the game, its data, the launcher `umbra`, the menu
+# entry, the icons and the AppStream metainfo. The list of what was installed is kept beside the
+# data, and make uninstall removes exactly those files.
+PREFIX ?= /usr/local
+APP_ID = org.umbragame.Umbra
+ICON_SIZES = 16 32 48 64 128 256
+GAME_DIR = $(PREFIX)/lib/umbra
+SHARE_DIR = $(PREFIX)/share/umbra
+MANIFEST = $(DESTDIR)$(SHARE_DIR)/installed-files
 
 all: build
 
@@ -61,3 +73,38 @@ test-web: web
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD)
+
+install: build
+	@$(MAKE) --no-print-directory install-files
+
+# The install itself, from an existing build (the tests call it while the build is in use).
+install-files:
+	@test -x $(BUILD)/game && test -x $(BUILD)/gen-icons || { echo "install: build first (make)"; exit 1; }
+	@rm -rf $(BUILD)/install-stage && mkdir -p $(BUILD)/install-stage
+	$(BUILD)/gen-icons $(BUILD)/install-stage/icons
+	sed -e 's|@GAME@|$(GAME_DIR)/game|' -e 's|@DATA@|$(SHARE_DIR)/data|' packaging/umbra.in \
+	    > $(BUILD)/install-stage/umbra
+	install -Dm755 $(BUILD)/game $(DESTDIR)$(GAME_DIR)/game
+	install -Dm755 $(BUILD)/install-stage/umbra $(DESTDIR)$(PREFIX)/bin/umbra
+	install -d $(DESTDIR)$(SHARE_DIR)/data
+	install -m644 data/* $(DESTDIR)$(SHARE_DIR)/data/
+	install -Dm644 packaging/$(APP_ID).desktop $(DESTDIR)$(PREFIX)/share/applications/$(APP_ID).desktop
+	install -Dm644 packaging/$(APP_ID).metainfo.xml $(DESTDIR)$(PREFIX)/share/metainfo/$(APP_ID).metainfo.xml
+	for s in $(ICON_SIZES); do \
+	  install -Dm644 $(BUILD)/install-stage/icons/$${s}x$${s}/apps/umbra.png \
+	    $(DESTDIR)$(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/umbra.png || exit 1; \
+	done
+	@{ echo $(GAME_DIR)/game; echo $(PREFIX)/bin/umbra; \
+	   for f in data/*; do echo $(SHARE_DIR)/$$f; done; \
+	   echo $(PREFIX)/share/applications/$(APP_ID).desktop; \
+	   echo $(PREFIX)/share/metainfo/$(APP_ID).metainfo.xml; \
+	   for s in $(ICON_SIZES); do echo $(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/umbra.png; done; \
+	   echo $(SHARE_DIR)/installed-files; } > $(MANIFEST)
+	@echo "Installed; run: umbra"
+
+# Removes what the list names, then the game's own folders if they are left empty.
+uninstall:
+	@test -f $(MANIFEST) || { echo "uninstall: nothing installed under $(DESTDIR)$(PREFIX)"; exit 1; }
+	@while read -r f; do rm -f "$(DESTDIR)$$f"; done < $(MANIFEST)
+	@for d in $(SHARE_DIR)/data $(SHARE_DIR) $(GAME_DIR); do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done
+	@echo "Uninstalled from $(DESTDIR)$(PREFIX)"

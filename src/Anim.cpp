@@ -1,5 +1,7 @@
 #include "Anim.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 struct Animation {
@@ -12,11 +14,24 @@ struct Animation {
 };
 
 Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {
+    // Frames narrower than a pixel, or shorter than a millisecond, would divide by zero later.
+    if (frames < 1 || !(fps > 0.0f && fps <= 1000.0f)) {
+        printf("Anim_LoadAnim: %d frames at %g a second cannot play: %s\n", frames, fps, fichero);
+        return nullptr;
+    }
     DrawImg img = Draw_LoadImage(fichero);
     if (!img) return nullptr;
     int w, h;
     Draw_GetSize(img, &w, &h);
+    if (w < frames) {
+        printf("Anim_LoadAnim: %s is %d pixels wide, too narrow for %d frames.\n", fichero, w, frames);
+        return nullptr;
+    }
     Animation* a = static_cast<Animation*>(malloc(sizeof(Animation)));
+    if (!a) {
+        printf("Anim_LoadAnim: Out of memory: %s\n", fichero);
+        return nullptr;
+    }
     a->img = img;
     a->w = w / frames;
     a->fps = fps;
@@ -88,5 +103,9 @@ void AnimPlay_GetSize(AnimPlay* ani, int* w, int* h) {
 }
 
 void AnimPlay_IncTime(AnimPlay* ani, int t) {
-    if (ani->anim) ani->time_ms += t;
+    if (!ani->anim) return;
+    // After 24 days of one animation the sum would overflow; a whole number of cycles fewer shows
+    // the same frame.
+    if (ani->time_ms > INT_MAX - t) ani->time_ms %= Anim_GetTime(ani->anim);
+    ani->time_ms += t;
 }

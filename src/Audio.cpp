@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SafeFile.h"
+
 struct AudioWave {
     SDL_AudioSpec spec;
     uint32_t len;  // in samples
@@ -113,23 +115,19 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l) {
     if (_muted) memset(stream, 0, l);
 }
 
-static constexpr long AUDIO_MAX_FILE = 16L << 20;  // our sounds are a few hundred kB
+static constexpr size_t AUDIO_MAX_FILE = 16 << 20;  // our sounds are a few hundred kB
 
 // The whole file, at most AUDIO_MAX_FILE bytes; null (with SDL's error set) otherwise.
 static Uint8* Audio_ReadFile(const char* filename, size_t* size) {
-    FILE* f = fopen(filename, "rb");
-    if (!f) {
-        SDL_SetError("Couldn't open %s", filename);
-        return nullptr;
+    char why[512];
+    Uint8* buf = SafeFile_ReadAll(filename, AUDIO_MAX_FILE, size, nullptr, why, sizeof(why));
+    if (!buf) {
+        SDL_SetError("%s", why);
+    } else if (*size == 0) {
+        SDL_SetError("%s is empty", filename);
+        free(buf);
+        buf = nullptr;
     }
-    Uint8* buf = nullptr;
-    long n = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
-    if (n < 0 || n > AUDIO_MAX_FILE) {
-        SDL_SetError("Sound file larger than %ld bytes", AUDIO_MAX_FILE);
-    } else if (fseek(f, 0, SEEK_SET) == 0 && (buf = static_cast<Uint8*>(malloc(n ? n : 1)))) {
-        *size = fread(buf, 1, n, f);
-    }
-    fclose(f);
     return buf;
 }
 
@@ -165,20 +163,15 @@ static void Audio_ClampChunks(Uint8* buf, size_t size) {
     }
 }
 
-static int Audio_LoadWave(const char* filename, AudioWave* wave) {
-    size_t size = 0;
-    Uint8* file = Audio_ReadFile(filename, &size);
-    if (!file) return 0;
+static int Audio_LoadWaveMem(Uint8* file, size_t size, AudioWave* wave) {
     Audio_ClampChunks(file, size);
-    int ok = SDL_LoadWAV_RW(SDL_RWFromConstMem(file, static_cast<int>(size)), 1, &wave->spec, &wave->buffer,
-                            &wave->len) != nullptr;
-    free(file);
-    return ok;
+    return SDL_LoadWAV_RW(SDL_RWFromConstMem(file, static_cast<int>(size)), 1, &wave->spec, &wave->buffer,
+                          &wave->len) != nullptr;
 }
 
-AudioSnd Audio_LoadSound(const char* filename) {
-    AudioWave* wave = static_cast<AudioWave*>(calloc(1, sizeof(AudioWave)));
-    if (!Audio_LoadWave(filename, wave)) {
+// Checks the format and keeps the wave, or reports why not and frees it.
+static AudioSnd Audio_KeepWave(AudioWave* wave, int loaded, const char* filename) {
+    if (!loaded) {
         printf("Audio_LoadSound: Failure Loading sound: %s\n", filename);
         printf("Audio_LoadSound: SDL Error: %s\n", SDL_GetError());
         free(wave);
@@ -196,6 +189,51 @@ AudioSnd Audio_LoadSound(const char* filename) {
     return wave;
 }
 
+AudioSnd Audio_LoadSound(const char* filename) {
+    AudioWave* wave = static_cast<AudioWave*>(calloc(1, sizeof(AudioWave)));
+    size_t size = 0;
+    Uint8* file = wave ? Audio_ReadFile(filename, &size) : nullptr;
+    if (!wave) SDL_SetError("Out of memory");
+    int loaded = file && Audio_LoadWaveMem(file, size, wave);
+    free(file);
+    return Audio_KeepWave(wave, loaded, filename);
+}
+
+AudioSnd Audio_LoadSoundMem(const Uint8* data, size_t size) {
+    AudioWave* wave = static_cast<AudioWave*>(calloc(1, sizeof(AudioWave)));
+    Uint8* file = static_cast<Uint8*>(malloc(size ? size : 1));  // the chunk clamp writes to it
+    if (!wave || !file) SDL_SetError("Out of memory");
+    if (file && size) memcpy(file, data, size);
+    int loaded = wave && file && Audio_LoadWaveMem(file, size, wave);
+    free(file);
+    return Audio_KeepWave(wave, loaded, "(memory)");
+}
+
+void Audio_FreeSound(AudioSnd snd) {
+    AudioWave* wave = static_cast<AudioWave*>(snd);
+    if (!wave) return;
+    SDL_LockAudio();
+    for (AudioChan* ch = _channels; ch; ch = ch->next) {
+        if (ch->wave == wave) ch->wave = nullptr;  // recycled by the next callback
+    }
+    SDL_UnlockAudio();
+    for (AudioWave** p = &_waves; *p; p = &(*p)->next) {
+        if (*p == wave) {
+            *p = wave->next;
+            break;
+        }
+    }
+    SDL_FreeWAV(wave->buffer);
+    free(wave);
+}
+
+// 0 to 255 from 0.0 to 1.0, truncated; outside that range the nearer end, NaN silent.
+static uint8_t Audio_Volume(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
+    return static_cast<uint8_t>(v * 255.0);
+}
+
 void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol) {
     // Without a device nothing would ever recycle the channel.
     if (!snd || !_audio_open) return;
@@ -205,12 +243,16 @@ void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol) {
         _free_channels = ch->next;
     } else {
         ch = static_cast<AudioChan*>(malloc(sizeof(AudioChan)));
+        if (!ch) {
+            SDL_UnlockAudio();
+            return;  // out of memory: this sound is not heard
+        }
         _channels_allocated++;
     }
     ch->wave = static_cast<AudioWave*>(snd);
     ch->pos = 0;
-    ch->rightvol = static_cast<uint8_t>(rightvol * 255.0);
-    ch->leftvol = static_cast<uint8_t>(leftvol * 255.0);
+    ch->rightvol = Audio_Volume(rightvol);
+    ch->leftvol = Audio_Volume(leftvol);
     ch->next = _channels;
     _channels = ch;
     SDL_UnlockAudio();

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+
 typedef void* AudioSnd;
 
 int Audio_Init();
@@ -25,5 +27,11 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l);
 void Audio_CountChannels(int* active, int* free_count);
 int Audio_ChannelsAllocated();         // channel records ever taken from the heap
 int Audio_CountPlaying(AudioSnd snd);  // active channels still playing snd
+
+// ---- for the fuzzer and tools, which load many sounds: the game's sounds are never freed ----
+// Loads a WAV from bytes in memory (reported as for a file named "(memory)").
+AudioSnd Audio_LoadSoundMem(const Uint8* data, size_t size);
+// Stops every channel playing snd and frees it.
+void Audio_FreeSound(AudioSnd snd);
 
 #endif

@@ -10,6 +10,7 @@
 #include "Gamepad.h"
 #include "Input.h"
 #include "Platform.h"
+#include "SafeFile.h"
 #include "Time.h"
 
 SDL_Surface* _screen = nullptr;
@@ -28,10 +29,13 @@ static GLuint* _textures = nullptr;
 static int _n_textures = 0, _cap_textures = 0;
 static GLint _tex_filter = GL_LINEAR;
 
+// The colours live in the texture only; the alpha is kept beside it for Draw_GetAlpha (a quarter of
+// the picture), since the level tools ask what each pixel covers.
 struct DrawImage {
-    SDL_Surface* surf;
+    int w, h;
     GLuint tex;
     int x, y;
+    Uint8* alpha;  // w * h bytes, top row first; null when memory was short
 };
 
 struct DrawFont {
@@ -286,6 +290,7 @@ static void Draw_SwapRedBlue(SDL_Surface* surf) {
 static void Draw_FlipRows(SDL_Surface* surf) {
     int rowlen = surf->w * 4;
     Uint8* scratch = static_cast<Uint8*>(malloc(rowlen));
+    if (!scratch) return;
     Uint8* p = static_cast<Uint8*>(surf->pixels);
     for (int i = 0; i < surf->h / 2; i++) {
         Uint8* a = p + i * surf->pitch;
@@ -295,6 +300,36 @@ static void Draw_FlipRows(SDL_Surface* surf) {
         memcpy(b, scratch, rowlen);
     }
     free(scratch);
+}
+
+// Encodes the surface as a BMP in memory; null when memory is out.
+static Uint8* Draw_EncodeBmp(SDL_Surface* surf, size_t* size) {
+    size_t cap = static_cast<size_t>(surf->pitch) * surf->h + 1024;  // the pixels and any header
+    Uint8* buf = static_cast<Uint8*>(malloc(cap));
+    if (!buf) return nullptr;
+    SDL_RWops* rw = SDL_RWFromMem(buf, static_cast<int>(cap));
+    if (!rw || SDL_SaveBMP_RW(surf, rw, 0) != 0) {
+        if (rw) SDL_RWclose(rw);
+        free(buf);
+        return nullptr;
+    }
+    *size = static_cast<size_t>(SDL_RWtell(rw));
+    SDL_RWclose(rw);
+    return buf;
+}
+
+// Written to a new file beside the old one and renamed over it: a link in its place is replaced,
+// never written through, and a full disk leaves the old picture (or none), never a cut one.
+static int Draw_WriteShot(const char* filename, SDL_Surface* surf) {
+    size_t size = 0;
+    Uint8* bmp = Draw_EncodeBmp(surf, &size);
+    if (!bmp) return 0;
+    char tmp[4096];
+    int fd = SafeFile_CreateTemp(filename, tmp, sizeof(tmp));
+    int ok = fd >= 0 && SafeFile_WriteClose(fd, bmp, size) && rename(tmp, filename) == 0;
+    if (!ok && fd >= 0) remove(tmp);
+    free(bmp);
+    return ok;
 }
 
 // In a whole-factor fullscreen every picture pixel is a k x k block: the shot keeps one of each,
@@ -317,9 +352,15 @@ static void Draw_ReadScaled(SDL_Surface* surf) {
 
 void Draw_SaveScreenshoot(const char* filename) {
     SDL_Surface* surf = Draw_NewARGBSurface(_width, _height);
-    if (!surf) return;
+    if (!surf) {
+        printf("Draw_SaveScreenshoot: Out of memory; %s not written.\n", filename);
+        return;
+    }
     SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
     SDL_LockSurface(surf);
+    GLint align, rowlen;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &align);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowlen);
     if (_view_k > 1) {
         Draw_ReadScaled(surf);
     } else {
@@ -327,10 +368,12 @@ void Draw_SaveScreenshoot(const char* filename) {
         glPixelStorei(GL_PACK_ROW_LENGTH, surf->pitch / 4);
         glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, surf->pixels);
     }
+    glPixelStorei(GL_PACK_ALIGNMENT, align);  // later reads expect GL's own defaults
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowlen);
     SDL_UnlockSurface(surf);
     Draw_FlipRows(surf);
     Draw_SwapRedBlue(surf);
-    SDL_SaveBMP_RW(surf, SDL_RWFromFile(filename, "wb"), 1);
+    if (!Draw_WriteShot(filename, surf)) printf("Draw_SaveScreenshoot: Cannot write %s.\n", filename);
     SDL_FreeSurface(surf);
 }
 
@@ -349,49 +392,108 @@ static SDL_Surface* Draw_ConvertToRGBA(SDL_Surface* src) {
     return dst;
 }
 
-static constexpr int DRAW_MAX_SIDE = 8192;
+// No picture of ours comes near these; they keep a damaged or hostile file from costing more than
+// a few tens of MB at the peak (the file, the surface and its 32-bit copy at once).
+static constexpr int DRAW_MAX_SIDE = 4096;
+static constexpr long DRAW_MAX_PIXELS = 2048L * 2048;
+static constexpr size_t DRAW_MAX_FILE = DRAW_MAX_PIXELS * 4 + 4096;
 
-// Reads the size a BMP header claims, so that a damaged file cannot make the reader allocate
-// terabytes. Returns 0 when the header asks for more than DRAW_MAX_SIDE pixels a side.
-static int Draw_BmpSizeOk(SDL_RWops* rw) {
-    Uint8 h[26];
-    Sint64 start = SDL_RWtell(rw);
-    size_t got = SDL_RWread(rw, h, 1, sizeof(h));
-    SDL_RWseek(rw, start, RW_SEEK_SET);
-    if (got < sizeof(h) || h[0] != 'B' || h[1] != 'M') return 1;  // the reader will say what is wrong
-    Uint32 hsize = h[14] | h[15] << 8 | h[16] << 16 | static_cast<Uint32>(h[17]) << 24;
-    long w, ht;
-    if (hsize == 12) {
-        w = h[18] | h[19] << 8;
-        ht = h[20] | h[21] << 8;
+// What a BMP's headers claim, read from the bytes of the whole file.
+struct DrawBmpInfo {
+    Uint32 offbits, hsize, compression;
+    long w, h;  // h < 0: rows stored top row first
+    int bpp;
+    size_t rowbytes;
+};
+
+static Uint32 Draw_LE(const Uint8* p, int n) {
+    Uint32 v = 0;
+    for (int k = n - 1; k >= 0; k--) v = v << 8 | p[k];
+    return v;
+}
+
+// Checks the headers against each other and against the file's size before SDL's reader sees it,
+// which would otherwise allocate whatever a header claims. Returns 0 with SDL's error set.
+static int Draw_CheckBmp(const Uint8* b, size_t size, DrawBmpInfo* bi) {
+    if (size < 18 || b[0] != 'B' || b[1] != 'M') return SDL_SetError("Not a BMP file"), 0;
+    bi->offbits = Draw_LE(b + 10, 4);
+    bi->hsize = Draw_LE(b + 14, 4);
+    Uint32 hs = bi->hsize;
+    if (hs != 12 && hs != 40 && hs != 52 && hs != 56 && hs != 108 && hs != 124)
+        return SDL_SetError("Unknown BMP header of %u bytes", static_cast<unsigned>(hs)), 0;
+    if (size < 14 + hs) return SDL_SetError("BMP header cut short"), 0;
+    if (hs == 12) {
+        bi->w = Draw_LE(b + 18, 2);
+        bi->h = Draw_LE(b + 20, 2);
+        bi->bpp = static_cast<int>(Draw_LE(b + 24, 2));
+        bi->compression = 0;
     } else {
-        w = static_cast<Sint32>(h[18] | h[19] << 8 | h[20] << 16 | static_cast<Uint32>(h[21]) << 24);
-        ht = static_cast<Sint32>(h[22] | h[23] << 8 | h[24] << 16 | static_cast<Uint32>(h[25]) << 24);
+        bi->w = static_cast<Sint32>(Draw_LE(b + 18, 4));
+        bi->h = static_cast<Sint32>(Draw_LE(b + 22, 4));
+        bi->bpp = static_cast<int>(Draw_LE(b + 28, 2));
+        bi->compression = Draw_LE(b + 30, 4);
     }
-    return labs(w) <= DRAW_MAX_SIDE && labs(ht) <= DRAW_MAX_SIDE;
+    long ah = bi->h < 0 ? -bi->h : bi->h;
+    if (bi->w < 1 || ah < 1 || bi->w > DRAW_MAX_SIDE || ah > DRAW_MAX_SIDE || bi->w * ah > DRAW_MAX_PIXELS)
+        return SDL_SetError("BMP of %ld x %ld pixels; at most %d a side and %ld in all", bi->w, bi->h,
+                            DRAW_MAX_SIDE, DRAW_MAX_PIXELS),
+               0;
+    int bpp = bi->bpp;
+    Uint32 c = bi->compression;
+    int known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    if (!known || (c == 1 && bpp != 8) || (c == 2 && bpp != 4) || (c == 3 && bpp != 16 && bpp != 32) || c > 3)
+        return SDL_SetError("BMP of %d bits a pixel with compression %u", bpp, static_cast<unsigned>(c)), 0;
+    size_t masks = (c == 3 && hs == 40) ? 12 : 0;  // the masks follow the short header
+    if (bi->offbits < 14 + hs + masks || bi->offbits > size)
+        return SDL_SetError("BMP pixel data misplaced"), 0;
+    bi->rowbytes = (static_cast<size_t>(bi->w) * bpp + 31) / 32 * 4;
+    size_t need = (c == 1 || c == 2) ? 2 : bi->rowbytes * ah;  // RLE: at least its end mark
+    if (size - bi->offbits < need) return SDL_SetError("BMP file shorter than its pixels"), 0;
+    return 1;
+}
+
+// SDL's reader takes a 32-bit picture whose alpha bytes are all 0 for one without alpha and makes
+// it opaque; the file's own alpha is what we draw.
+static void Draw_RestoreAlpha(SDL_Surface* surf, const Uint8* file, const DrawBmpInfo* bi) {
+    if (bi->bpp != 32 || bi->compression != 0 || surf->format->BytesPerPixel != 4) return;
+    if (surf->w != bi->w || surf->h != (bi->h < 0 ? -bi->h : bi->h)) return;
+    for (int row = 0; row < surf->h; row++) {
+        int filerow = bi->h < 0 ? row : surf->h - 1 - row;
+        const Uint8* src = file + bi->offbits + filerow * bi->rowbytes + 3;
+        Uint8* dst = static_cast<Uint8*>(surf->pixels) + row * surf->pitch + 3;
+        for (int i = 0; i < surf->w; i++) dst[4 * i] = src[4 * i];
+    }
+}
+
+SDL_Surface* Draw_LoadSurfaceMem(const Uint8* data, size_t size) {
+    DrawBmpInfo bi;
+    if (!Draw_CheckBmp(data, size, &bi)) return nullptr;
+    SDL_Surface* surf = SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
+    if (!surf) return nullptr;
+    if (surf->format->BytesPerPixel != 4) return Draw_ConvertToRGBA(surf);
+    SDL_LockSurface(surf);
+    Draw_RestoreAlpha(surf, data, &bi);
+    Draw_SwapRedBlue(surf);
+    SDL_UnlockSurface(surf);
+    return surf;
 }
 
 SDL_Surface* Draw_LoadSurface(const char* filename) {
-    SDL_RWops* rw = SDL_RWFromFile(filename, "rb");
+    char why[512];
+    size_t size = 0;
+    Uint8* data = SafeFile_ReadAll(filename, DRAW_MAX_FILE, &size, nullptr, why, sizeof(why));
     SDL_Surface* surf = nullptr;
-    if (rw && !Draw_BmpSizeOk(rw)) {
-        SDL_RWclose(rw);
-        SDL_SetError("Image larger than %d pixels a side", DRAW_MAX_SIDE);
-    } else if (rw) {
-        surf = SDL_LoadBMP_RW(rw, 1);
+    if (!data) {
+        SDL_SetError("%s", why);
+    } else {
+        surf = Draw_LoadSurfaceMem(data, size);
+        free(data);
     }
     if (!surf) {
         printf("Draw_LoadImage: Failure Loading image: %s\n", filename);
         printf("Draw_LoadImage: SDL Error: %s\n", SDL_GetError());
-        return nullptr;
     }
-    if (surf->format->BytesPerPixel == 4) {
-        SDL_LockSurface(surf);
-        Draw_SwapRedBlue(surf);
-        SDL_UnlockSurface(surf);
-        return surf;
-    }
-    return Draw_ConvertToRGBA(surf);
+    return surf;
 }
 
 GLuint Draw_UploadGLTexture(SDL_Surface* surf) {
@@ -411,20 +513,36 @@ GLuint Draw_UploadGLTexture(SDL_Surface* surf) {
     return tex;
 }
 
+// Uploads the surface into a new image and frees it; null (surface freed too) when memory is out.
+static DrawImage* Draw_NewImage(DrawImage* img, SDL_Surface* surf) {
+    if (!img) {
+        printf("Draw_LoadImage: Out of memory.\n");
+        SDL_FreeSurface(surf);
+        return nullptr;
+    }
+    img->w = surf->w;
+    img->h = surf->h;
+    img->tex = Draw_UploadGLTexture(surf);
+    img->x = img->y = 0;
+    img->alpha = static_cast<Uint8*>(malloc(static_cast<size_t>(surf->w) * surf->h));
+    for (int row = 0; img->alpha && row < surf->h; row++) {
+        const Uint8* px = static_cast<const Uint8*>(surf->pixels) + row * surf->pitch;
+        for (int i = 0; i < surf->w; i++) img->alpha[row * surf->w + i] = px[4 * i + 3];
+    }
+    SDL_FreeSurface(surf);
+    return img;
+}
+
 DrawImg Draw_LoadImage(const char* filename) {
     SDL_Surface* surf = Draw_LoadSurface(filename);
     if (!surf) return nullptr;
-    DrawImage* img = static_cast<DrawImage*>(malloc(sizeof(DrawImage)));
-    img->surf = surf;
-    img->tex = Draw_UploadGLTexture(surf);
-    img->x = img->y = 0;
-    return img;
+    return Draw_NewImage(static_cast<DrawImage*>(malloc(sizeof(DrawImage))), surf);
 }
 
 void Draw_GetSize(DrawImg img, int* w, int* h) {
     DrawImage* image = static_cast<DrawImage*>(img);
-    *w = image->surf->w;
-    *h = image->surf->h;
+    *w = image->w;
+    *h = image->h;
 }
 
 void Draw_SetOffset(DrawImg img, int x, int y) {
@@ -441,9 +559,8 @@ void Draw_GetOffset(DrawImg img, int* x, int* y) {
 
 int Draw_GetAlpha(DrawImg img, int x, int y) {
     DrawImage* image = static_cast<DrawImage*>(img);
-    if (!image || x < 0 || y < 0 || x >= image->surf->w || y >= image->surf->h) return 0;
-    const Uint8* row = static_cast<const Uint8*>(image->surf->pixels) + y * image->surf->pitch;
-    return row[x * 4 + 3];
+    if (!image || !image->alpha || x < 0 || y < 0 || x >= image->w || y >= image->h) return 0;
+    return image->alpha[y * image->w + x];
 }
 
 // One screen-aligned quad, counter-clockwise on screen so culling keeps it.
@@ -465,9 +582,9 @@ void Draw_DrawImg(DrawImg img, int x, int y) {
     DrawImage* image = static_cast<DrawImage*>(img);
     if (!image) return;  // a picture that failed to load shows nothing
     int x1 = x + image->x;
-    int x2 = x1 + image->surf->w;
+    int x2 = x1 + image->w;
     int y1 = _height - (y + image->y);
-    int y2 = _height - (y + image->y + image->surf->h);
+    int y2 = _height - (y + image->y + image->h);
     Draw_Quad(image->tex, x1, y1, x2, y2, 0.0f, 1.0f);
 }
 
@@ -477,8 +594,8 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
     int x1 = x + image->x;
     int x2 = x1 + w;
     int y1 = _height - (y + image->y);
-    int y2 = _height - (y + image->y + image->surf->h);
-    float us = 1.0f / image->surf->w;
+    int y2 = _height - (y + image->y + image->h);
+    float us = 1.0f / image->w;
     float u1 = i * us * w;
     float u2 = u1 + w * us;
     Draw_Quad(image->tex, x1, y1, x2, y2, u1, u2);
@@ -490,6 +607,7 @@ void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); 
 
 SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
     SDL_Surface* surf = Draw_NewARGBSurface(8 * 256, 8);
+    if (!surf) return nullptr;
     SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
     // Red and blue swapped so each pixel's bytes read red, green, blue, alpha for the upload.
     Uint32 color = SDL_MapRGBA(surf->format, b, g, r, a);
@@ -509,11 +627,12 @@ SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned 
 
 static DrawFont* Draw_NewFont(SDL_Surface* surf, int w, int min, int max) {
     DrawFont* font = static_cast<DrawFont*>(malloc(sizeof(DrawFont)));
-    font->img.surf = surf;
-    font->img.tex = Draw_UploadGLTexture(surf);
-    font->img.x = font->img.y = 0;
+    if (!Draw_NewImage(font ? &font->img : nullptr, surf)) {
+        free(font);
+        return nullptr;
+    }
     font->w = w;
-    font->h = surf->h;
+    font->h = font->img.h;
     font->min = min;
     font->max = max;
     return font;

@@ -35,6 +35,8 @@ void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)());
 
 // ---- images ----
 SDL_Surface* Draw_LoadSurface(const char* filename);
+// The same from the bytes of a BMP file already in memory; null with SDL's error set, no line printed.
+SDL_Surface* Draw_LoadSurfaceMem(const Uint8* data, size_t size);
 GLuint Draw_UploadGLTexture(SDL_Surface* surf);
 DrawImg Draw_LoadImage(const char* filename);
 void Draw_GetSize(DrawImg img, int* w, int* h);

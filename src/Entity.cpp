@@ -1,6 +1,7 @@
 #include "Entity.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 static Entity* _free_entity = nullptr;
@@ -15,6 +16,10 @@ Entity* Entity_New() {
         _free_entity = static_cast<Entity*>(e->next);
     } else {
         e = static_cast<Entity*>(calloc(1, sizeof(Entity)));
+        if (!e) {
+            printf("Entity_New: Out of memory after %d entities.\n", _entities_allocated);
+            exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
+        }
         _entities_allocated++;
     }
     e->type = 0;

@@ -17,6 +17,7 @@ static int _n_entities = 0;
 static int _n_entities_res = 0;
 static int _entities_lock = 0;
 static int _entities_compactate = 0;
+static int _building = 0;  // between GameLib_BeginBuild and GameLib_EndBuild
 
 static int _game_pos[2] = {0, 0};
 static int _game_size[2] = {0, 0};
@@ -52,10 +53,28 @@ void GameLib_SetSize(int w, int h, int fps) {
 
 // ---- registry ----
 
+void GameLib_BeginBuild() { _building = 1; }
+
+// Whatever a lamp added during the build would have marked is marked here, in one pass.
+void GameLib_EndBuild() {
+    _building = 0;
+    for (int i = 0; i < _n_entities; i++) {
+        if (_entity[i]) _entity[i]->flags |= EntityFlag_UpdateLight;
+    }
+}
+
 static void GameLib_Grow() {
     int res = _n_entities_res ? _n_entities_res * 2 : 32;
     Entity** ents = static_cast<Entity**>(malloc(sizeof(Entity*) * res));
     int* flags = static_cast<int*>(malloc(sizeof(int) * res));
+    if (!ents || !flags) {
+        printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
+        exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
+    }
+    if (!ents || !flags) {
+        printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
+        exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
+    }
     for (int i = 0; i < _n_entities; i++) {
         ents[i] = _entity[i];
         flags[i] = _entity_flag[i];
@@ -72,7 +91,10 @@ void GameLib_AddEntity(Entity* e) {
     _entity[_n_entities] = e;
     _entity_flag[_n_entities] = 1;
     _n_entities++;
-    GameLib_EntityUpdateLight(e);
+    if (_building)
+        e->flags |= EntityFlag_UpdateLight;
+    else
+        GameLib_EntityUpdateLight(e);
 }
 
 int GameLib_UnrefEntity(Entity* e) {

@@ -13,6 +13,10 @@ extern int gamelib_debug;
 int GameLib_Init(int w, int h, const char* title, int fps);
 
 // ---- registry ----
+// Around a level build: each entity added in between is marked for lighting by itself, and the
+// whole registry once at the end, so that a room full of lamps builds in linear time.
+void GameLib_BeginBuild();
+void GameLib_EndBuild();
 void GameLib_AddEntity(Entity* e);
 int GameLib_UnrefEntity(Entity* e);
 int GameLib_DelEntity(Entity* e);

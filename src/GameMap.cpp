@@ -4,6 +4,7 @@
 
 #include "GameEnts.h"
 #include "GameLib.h"
+#include "SafeFile.h"
 
 static int _startpoint = 0;
 
@@ -27,17 +28,41 @@ Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j) {
 
 int GameMapAux_IsFloor(char c) { return c != '\0' && strchr(".#mrlBSEF><VA", c) != nullptr; }
 
-int Aux_Linea(FILE* f, char* line) {
-    memset(line, 0, GAMEMAP_LINE + 1);
-    int n = 0;
+// Reads one line into `line` and ends it with two NULs, so that a cell and its right neighbour past
+// the end read as empty; *len is the characters stored. A line of GAMEMAP_LINE characters and its
+// line end is one row; a longer one is cut there and the rest read as the next line.
+static int GameMap_ReadLine(FILE* f, char* line, int* len) {
+    int n = 0, c = 0, r = 1;
     while (n < GAMEMAP_LINE) {
-        int c = fgetc(f);
-        if (c == EOF) return n ? 0 : -1;
-        if (c == '\n') return 0;
-        if (c == '\r') continue;
-        line[n++] = static_cast<char>(c);
+        c = getc_unlocked(f);
+        if (c == EOF || c == '\n') break;
+        if (c != '\r') line[n++] = static_cast<char>(c);
     }
-    return 1;
+    if (c == EOF) {
+        r = n ? 0 : -1;
+    } else if (c == '\n') {
+        r = 0;
+    } else {
+        while ((c = getc_unlocked(f)) == '\r') {
+        }
+        if (c == '\n' || c == EOF) {
+            r = 0;
+        } else {
+            ungetc(c, f);
+        }
+    }
+    line[n] = line[n + 1] = '\0';
+    *len = n;
+    return r;
+}
+
+int Aux_Linea(FILE* f, char* line) {
+    char buf[GAMEMAP_LINE + 2];
+    int len;
+    int r = GameMap_ReadLine(f, buf, &len);
+    memset(line, 0, GAMEMAP_LINE + 1);
+    memcpy(line, buf, len);
+    return r;
 }
 
 int GameMapAux_CreatePlayer(Entity* ent) {
@@ -85,16 +110,24 @@ static Entity* GameMap_FloorFor(const char* line, int i, int w) {
     }
 }
 
-static void GameMap_BuildRow(const char* line, int j, int w) {
-    for (int i = 0; i < w; i++) {
+// Builds the cells of one row that its text reaches: cells past the end are empty and get no floor
+// tile, so a short or empty row costs nothing. Returns the entities made, or -1 when the next one
+// would pass `room` (the level's limit).
+static int GameMap_BuildRow(const char* line, int len, int j, int w, int room) {
+    int cells = (len + 1) / 2 < w ? (len + 1) / 2 : w;
+    int made = 0;
+    for (int i = 0; i < cells; i++) {
         Entity* floor = GameMap_FloorFor(line, i, w);
-        if (floor) GameMapAux_CreateEnt(floor, i, j);
         char kind = GameMap_Kind(line, i);
         Entity* tmpl = GameMap_Template(kind);
+        if (made + (floor != nullptr) + (tmpl != nullptr) > room) return -1;
+        if (floor) GameMapAux_CreateEnt(floor, i, j);
+        made += (floor != nullptr) + (tmpl != nullptr);
         if (!tmpl) continue;
         Entity* e = GameMapAux_CreateEnt(tmpl, i, j);
         if (kind == 'S') e->A = static_cast<unsigned char>(line[2 * i + 1]) - '0';
     }
+    return made;
 }
 
 // Reads the header; a header that is not two sizes, or one wider than a line holds, is reported once
@@ -117,24 +150,40 @@ static int GameMap_ReadHeader(FILE* f, const char* filename, int* w, int* h) {
 }
 
 int GameMap_CreateLevelFile(const char* filename, int point) {
-    FILE* f = fopen(filename, "r");
-    if (!f) return 0;
+    SafeFileError err;
+    char why[512];
+    FILE* f = SafeFile_Open(filename, &err, why, sizeof(why));
+    if (!f) {
+        // A missing level is the end of the game, not a fault; anything else in its place is.
+        if (err != SafeFile_Missing) printf("GameMap_CreateLevel: %s; not built.\n", why);
+        return 0;
+    }
     GameLib_DelEnts();
+    GameLib_BeginBuild();
     int w, h;
     int warned = GameMap_ReadHeader(f, filename, &w, &h);  // one line a file is enough
-    char line[GAMEMAP_LINE + 1];
+    char line[GAMEMAP_LINE + 2];
+    int room = GAMEMAP_MAX_ENTITIES;
     // Rows missing at the end are empty and build nothing, so the build stops at the end of the file.
     for (int j = 0; j < h; j++) {
-        int r = Aux_Linea(f, line);
+        int len;
+        int r = GameMap_ReadLine(f, line, &len);
         if (r < 0) break;
         if (r == 1 && !warned) {
-            printf("GameMap_CreateLevel: %s has a line of %d characters or more.\n", filename, GAMEMAP_LINE);
+            printf("GameMap_CreateLevel: %s has a line longer than %d characters.\n", filename, GAMEMAP_LINE);
             warned = 1;
         }
-        GameMap_BuildRow(line, j, w);
+        int made = GameMap_BuildRow(line, len, j, w, room);
+        if (made < 0) {
+            printf("GameMap_CreateLevel: %s makes more than %d entities; built up to row %d.\n", filename,
+                   GAMEMAP_MAX_ENTITIES, j + 1);
+            break;
+        }
+        room -= made;
     }
     fclose(f);
     _startpoint = point;
     GameLib_ForEachEnt(GameMapAux_CreatePlayer);
+    GameLib_EndBuild();
     return 1;
 }

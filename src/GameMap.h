@@ -12,6 +12,8 @@
 
 static constexpr int GAMEMAP_CELL = 32;
 static constexpr int GAMEMAP_LINE = 1024;  // characters a line holds: 512 cells
+// What one level may create: 512 x 256 cells, each a floor tile and a thing on it.
+static constexpr int GAMEMAP_MAX_ENTITIES = 2 * 512 * 256;
 
 int GameMap_CreateLevel(int level, int point);
 // Builds the level in the named file; GameMap_CreateLevel names the file from the index.
@@ -22,7 +24,8 @@ void GameMap_LevelFileName(char* buf, int size, int level);
 Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j);
 int GameMapAux_IsFloor(char c);
 // Reads a line into `line` (GAMEMAP_LINE + 1 characters). Returns 0 at the end of a line, 1 when the
-// line was cut at GAMEMAP_LINE characters, -1 at the end of the file with nothing read.
+// line was cut after GAMEMAP_LINE characters (a line of exactly that many and its line end is whole),
+// -1 at the end of the file with nothing read.
 int Aux_Linea(FILE* f, char* line);
 int GameMapAux_CreatePlayer(Entity* ent);
 

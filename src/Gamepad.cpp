@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-static constexpr int GAMEPAD_RESCAN_FRAMES = 180;  // a look for a new pad every few seconds
+#include "Time.h"
+
+// A look for a new pad every few seconds: restarting SDL's joystick part costs 2 to 5 ms.
+static constexpr int64_t GAMEPAD_RESCAN_US = 3000000;
 
 struct GamepadButtons {
     int south, east, west, start, shoulder;
@@ -20,7 +23,7 @@ static SDL_Joystick* _pad = nullptr;
 static GamepadLayout _layout = GamepadLayout_Raw;
 static int _pad_keys[InputKey_Max];
 static int _escape_down = 0;
-static int _rescan_in = 0;
+static int64_t _next_scan = 0;
 
 static int Gamepad_Bit(unsigned buttons, int i) { return i >= 0 && i < 32 && ((buttons >> i) & 1); }
 
@@ -58,14 +61,15 @@ static void Gamepad_Open() {
 void Gamepad_Init() {
     memset(_pad_keys, 0, sizeof(_pad_keys));
     _escape_down = 0;
-    _rescan_in = GAMEPAD_RESCAN_FRAMES;
+    _next_scan = Time_GetTime() + GAMEPAD_RESCAN_US;
     Gamepad_Open();
 }
 
 int Gamepad_Frame() {
     if (!_pad) {
-        if (--_rescan_in > 0) return 0;
-        _rescan_in = GAMEPAD_RESCAN_FRAMES;
+        int64_t now = Time_GetTime();
+        if (now < _next_scan) return 0;
+        _next_scan = now + GAMEPAD_RESCAN_US;
         Gamepad_Open();
         if (!_pad) return 0;
     }

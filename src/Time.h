@@ -1,12 +1,12 @@
 // Time: the game's microsecond clock and a precise pause.
 // The frame loop, the world loop's profile and the barrel's drag sound read the clock.
-// Only differences between readings mean anything; the origin is arbitrary.
+// The clock starts near 0 when the program starts.
 #ifndef TIME_H
 #define TIME_H
 
 #include <cstdint>
 
-// Microseconds from a monotonic counter.
+// Microseconds since the program started, from a monotonic counter.
 int64_t Time_GetTime();
 
 // Waits `pausa` microseconds: whole-millisecond sleeps while more than 1 ms remains, then yields.

@@ -1,5 +1,7 @@
 #include "main.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "GameMap.h"
 #include "Input.h"
 #include "Platform.h"
+#include "SafeFile.h"
 
 int play = 0;
 DrawImg img_logo = nullptr;
@@ -130,8 +133,13 @@ static void SetByte(int* value, int k, unsigned char b) {
 }
 
 void LoadGame(const char* fname) {
-    FILE* f = fopen(fname, "rb");
-    if (!f) return;
+    SafeFileError err;
+    char why[512];
+    FILE* f = SafeFile_Open(fname, &err, why, sizeof(why));
+    if (!f) {
+        if (err != SafeFile_Missing) printf("LoadGame: %s; progress not read.\n", why);
+        return;
+    }
     unsigned char bytes[8];
     size_t n = fread(bytes, 1, sizeof(bytes), f);
     // A short file leaves the bytes it lacks as they were.
@@ -146,24 +154,37 @@ static void PutLE32(unsigned char* out, int value) {
     for (int k = 0; k < 4; k++) out[k] = static_cast<unsigned char>(v >> (8 * k));
 }
 
-// Written beside the old file and renamed over it, so a crash or a full disk never leaves it cut.
+// Where the folder takes no new file, the 8 bytes go into the old file itself: one write of a few
+// bytes at its start is never left half done. A link or anything but a regular file is not written.
+static int SaveGame_InPlace(const char* fname, const unsigned char* bytes, size_t size) {
+    int fd = open(fname, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 0;
+    }
+    int ok = pwrite(fd, bytes, size, 0) == static_cast<ssize_t>(size) && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// Written to a new file beside the old one and renamed over it, so a crash or a full disk never
+// leaves it cut, and a link in its place is replaced rather than written through.
 void SaveGame(const char* fname) {
     unsigned char bytes[8];
     PutLE32(bytes, game_level);
     PutLE32(bytes + 4, game_level_point);
     char tmp[4096];
-    snprintf(tmp, sizeof(tmp), "%s.tmp", fname);
-    FILE* f = fopen(tmp, "wb");
-    int ok = f != nullptr;
-    if (ok) ok = fwrite(bytes, 1, sizeof(bytes), f) == sizeof(bytes);
-    if (f) ok = (fflush(f) == 0 && fsync(fileno(f)) == 0 && ok);
-    if (f && fclose(f) != 0) ok = 0;
-    if (ok) ok = rename(tmp, fname) == 0;
-    if (ok) Platform_Saved(fname);
-    if (!ok) {
-        printf("SaveGame: Cannot write %s; progress not saved.\n", fname);
-        if (f) remove(tmp);
+    int fd = SafeFile_CreateTemp(fname, tmp, sizeof(tmp));
+    int ok;
+    if (fd < 0) {
+        ok = SaveGame_InPlace(fname, bytes, sizeof(bytes));
+    } else {
+        ok = SafeFile_WriteClose(fd, bytes, sizeof(bytes)) && rename(tmp, fname) == 0;
+        if (!ok) remove(tmp);
     }
+    if (ok) Platform_Saved(fname);
+    if (!ok) printf("SaveGame: Cannot write %s; progress not saved.\n", fname);
 }
 
 void SaveGameOnChange() {

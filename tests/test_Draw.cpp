@@ -293,7 +293,11 @@ TEST_F(DrawTest, damaged_pictures_found_by_fuzzing_load_or_are_refused) {
     struct Case {
         const char* name;
         bool refused;
-    } cases[] = {{"huge-claimed-size.bmp", true}};
+    } cases[] = {{"huge-claimed-size.bmp", true},
+                 // 25 bytes: a 12-byte header cut short, claiming 65535 x 65535 at 32 bits
+                 {"os2-header-cut-short-65535-square.bmp", true},
+                 // 64 bytes of RLE8 claiming 8192 x 8192
+                 {"rle8-claims-8192-square.bmp", true}};
     for (const Case& c : cases) {
         const char* name = c.name;
         StdoutCapture cap;
@@ -308,4 +312,65 @@ TEST_F(DrawTest, damaged_pictures_found_by_fuzzing_load_or_are_refused) {
             EXPECT_NE(out.find("Draw_LoadImage: SDL Error: "), std::string::npos) << name;
         }
     }
+}
+
+// Headers that disagree with each other or with the file are refused before anything is allocated;
+// the largest picture allowed still loads.
+TEST_F(DrawTest, pictures_whose_headers_do_not_match_the_file_are_refused) {
+    auto with = [](std::string bmp, size_t at, uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; k++) bmp[at + k] = static_cast<char>(v >> (8 * k));
+        return bmp;
+    };
+    std::string good = MakeBmp32(2, 2, Solid(2, 2, 1, 2, 3, 4));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"good", good, true},
+        {"pixels cut short", good.substr(0, good.size() - 1), false},
+        {"unknown header size", with(good, 14, 41, 4), false},
+        {"pixel data past the end", with(good, 10, 4000, 4), false},
+        {"8 bits with bitfields", with(with(good, 28, 8, 2), 30, 3, 4), false},
+        {"wider than 4096", with(good, 18, 4097, 4), false},
+        {"more pixels than 2048 x 2048", with(with(good, 18, 2049, 4), 22, 2048, 4), false},
+        {"4096 x 1, the widest", MakeBmp32(4096, 1, Solid(4096, 1, 0, 0, 0, 255)), true},
+        {"header only", good.substr(0, 20), false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("draw-headers");
+        WriteFile("p.bmp", c.bytes);
+        StdoutCapture cap;
+        SDL_Surface* s = Draw_LoadSurface("p.bmp");
+        std::string out = cap.Finish();
+        EXPECT_EQ(s != nullptr, c.loads) << c.what << ": " << out;
+        if (s) SDL_FreeSurface(s);
+        if (!c.loads) EXPECT_NE(out.find("Draw_LoadImage: SDL Error: "), std::string::npos) << c.what;
+    }
+}
+
+// SDL takes an all-zero alpha channel in a plain 32-bit file for none at all; ours is kept.
+TEST_F(DrawTest, a_32_bit_picture_with_all_alpha_zero_draws_fully_transparent) {
+    ScratchDir dir("draw-alpha0");
+    WriteFile("clear.bmp", MakeBmp32(2, 2, Solid(2, 2, 255, 255, 255, 0)));
+    SDL_Surface* surf = Draw_LoadSurface("clear.bmp");
+    ASSERT_NE(surf, nullptr);
+    const uint8_t* p = static_cast<const uint8_t*>(surf->pixels);
+    EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{255, 255, 255, 0}));
+    SDL_FreeSurface(surf);
+    DrawImg img = Draw_LoadImage("clear.bmp");
+    ASSERT_NE(img, nullptr);
+    Draw_DrawImg(img, 20, 20);
+    EXPECT_EQ(ReadPixel(20, 20).r, 0);
+    EXPECT_EQ(ReadPixel(21, 21).g, 0);
+}
+
+TEST_F(DrawTest, a_screenshot_leaves_the_pack_state_as_it_found_it) {
+    ScratchDir dir("draw-pack");
+    Draw_SaveScreenshoot("shot.bmp");
+    GLint rowlen = -1, align = -1;
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowlen);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &align);
+    EXPECT_EQ(rowlen, 0);
+    EXPECT_EQ(align, 4);
 }

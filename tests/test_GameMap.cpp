@@ -157,3 +157,81 @@ TEST_F(LevelTest, untrusted_headers_and_lines_are_handled_with_one_message) {
         EXPECT_EQ(GameLib_EntityCount(), c.entities) << c.what;
     }
 }
+
+// The widest row the format allows is 1024 characters; with its line end it is still one row.
+TEST_F(LevelTest, rows_of_exactly_512_cells_are_one_row_each) {
+    std::string row(1024, ' ');
+    row[1022] = 'l';
+    for (const char* eol : {"\n", "\r\n"}) {
+        WriteLevel(0, "512 3", {row, row, row}, eol);
+        StdoutCapture cap;
+        ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+        EXPECT_EQ(cap.Finish(), "");
+        std::vector<Placed> lamps;
+        for (const Placed& p : World())
+            if (p.what == "lamp") lamps.push_back(p);
+        EXPECT_EQ(lamps, (std::vector<Placed>{{"lamp", 16368, 16}, {"lamp", 16368, 48}, {"lamp", 16368, 80}}))
+            << (eol[0] == '\r' ? "CR LF" : "LF");
+    }
+}
+
+// The largest room must build whole (and quickly: build/bench-world times it); one row more passes
+// the limit and is reported, the rows before it built.
+TEST_F(LevelTest, a_level_may_make_as_many_entities_as_a_full_512_by_256_room) {
+    std::string row;
+    for (int i = 0; i < 512; i++) row += "l.";  // lamps: each one lights its neighbours
+    std::vector<std::string> rows(256, row);
+    WriteLevel(0, "512 256", rows);
+    StdoutCapture cap;
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    EXPECT_EQ(cap.Finish(), "");
+    EXPECT_EQ(GameLib_EntityCount(), GAMEMAP_MAX_ENTITIES);
+
+    rows.push_back(row);
+    WriteLevel(0, "512 257", rows);
+    StdoutCapture cap2;
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    EXPECT_EQ(
+        cap2.Finish(),
+        "GameMap_CreateLevel: data/level_00.txt makes more than 262144 entities; built up to row 257.\n");
+    EXPECT_EQ(GameLib_EntityCount(), GAMEMAP_MAX_ENTITIES);
+}
+
+// A header promising billions of rows over a file of empty lines builds nothing, at the cost of
+// reading the file once (the builder used to walk all 512 cells of every empty row).
+TEST_F(LevelTest, empty_rows_cost_only_their_reading) {
+    WriteFile("data/level_00.txt", "512 2147483647\n" + std::string(4 << 20, '\n') + "S1");
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    ASSERT_EQ(GameLib_EntityCount(), 3);
+    EXPECT_EQ(GameLib_GetEntity(1)->pos[1], 32.0f * (4 << 20) + 16);
+    ASSERT_NE(Player(), nullptr);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include <sys/resource.h>
+// Address-space limits mean nothing under the sanitizers, which reserve terabytes up front.
+TEST_F(LevelTest, running_out_of_memory_while_building_ends_with_one_line) {
+    std::string row;
+    for (int i = 0; i < 512; i++) row += "B.";
+    WriteLevel(0, "512 256", std::vector<std::string>(256, row));
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);  // the death test reads standard error
+            struct rlimit lim;
+            getrlimit(RLIMIT_AS, &lim);
+            FILE* f = fopen("/proc/self/statm", "r");
+            unsigned long pages = 0;
+            if (!f || fscanf(f, "%lu", &pages) != 1) abort();
+            lim.rlim_cur = pages * sysconf(_SC_PAGESIZE) + (8 << 20);
+            setrlimit(RLIMIT_AS, &lim);
+            // Use up what the heap holds, then give back a little: the build finds 256 kB.
+            std::vector<void*> blocks;
+            for (void* p; (p = malloc(64 << 10));) blocks.push_back(p);
+            for (int i = 0; i < 4 && !blocks.empty(); i++, blocks.pop_back()) free(blocks.back());
+            GameMap_CreateLevel(0, 1);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "^(Entity_New|GameLib_AddEntity): Out of memory (after|at) [0-9]+ entities\\.\n$");
+}
+#endif

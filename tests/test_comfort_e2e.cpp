@@ -149,3 +149,58 @@ TEST_F(E2eGame, progress_is_saved_as_it_changes_and_sigterm_ends_through_the_nor
     EXPECT_EQ(ReadFile("game.save"), std::string("\x01\0\0\0\x02\0\0\0", 8));
     EXPECT_NE(access("game.save.tmp", F_OK), 0);
 }
+
+// Width and height from a PNG's header; 0 x 0 when it is none.
+static std::string PngSize(const std::string& png) {
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return "0x0";
+    auto be = [&](int at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    return std::to_string(be(16)) + "x" + std::to_string(be(20));
+}
+
+TEST_F(E2eGame, an_installed_launcher_plays_from_any_folder_and_keeps_the_save_per_user) {
+    const std::string prefix = dir->path + "/prefix", xdg = dir->path + "/xdg";
+    const std::string make = std::string("make -C '") + GAME_SOURCE_DIR + "' --no-print-directory BUILD='" +
+                             GAME_BINARY_DIR + "' PREFIX='" + prefix + "' ";
+    ASSERT_EQ(system((make + "install-files > install.log 2>&1").c_str()), 0) << ReadFile("install.log");
+    const std::string share = prefix + "/share";
+    EXPECT_EQ(
+        system(("desktop-file-validate " + share + "/applications/org.umbragame.Umbra.desktop").c_str()), 0);
+    EXPECT_EQ(system(("appstreamcli validate --no-net " + share +
+                      "/metainfo/org.umbragame.Umbra.metainfo.xml > appstream.log 2>&1")
+                         .c_str()),
+              0)
+        << ReadFile("appstream.log");
+    for (const char* size : {"16x16", "32x32", "48x48", "64x64", "128x128", "256x256"})
+        EXPECT_EQ(PngSize(ReadFile(share + "/icons/hicolor/" + size + "/apps/umbra.png")), size);
+
+    mkdir("elsewhere", 0755);
+    ASSERT_EQ(chdir("elsewhere"), 0);
+    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    StartGame({prefix + "/bin/umbra"});
+    unsetenv("XDG_DATA_HOME");
+    const std::string save = xdg + "/umbra/game.save";
+    Key("space");  // a new game on the installed first level, saved at once
+    Key("Right", 300);
+    for (int i = 0; i < 100 && ReadFile(save).size() != 8; i++) E2e_Sleep(20);
+    EXPECT_EQ(ReadFile(save).size(), 8u) << "written by the new game, while it runs";
+    Key("Escape");
+    Key("Escape");
+    EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
+    game = -1;
+    EXPECT_EQ(ReadFile(save), std::string("\0\0\0\0\x01\0\0\0", 8));
+    EXPECT_NE(access("game.save", F_OK), 0) << "nothing is written where the launcher was started";
+    EXPECT_EQ(ReadFile("game.log").find("Failure"), std::string::npos)
+        << "every asset found through the link";
+    char link[4096] = {};
+    EXPECT_GT(readlink((xdg + "/umbra/data").c_str(), link, sizeof(link) - 1), 0);
+    EXPECT_EQ(std::string(link), share + "/umbra/data");
+    EXPECT_EQ(ReadFile(xdg + "/umbra/data/level_00.txt"),
+              ReadFile(std::string(GAME_SOURCE_DIR) + "/data/level_00.txt"));
+    ASSERT_EQ(chdir(dir->path.c_str()), 0);
+
+    ASSERT_EQ(system((make + "uninstall > uninstall.log 2>&1").c_str()), 0) << ReadFile("uninstall.log");
+    EXPECT_EQ(E2e_Shell("find '" + prefix + "' -type f -o -type l"), "");
+}

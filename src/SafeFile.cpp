@@ -1,0 +1,116 @@
+#include "SafeFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static void SafeFile_Say(char* why, size_t whysize, const char* path, const char* what) {
+    if (why && whysize) snprintf(why, whysize, "%s %s", path, what);
+}
+
+static const char* SafeFile_KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    return "is not a regular file";
+}
+
+// A descriptor of a regular file opened for reading, or -1. O_NONBLOCK keeps open() itself from
+// waiting for a writer on a FIFO; a regular file never blocks, so the flag is then dropped.
+static int SafeFile_OpenFd(const char* path, struct stat* st, SafeFileError* err, char* why, size_t whysize) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *err = SafeFile_Missing;
+        SafeFile_Say(why, whysize, path, strerror(errno));
+        return -1;
+    }
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        *err = SafeFile_NotRegular;
+        SafeFile_Say(why, whysize, path, SafeFile_KindOf(st->st_mode));
+        close(fd);
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    *err = SafeFile_Ok;
+    return fd;
+}
+
+FILE* SafeFile_Open(const char* path, SafeFileError* err, char* why, size_t whysize) {
+    SafeFileError e;
+    if (!err) err = &e;
+    struct stat st;
+    int fd = SafeFile_OpenFd(path, &st, err, why, whysize);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        *err = SafeFile_Failed;
+        SafeFile_Say(why, whysize, path, strerror(errno));
+        close(fd);
+    }
+    return f;
+}
+
+unsigned char* SafeFile_ReadAll(const char* path, size_t max, size_t* size, SafeFileError* err, char* why,
+                                size_t whysize) {
+    SafeFileError e;
+    if (!err) err = &e;
+    struct stat st;
+    int fd = SafeFile_OpenFd(path, &st, err, why, whysize);
+    if (fd < 0) return nullptr;
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > max) {
+        char what[64];
+        snprintf(what, sizeof(what), "is larger than %zu bytes", max);
+        *err = SafeFile_TooBig;
+        SafeFile_Say(why, whysize, path, what);
+        close(fd);
+        return nullptr;
+    }
+    size_t want = static_cast<size_t>(st.st_size);
+    unsigned char* buf = static_cast<unsigned char*>(malloc(want ? want : 1));
+    size_t got = 0;
+    while (buf && got < want) {
+        ssize_t n = read(fd, buf + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the file shrank while we read: keep what there was
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (!buf) {
+        *err = SafeFile_Failed;
+        SafeFile_Say(why, whysize, path, "does not fit in memory");
+        return nullptr;
+    }
+    *size = got;
+    return buf;
+}
+
+int SafeFile_CreateTemp(const char* path, char* tmp, size_t tmpsize) {
+    if (snprintf(tmp, tmpsize, "%s.XXXXXX", path) >= static_cast<int>(tmpsize)) return -1;
+    // mkstemp creates with O_EXCL under a fresh name: an existing file or link is never reused.
+    int fd = mkstemp(tmp);
+    if (fd >= 0) fchmod(fd, 0644);
+    return fd;
+}
+
+int SafeFile_WriteClose(int fd, const void* data, size_t size) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    int ok = 1;
+    while (ok && size) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = 0;
+            break;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = 0;
+    if (close(fd) != 0) ok = 0;
+    return ok;
+}
