@@ -84,6 +84,9 @@ Entity* Entity_Copy(Entity* e) {
 
 int Entity_RecordsAllocated() { return _entities_allocated; }
 
+Entity* Entity_FreeList() { return _free_entity; }
+void Entity_SetFreeList(Entity* head) { _free_entity = head; }
+
 // ---- per step and frame ----
 
 void Entity_Draw(Entity* e, int x, int y) {

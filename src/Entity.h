@@ -50,6 +50,9 @@ Entity* Entity_New();
 void Entity_Destroy(Entity* e);
 Entity* Entity_Copy(Entity* e);
 int Entity_RecordsAllocated();  // records ever taken from the heap
+// The head of the free list, read and relinked by Rewind to put records back where they were.
+Entity* Entity_FreeList();
+void Entity_SetFreeList(Entity* head);
 
 // ---- per step and frame ----
 void Entity_Draw(Entity* e, int x, int y);

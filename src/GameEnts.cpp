@@ -5,7 +5,6 @@
 
 #include "GameLib.h"
 #include "Input.h"
-#include "Time.h"
 #include "main.h"
 
 static DrawImg img_barrel, img_barrel2, img_floor, img_floor_left, img_floor_right, img_floor_center;
@@ -310,7 +309,7 @@ int player_collision(Entity* e1, Entity* e2, float t, float* n) {
 void barrel_proc(Entity* e, int ft) {
     (void)ft;
     if (!(vec2_dot(e->vel, e->vel) > 0.0f)) return;
-    int tnow = static_cast<int>(Time_GetTime() / 1000);
+    int tnow = GameLib_WorldTime();  // the world's clock, so that a rewound world replays exactly
     if (e->A < tnow - BARREL_DRAG_MS) {
         GameEnts_Sound(snd_drag, e);
         e->A = tnow;
@@ -400,6 +399,8 @@ void savepoint_overlap(Entity* e1, Entity* e2) {
     }
     _savepoint = e1;
 }
+
+Entity* GameEnts_SavePoint() { return _savepoint; }
 
 void savepoint_ondelete(Entity* e) {
     if (e == _savepoint) _savepoint = nullptr;

@@ -36,6 +36,9 @@ extern Entity *ent_savepoint, *ent_exitpoint, *ent_endpoint;
 extern Entity *ent_fire, *ent_player_broken;
 extern AudioSnd snd_arrowhit, snd_exitpoint, snd_savepoint, snd_shootarrow, snd_burn, snd_fillhole, snd_drag;
 
+// The save point lit last, or null: Rewind starts a new history when it changes.
+Entity* GameEnts_SavePoint();
+
 // ---- behaviours, installed in the templates ----
 void player_proc(Entity* e, int ft);
 int player_collision(Entity* e1, Entity* e2, float t, float* n);

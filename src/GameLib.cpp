@@ -33,6 +33,9 @@ static void (*_gamedraw)() = nullptr;
 static int64_t t_proc, t_col, t_over, t_postproc, t_draw;
 static int fproc_count, fdraw_count;
 
+static int64_t _world_steps = 0;  // never reset: the world's clock
+static int _clears = 0;
+
 static constexpr int GAMELIB_COLLISION_PASSES = 10;
 static constexpr float GAMELIB_DRAW_MARGIN = 128.0f;
 
@@ -149,6 +152,7 @@ void GameLib_DelEnts() {
         if (_entity[i]) Entity_Destroy(_entity[i]);
     }
     _n_entities = 0;
+    _clears++;
 }
 
 void GameLib_ForEachEnt(int (*func)(Entity* ent)) {
@@ -167,6 +171,26 @@ int GameLib_StepLength() { return _ft; }
 long GameLib_ScratchBytes() { return BroadPhase_Bytes(); }
 void GameLib_UsePairwise(int on) { _pairwise = on; }
 int GameLib_Pairwise() { return _pairwise; }
+
+// ---- the world's clock and the way back ----
+
+int64_t GameLib_WorldSteps() { return _world_steps; }
+int GameLib_WorldTime() { return static_cast<int>(_world_steps * _ft); }
+void GameLib_SetWorldSteps(int64_t steps) { _world_steps = steps; }
+int GameLib_Clears() { return _clears; }
+int GameLib_PendingRemovals() { return _entities_compactate; }
+int GameLib_Running() { return _running; }
+
+void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) {
+    while (n > _n_entities_res) GameLib_Grow();
+    for (int i = 0; i < n; i++) {
+        _entity[i] = ents[i];
+        _entity_flag[i] = 1;
+    }
+    _n_entities = n;
+    _entities_lock = lock;
+    _entities_compactate = pending;
+}
 
 // ---- view ----
 
@@ -388,6 +412,7 @@ int GameLib_ProcLoop() {
     GameLib_StageEnd(start, &t_postproc);
 
     fproc_count++;
+    _world_steps++;
     return _running;
 }
 

@@ -70,4 +70,17 @@ long GameLib_ScratchBytes();
 // Sets the view size without a window, for headless tools and tests.
 void GameLib_SetSize(int w, int h, int fps);
 
+// ---- the world's clock and the way back, for Rewind ----
+// Steps run since start-up, and that many step lengths in milliseconds: the world's own time,
+// which replays exactly (the wall clock does not).
+int64_t GameLib_WorldSteps();
+int GameLib_WorldTime();
+void GameLib_SetWorldSteps(int64_t steps);
+// How often the registry has been emptied: a new count means a level was built.
+int GameLib_Clears();
+int GameLib_PendingRemovals();
+int GameLib_Running();
+// Puts back the registry as it was between two steps: these n entities, every slot live.
+void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending);
+
 #endif

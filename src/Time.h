@@ -1,5 +1,5 @@
 // Time: the game's microsecond clock and a precise pause.
-// The frame loop, the world loop's profile and the barrel's drag sound read the clock.
+// The frame loop and the world loop's profile read the clock.
 // The clock starts near 0 when the program starts.
 #ifndef TIME_H
 #define TIME_H

@@ -14,6 +14,7 @@
 #include "GameMap.h"
 #include "Input.h"
 #include "Platform.h"
+#include "Rewind.h"
 #include "SafeFile.h"
 
 int play = 0;
@@ -72,6 +73,8 @@ void DrawEnd() {
 
 // ---- game screen ----
 
+static int _rewinding = 0;  // the rewind key held in the game screen: the world runs backwards
+
 void ProcGame() {}
 
 // R rebuilds the level at the save point it restarts from, as a death does, without dying. Not
@@ -79,6 +82,28 @@ void ProcGame() {}
 static void RestartLevel() {
     if (game_level_reset == 2 || game_level_reset == 3) return;
     if (GameMap_CreateLevel(game_level, game_level_point)) game_level_reset = 0;
+}
+
+// One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
+// key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
+int GameScreen_Step() {
+    _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
+    if (_rewinding) {
+        Rewind_Back(2);
+        return GameLib_Running();
+    }
+    int running = GameLib_ProcLoop();
+    Rewind_Record();
+    return running;
+}
+
+// The world loop with the game screen's hooks and its step, which may run the world backwards.
+void GameScreen_Loop() {
+    Rewind_Clear();
+    _rewinding = 0;
+    GameLib_Begin(ProcGame, PostProcGame, DrawGame);
+    Draw_Loop(GameScreen_Step, GameLib_DrawLoop);
+    if (gamelib_debug) GameLib_PrintProfile();
 }
 
 void PostProcGame() {
@@ -218,7 +243,7 @@ static void RunScreens() {
         Draw_Loop(ProcTitle, DrawTitle);
         if (play == 1) {
             if (!game_started) NewGame();
-            GameLib_Loop(ProcGame, PostProcGame, DrawGame);
+            GameScreen_Loop();
         }
         if (play == 2) Draw_Loop(ProcEnd, DrawEnd);
     } while (play != 0 || !Platform_CanQuit());

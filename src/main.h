@@ -24,6 +24,8 @@ void DrawEnd();
 void ProcGame();
 void PostProcGame();
 void DrawGame();
+int GameScreen_Step();
+void GameScreen_Loop();
 
 void LoadGame(const char* fname);
 void SaveGame(const char* fname);

@@ -1,0 +1,26 @@
+// Rewind: the world's recent past, so that the game screen can run it backwards. After every
+// played step Rewind_Record keeps what that step changed (the words of the records that changed,
+// the registry's new order, the top of the free list, the view, the progress and the world's
+// clock); Rewind_Back undoes steps newest first and puts every record back at its own address, so
+// that a world rewound and played on with the same keys is the world first played. A history holds
+// at most 60 s and starts anew at Rewind_Clear, a level build, an exit, the end point or a save
+// point lit. It never runs a step itself, so nothing sounds while rewinding. Main thread only.
+#ifndef REWIND_H
+#define REWIND_H
+
+#include <cstdint>
+
+// Drops the history; the next Rewind_Record starts a new one from the world as it is then.
+void Rewind_Clear();
+// Called after every played step, outside the world loop's stages.
+void Rewind_Record();
+// Undoes up to `steps` recorded steps; returns how many it undid (0 at the start of the history,
+// when the world is left untouched).
+int Rewind_Back(int steps);
+
+// ---- queries, for the game screen, the tests and the benchmark ----
+int Rewind_Steps();      // steps that can be undone
+int64_t Rewind_Bytes();  // memory held for the history and the copy of the world it undoes into
+int Rewind_MaxSteps();
+
+#endif
