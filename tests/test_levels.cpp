@@ -100,6 +100,7 @@ TEST(RouteFormat, reads_each_command) {
         {"push 5 3 to 5 0", RouteOp_Push, {5, 3, 5, 0}},
         {"wait 30", RouteOp_Wait, {30}},
         {"save 2", RouteOp_Save, {2}},
+        {"shot 0 3.5", RouteOp_Shot, {0, 3.5f}},
     };
     for (const RouteCase& c : cases) {
         std::vector<RouteCmd> cmds;
@@ -126,6 +127,7 @@ TEST(RouteFormat, rejects_a_bad_command_naming_file_and_line) {
         {"wait 0", "not a count"},
         {"wait 1.5", "not a count"},
         {"save", "want \"save N\""},
+        {"shot 1", "want \"shot X Y\""},
         {"jump 1 2", "not a command"},
     };
     for (const auto& c : cases) {
@@ -398,6 +400,7 @@ TEST_F(LevelFixture, pilot_reports_a_route_that_cannot_be_played) {
         {blocked, "push 2 1 to 5 1\n", "the barrel is stuck at (3.1, 1)"},
         {LANE, "walk 3 1\n", "the stop (3, 1) is in the lane of the shooter at (3, 0)"},
         {CORRIDOR, "walk 2 1\nsave 2\n", "save point 2 was not touched (route line 2)"},
+        {CORRIDOR, "shot 3 1\n", "no shooter on (3, 1)"},
     };
     for (const RouteFailCase& c : cases) {
         Level(c.level);
@@ -407,6 +410,22 @@ TEST_F(LevelFixture, pilot_reports_a_route_that_cannot_be_played) {
         LevelOutcome outcome = Pilot_Play(Route(c.route), 0, VERIFY_MAX_STEPS, &keys, &why);
         EXPECT_NE(outcome, LevelOutcome_Exit) << c.route;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.route << " -> " << why;
+    }
+}
+
+TEST_F(LevelFixture, pilot_waits_until_the_shooters_arrow_has_struck) {
+    // The shooter fires at the barrel; after "shot" it has been seen firing and no arrow is in the air.
+    Level("8 3\n# # # # # # # #\n> . . B . S1. #\nr r r r r r r r\n");
+    for (unsigned seed = 1; seed <= 5; seed++) {
+        ASSERT_TRUE(LevelSim_Start(0, 1, seed));
+        std::vector<uint8_t> keys;
+        std::string why;
+        EXPECT_EQ(Pilot_Play(Route("shot 0 1\n"), 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Playing);
+        EXPECT_EQ(why, "the route ended before the exit") << seed;
+        EXPECT_TRUE(LevelSim_Entities(Ent_Arrow).empty()) << seed;
+        // The first arrow leaves within 30 steps and needs 9 more to reach the barrel.
+        EXPECT_GE(keys.size(), 9u) << seed;
+        EXPECT_LE(keys.size(), 30u + 61u) << seed;
     }
 }
 
