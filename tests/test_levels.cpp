@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <SDL.h>
 
@@ -64,6 +65,8 @@ TEST(ReplayFormat, rejects_a_bad_line_naming_file_and_line) {
         {"12 RR\n", "bad.txt:1: ", "named twice"},
         {"12\n", "bad.txt:1: ", "found 1 words"},
         {"12 R L\n", "bad.txt:1: ", "found 3 words"},
+        // 20 000 lines of a million steps once ran out of memory: the whole replay is capped too
+        {"1000000 R\n1 L\n", "bad.txt:2: ", "passes 1000000 steps in all"},
     };
     for (const BadReplayCase& c : cases) {
         std::vector<uint8_t> steps;
@@ -72,6 +75,25 @@ TEST(ReplayFormat, rejects_a_bad_line_naming_file_and_line) {
         EXPECT_EQ(err.rfind(c.where, 0), 0u) << c.text << " -> " << err;
         EXPECT_NE(err.find(c.what), std::string::npos) << c.text << " -> " << err;
     }
+}
+
+// The proof of 200 kB that exhausted memory, read from a file; a FIFO in a proof's place is refused
+// instead of blocking the tools.
+TEST(ReplayFormat, hostile_files_are_refused_naming_file_and_line) {
+    ScratchDir dir("replay-hostile");
+    std::string big;
+    for (int i = 0; i < 20000; i++) big += "1000000 R\n";
+    WriteFile("big.txt", big);
+    ASSERT_EQ(mkfifo("fifo.txt", 0644), 0);
+    std::vector<uint8_t> steps;
+    std::string err;
+    EXPECT_FALSE(Replay_Load("big.txt", &steps, &err));
+    EXPECT_EQ(err, "big.txt:2: the replay passes 1000000 steps in all");
+    EXPECT_LE(steps.size(), 1000000u);
+    EXPECT_FALSE(Replay_Load("fifo.txt", &steps, &err));
+    EXPECT_EQ(err, "fifo.txt is a FIFO, not a regular file; cannot be read");
+    std::vector<RouteCmd> cmds;
+    EXPECT_FALSE(Route_Load("fifo.txt", &cmds, &err));
 }
 
 TEST(ReplayFormat, written_runs_read_back_as_the_same_steps) {
