@@ -72,10 +72,15 @@ static void BroadPhase_Bucket() {
     SlotGrid_Build(&_grid, _xy, _n_body, BROADPHASE_CELL);
 }
 
-void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode) {
+void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list, int count) {
     _mode = mode;
     _n_body = 0;
-    for (int s = 0; s < n; s++) {
+    for (int k = 0; list && k < count; k++) {
+        if (k + 8 < count) __builtin_prefetch(slots[list[k + 8]]);
+        Entity* e = slots[list[k]];
+        if (e && (e->flags & mode)) BroadPhase_Add(slots, list[k]);
+    }
+    for (int s = 0; !list && s < n; s++) {
         if (s + 16 < n) __builtin_prefetch(slots[s + 16]);  // a pointer chase a slot: ask early
         if (slots[s] && (slots[s]->flags & mode)) BroadPhase_Add(slots, s);
     }

@@ -15,8 +15,9 @@
 // Which stage the bodies serve; also the flag an entity needs to take part.
 enum BroadPhaseMode { BroadPhase_Collision = EntityFlag_Collision, BroadPhase_Overlap = EntityFlag_Overlap };
 
-// Takes every entity of the n slots that has the mode's flag.
-void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode);
+// Takes every entity of the n slots that has the mode's flag; with `list`, only the `count` slots it
+// names (in increasing order; the caller knows that no other slot has the flag).
+void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list, int count);
 // Bodies so far, in slot order; registrations during the stage add more.
 int BroadPhase_Bodies();
 int BroadPhase_Slot(int body);

@@ -95,7 +95,7 @@ void Entity_Draw(Entity* e, int x, int y) {
 }
 
 void Entity_Process(Entity* b, int ft) {
-    b->flags &= ~EntityFlag_Moved;
+    if (b->flags & EntityFlag_Moved) b->flags &= ~EntityFlag_Moved;  // a still record stays clean in cache
     if (b->proc) b->proc(b, ft);
 }
 

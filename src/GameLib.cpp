@@ -46,6 +46,8 @@ static int* _sorted_flag = nullptr;
 static int _sorted_flag_res = 0;
 static int* _kept_id = nullptr;
 static int _kept_id_res = 0;
+static int* _order = nullptr;  // the new order: the old slot of each
+static int _order_res = 0;
 
 // Light marking's index of the registered entities' positions. It is trusted only from the
 // behaviour walk to the end of the post-process walk of one step, where every position that can
@@ -75,7 +77,24 @@ static int _light_near_res = 0;
 static Entity** _light_list = nullptr;
 static int _light_list_res = 0;
 
+// The step's copy of what the stages look up in every slot, so that they need not visit every
+// record again: gathered after the game's logic hook and kept equal to the entities until the
+// post-process walk ends (their own behaviour and motion, the two entities of each contact, new
+// registrations, compactions and the ordering are followed). `_rec_on` while it is trusted.
+struct GameLibSlot {
+    float x, y;
+    int flags, zorder;
+};
+static GameLibSlot* _rec = nullptr;
+static int _rec_res = 0;
+static int _rec_on = 0;
+static int* _rec_list = nullptr;
+static int _rec_list_res = 0;
+static GameLibSlot* _rec_tmp = nullptr;
+static int _rec_tmp_res = 0;
+
 static void GameLib_Relight(Entity* e);
+static void GameLib_Record(int i);
 
 static void GameLib_MarkAdd(int slot);
 
@@ -154,6 +173,10 @@ void GameLib_AddEntity(Entity* e) {
     _entity[_n_entities] = e;
     _entity_flag[_n_entities] = 1;
     _n_entities++;
+    if (_rec_on) {
+        if (!GAMELIB_RESERVE(_rec, _rec_res, _n_entities + 1)) abort();
+        GameLib_Record(_n_entities - 1);
+    }
     if (_mark_state == 2) GameLib_MarkAdd(_n_entities - 1);
     if (_building)
         e->flags |= EntityFlag_UpdateLight;
@@ -213,6 +236,7 @@ void GameLib_Compactate() {
             _entity[j] = _entity[i];
             _entity_flag[j] = _entity_flag[i];
             if (_mark_state == 2) _mark_id[j] = _mark_id[i];
+            if (_rec_on) _rec[j] = _rec[i];
         }
         j++;
     }
@@ -227,7 +251,7 @@ void GameLib_DelEnts() {
     }
     _n_entities = 0;
     if (_mark_state == 2) _mark_state = 1;
-    _clears++;
+    _clears++;  // copies of slots to come are taken as they are registered
 }
 
 void GameLib_ForEachEnt(int (*func)(Entity* ent)) {
@@ -246,7 +270,12 @@ int GameLib_StepLength() { return _ft; }
 long GameLib_ScratchBytes() {
     return BroadPhase_Bytes() + static_cast<long>(_depth_res) * sizeof(GameLibDepth) +
            static_cast<long>(_kept_res + _moved_res + _sorted_flag_res) * sizeof(int) +
-           static_cast<long>(_sorted_res) * sizeof(Entity*);
+           static_cast<long>(_sorted_res) * sizeof(Entity*) +
+           static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
+           static_cast<long>(_mark_xy_res) * sizeof(float) +
+           static_cast<long>(_mark_ent_res) * sizeof(Entity*) +
+           static_cast<long>(_mark_id_res + _order_res + _kept_id_res + _rec_list_res) * sizeof(int) +
+           SlotGrid_Bytes(&_mark_grid);
 }
 void GameLib_UsePairwise(int on) { _pairwise = on; }
 int GameLib_Pairwise() { return _pairwise; }
@@ -269,6 +298,8 @@ void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) 
     _n_entities = n;
     _entities_lock = lock;
     _entities_compactate = pending;
+    _rec_on = 0;  // every slot is another now
+    if (_mark_state == 2) _mark_state = 1;
 }
 
 // ---- view ----
@@ -317,6 +348,48 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
     *counter += Time_GetTime() - start;
 }
 
+static inline void GameLib_Record(int i) {
+    const Entity* e = _entity[i];
+    GameLibSlot* r = &_rec[i];
+    if (!e) {
+        r->x = r->y = NAN;
+        r->flags = 0;
+        r->zorder = 0;
+        return;
+    }
+    r->x = e->pos[0];
+    r->y = e->pos[1];
+    r->flags = e->flags;
+    r->zorder = e->zorder;
+}
+
+static void GameLib_RecordAll() {
+    if (_pairwise || !GAMELIB_RESERVE(_rec, _rec_res, _n_entities_res + 1)) {
+        _rec_on = 0;
+        return;
+    }
+    for (int i = 0; i < _n_entities; i++) {
+        GameLib_Ahead(i);
+        GameLib_Record(i);
+    }
+    _rec_on = 1;
+}
+
+// Slot i may have changed: copy it again.
+static void GameLib_Refresh(int i) {
+    if (_rec_on && i >= 0 && i < _n_entities) GameLib_Record(i);
+}
+
+// The slots whose copy has any of `flags`, in order, into _rec_list; their count.
+static int GameLib_RecordsWith(int flags) {
+    if (!GAMELIB_RESERVE(_rec_list, _rec_list_res, _n_entities + 1)) abort();
+    int n = 0;
+    for (int i = 0; i < _n_entities; i++) {
+        if (_rec[i].flags & flags) _rec_list[n++] = i;
+    }
+    return n;
+}
+
 static void GameLib_MarkBegin() {
     _mark_state = _pairwise ? 0 : 1;
     _mark_scans = 0;
@@ -338,12 +411,19 @@ static void GameLib_MarkBuild() {
     // An entity marked already stays marked until the next frame: only the others need finding.
     int ids = 0;
     for (int i = 0; i < n; i++) {
-        GameLib_Ahead(i);
         Entity* e = _entity[i];
         _mark_id[i] = -1;
-        if (!e || (e->flags & EntityFlag_UpdateLight)) continue;
-        _mark_xy[2 * ids] = e->pos[0];
-        _mark_xy[2 * ids + 1] = e->pos[1];
+        if (_rec_on) {
+            // Marks set since the copy leave an entity in the index: it is only marked again.
+            if (!e || (_rec[i].flags & EntityFlag_UpdateLight)) continue;
+            _mark_xy[2 * ids] = _rec[i].x;
+            _mark_xy[2 * ids + 1] = _rec[i].y;
+        } else {
+            GameLib_Ahead(i);
+            if (!e || (e->flags & EntityFlag_UpdateLight)) continue;
+            _mark_xy[2 * ids] = e->pos[0];
+            _mark_xy[2 * ids + 1] = e->pos[1];
+        }
         _mark_ent[ids] = e;
         _mark_id[i] = ids++;
     }
@@ -382,17 +462,30 @@ static void GameLib_Hot(int i, int j) {
 
 static void GameLib_StageProc() {
     if (_gameproc) _gameproc();
+    GameLib_RecordAll();
     GameLib_MarkBegin();
     for (int i = 0; i < _n_entities; i++) {
         GameLib_Ahead(i);
         if (!_entity[i]) continue;
         GameLib_Hot(i, -1);
-        Entity_Process(_entity[i], _ft);
+        Entity* e = _entity[i];
+        Entity_Process(e, _ft);
+        if (!e->proc) continue;  // only a behaviour changes a record here
+        GameLib_Refresh(i);
         GameLib_MarkFollow(i);
     }
 }
 
 static int GameLib_Collides(const Entity* e) { return e->flags & EntityFlag_Collision; }
+
+static void GameLib_BroadBegin(BroadPhaseMode mode) {
+    if (_rec_on) {
+        int n = GameLib_RecordsWith(mode);
+        BroadPhase_Begin(_entity, _n_entities, mode, _rec_list, n);
+    } else {
+        BroadPhase_Begin(_entity, _n_entities, mode, nullptr, 0);
+    }
+}
 
 // One ordered pair of a collision pass; with `stop` set, a pair that collides is halted.
 static int GameLib_CollidePair(Entity* a, Entity* b, int stop) {
@@ -443,6 +536,8 @@ static int GameLib_CollisionPassBroad(int stop) {
                 collided |= hit;
                 if (!hit && !hooked) continue;
                 again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+                GameLib_Refresh(i);
+                GameLib_Refresh(after);
                 GameLib_MarkFollow(i);
                 GameLib_MarkFollow(after);
             }
@@ -456,7 +551,7 @@ static int GameLib_CollisionPass(int stop) {
 }
 
 static void GameLib_StageCollision() {
-    if (!_pairwise) BroadPhase_Begin(_entity, _n_entities, BroadPhase_Collision);
+    if (!_pairwise) GameLib_BroadBegin(BroadPhase_Collision);
     int passes = 0;
     int collided;
     do {
@@ -480,7 +575,7 @@ static void GameLib_OverlapPairwise() {
 }
 
 static void GameLib_OverlapBroad() {
-    BroadPhase_Begin(_entity, _n_entities, BroadPhase_Overlap);
+    GameLib_BroadBegin(BroadPhase_Overlap);
     BroadPhase_PassBegin();
     for (int ba = 0; ba < BroadPhase_Bodies(); ba++) {
         int i = BroadPhase_Slot(ba);
@@ -500,6 +595,8 @@ static void GameLib_OverlapBroad() {
                 GameLib_Hot(i, after);
                 Entity_Overlaps(a, b);
                 again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+                GameLib_Refresh(i);
+                GameLib_Refresh(after);
                 GameLib_MarkFollow(i);
                 GameLib_MarkFollow(after);
             }
@@ -538,6 +635,11 @@ static void GameLib_BubbleByDepth() {
                 _mark_id[i - 1] = _mark_id[i];
                 _mark_id[i] = f;
             }
+            if (_rec_on) {
+                GameLibSlot r = _rec[i - 1];
+                _rec[i - 1] = _rec[i];
+                _rec[i] = r;
+            }
             last = i;
         }
         n = last;
@@ -566,22 +668,28 @@ static void GameLib_SortByDepth() {
     if (n < 2) return;
     if (!GAMELIB_RESERVE(_depth, _depth_res, n) || !GAMELIB_RESERVE(_kept, _kept_res, n) ||
         !GAMELIB_RESERVE(_moved, _moved_res, n) || !GAMELIB_RESERVE(_sorted, _sorted_res, n) ||
-        !GAMELIB_RESERVE(_sorted_flag, _sorted_flag_res, n) || !GAMELIB_RESERVE(_kept_id, _kept_id_res, n)) {
+        !GAMELIB_RESERVE(_sorted_flag, _sorted_flag_res, n) || !GAMELIB_RESERVE(_kept_id, _kept_id_res, n) ||
+        !GAMELIB_RESERVE(_order, _order_res, n)) {
         GameLib_BubbleByDepth();
         return;
     }
     int nk = 0, nm = 0, sorted = 1;
     for (int i = 0; i < n; i++) {
-        GameLib_Ahead(i);
         GameLibDepth* d = &_depth[i];
-        d->z = _entity[i]->zorder;
-        d->y = _entity[i]->pos[1];
+        if (_rec_on) {
+            d->z = _rec[i].zorder;
+            d->y = _rec[i].y;
+        } else {
+            GameLib_Ahead(i);
+            d->z = _entity[i]->zorder;
+            d->y = _entity[i]->pos[1];
+        }
         d->slot = i;
         if (std::isnan(d->y)) {  // NaN keys do not compare: only the bubble sort says where they go
             GameLib_BubbleByDepth();
             return;
         }
-        if (i > 0 && GameLib_DrawsAfter(_entity[i - 1], _entity[i])) sorted = 0;
+        if (i > 0 && (d[-1].z > d->z || (d[-1].z == d->z && d[-1].y > d->y))) sorted = 0;
     }
     if (sorted) return;
     for (int i = 0; i < n; i++) {
@@ -610,9 +718,15 @@ static void GameLib_SortByDepth() {
         } else {
             from = _moved[b++];
         }
+        _order[k] = from;
         _sorted[k] = _entity[from];
         _sorted_flag[k] = _entity_flag[from];
         _kept_id[k] = _mark_state == 2 ? _mark_id[from] : -1;
+    }
+    if (_rec_on) {  // the copies follow their slots
+        if (!GAMELIB_RESERVE(_rec_tmp, _rec_tmp_res, n)) abort();
+        for (int k = 0; k < n; k++) _rec_tmp[k] = _rec[_order[k]];
+        memcpy(_rec, _rec_tmp, sizeof(GameLibSlot) * n);
     }
     for (int k = 0; k < n; k++) {
         _entity[k] = _sorted[k];
@@ -635,10 +749,13 @@ static void GameLib_StagePostProc() {
         Entity* e = _entity[i];
         GameLib_Hot(i, -1);
         Entity_PostProcess(e, _ft);
+        if (!e->postproc && !(e->flags & EntityFlag_Moved)) continue;  // it stood still
+        GameLib_Refresh(i);
         GameLib_MarkFollow(i);
         if (e->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(e);
     }
     GameLib_MarkEnd();
+    _rec_on = 0;
     if (_gamepostproc) _gamepostproc();
 }
 
@@ -815,6 +932,7 @@ void GameLib_Iluminate() {
 void GameLib_UpdateIlumination() {
     _lights_ready = 0;
     if (_mark_state == 2) _mark_state = 1;  // marks cleared: find all again
+    _rec_on = 0;
     for (int i = 0; i < _n_entities; i++) {
         Entity* e = _entity[i];
         if (!e || !(e->flags & EntityFlag_UpdateLight)) continue;

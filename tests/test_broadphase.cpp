@@ -165,8 +165,12 @@ static void OverlapOnce(Entity* self, Entity* other) {
 static void (*const kOverlapHooks[])(Entity*, Entity*) = {OverlapDelete, OverlapSpawn, OverlapMove,
                                                           OverlapOnce};
 
+// A behaviour may change anything of its own entity.
 static void ProcKick(Entity* e, int) {
     if (Pick(3) == 0) vec2_set(e->vel, Uniform(-6, 6), Uniform(-6, 6));
+    if (Pick(12) == 0) e->pos[Pick(2)] += Uniform(-30, 30);
+    if (Pick(12) == 0) e->flags ^= Pick(2) ? EntityFlag_Collision : EntityFlag_Overlap;
+    if (Pick(12) == 0) e->zorder = Pick(3) - 1;
     if (Pick(40) == 0) Spawn(e);
     if (Pick(60) == 0) GameLib_DelEntity(e);
 }
