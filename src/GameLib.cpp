@@ -22,7 +22,8 @@ static int _n_entities = 0;
 static int _n_entities_res = 0;
 static int _entities_lock = 0;
 static int _entities_compactate = 0;
-static int _building = 0;  // between GameLib_BeginBuild and GameLib_EndBuild
+static int _first_removed = 0;  // no slot before it awaits removal: compaction starts there
+static int _building = 0;       // between GameLib_BeginBuild and GameLib_EndBuild
 
 static int _game_pos[2] = {0, 0};
 static int _game_size[2] = {0, 0};
@@ -46,8 +47,10 @@ static int* _sorted_flag = nullptr;
 static int _sorted_flag_res = 0;
 static int* _kept_id = nullptr;
 static int _kept_id_res = 0;
-static int* _order = nullptr;  // the new order: the old slot of each
-static int _order_res = 0;
+static GameLibDepth* _saved_depth = nullptr;
+static int _saved_depth_res = 0;
+static unsigned char* _is_moved = nullptr;  // zero but during a sort
+static int _is_moved_res = 0;
 
 // Light marking's index of the registered entities' positions. It is trusted only from the
 // behaviour walk to the end of the post-process walk of one step, where every position that can
@@ -203,6 +206,7 @@ int GameLib_UnrefEntity(Entity* e) {
         _entity[i] = nullptr;
         _entity_flag[i] = 0;
     }
+    if (!_entities_compactate || i < _first_removed) _first_removed = i;
     _entities_compactate = 1;
     GameLib_EntityUpdateLight(e);
     return i;
@@ -222,8 +226,8 @@ int GameLib_DelEntity(Entity* e) {
 
 void GameLib_Compactate() {
     if (!_entities_compactate) return;
-    int j = 0;
-    for (int i = 0; i < _n_entities; i++) {
+    int j = _first_removed < _n_entities ? _first_removed : _n_entities;
+    for (int i = j; i < _n_entities; i++) {
         if ((!_entity[i] || _entity_flag[i] < 0) && _mark_state == 2 && _mark_id[i] >= 0) {
             SlotGrid_Drop(&_mark_grid, _mark_id[i]);  // the record may come back as another entity
         }
@@ -274,8 +278,8 @@ long GameLib_ScratchBytes() {
            static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
            static_cast<long>(_mark_xy_res) * sizeof(float) +
            static_cast<long>(_mark_ent_res) * sizeof(Entity*) +
-           static_cast<long>(_mark_id_res + _order_res + _kept_id_res + _rec_list_res) * sizeof(int) +
-           SlotGrid_Bytes(&_mark_grid);
+           static_cast<long>(_mark_id_res + _kept_id_res + _rec_list_res) * sizeof(int) + _is_moved_res +
+           static_cast<long>(_saved_depth_res) * sizeof(GameLibDepth) + SlotGrid_Bytes(&_mark_grid);
 }
 void GameLib_UsePairwise(int on) { _pairwise = on; }
 int GameLib_Pairwise() { return _pairwise; }
@@ -298,6 +302,7 @@ void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) 
     _n_entities = n;
     _entities_lock = lock;
     _entities_compactate = pending;
+    _first_removed = 0;
     _rec_on = 0;  // every slot is another now
     if (_mark_state == 2) _mark_state = 1;
 }
@@ -660,6 +665,44 @@ static int GameLib_DepthCompare(const void* p, const void* q) {
     return GameLib_DepthAfter(a, b) ? 1 : (GameLib_DepthAfter(b, a) ? -1 : 0);
 }
 
+static int GameLib_ReserveMoved(int n) {
+    int old = _is_moved_res;
+    if (!GAMELIB_RESERVE(_is_moved, _is_moved_res, n)) return 0;
+    if (_is_moved_res > old) memset(_is_moved + old, 0, _is_moved_res - old);
+    return 1;
+}
+
+// Slot `to` takes what slot `from` holds: entity, state, mark id, copy and sort key.
+static inline void GameLib_SlotMove(int to, int from) {
+    _entity[to] = _entity[from];
+    _entity_flag[to] = _entity_flag[from];
+    if (_mark_state == 2) _mark_id[to] = _mark_id[from];
+    if (_rec_on) _rec[to] = _rec[from];
+    _depth[to] = _depth[from];
+}
+
+static inline void GameLib_SlotSave(int b, int from) {
+    _sorted[b] = _entity[from];
+    _sorted_flag[b] = _entity_flag[from];
+    _kept_id[b] = _mark_state == 2 ? _mark_id[from] : -1;
+    if (_rec_on) _rec_tmp[b] = _rec[from];
+    _saved_depth[b] = _depth[from];
+}
+
+static inline void GameLib_SlotRestore(int to, int b) {
+    _entity[to] = _sorted[b];
+    _entity_flag[to] = _sorted_flag[b];
+    if (_mark_state == 2) _mark_id[to] = _kept_id[b];
+    if (_rec_on) _rec[to] = _rec_tmp[b];
+    _depth[to] = _saved_depth[b];
+}
+
+// Puts the slots in the order of `order` (old slot of each new one).
+static void GameLib_Permute(const int* order, int n) {
+    for (int k = 0; k < n; k++) GameLib_SlotSave(k, order[k]);
+    for (int k = 0; k < n; k++) GameLib_SlotRestore(k, k);
+}
+
 // The bubble sort's result in about one sweep when few entities are out of place: a sorted run is
 // kept, the misplaced (arrivals at the end, bodies that moved past their neighbours) are sorted
 // apart and merged in.
@@ -669,11 +712,12 @@ static void GameLib_SortByDepth() {
     if (!GAMELIB_RESERVE(_depth, _depth_res, n) || !GAMELIB_RESERVE(_kept, _kept_res, n) ||
         !GAMELIB_RESERVE(_moved, _moved_res, n) || !GAMELIB_RESERVE(_sorted, _sorted_res, n) ||
         !GAMELIB_RESERVE(_sorted_flag, _sorted_flag_res, n) || !GAMELIB_RESERVE(_kept_id, _kept_id_res, n) ||
-        !GAMELIB_RESERVE(_order, _order_res, n)) {
+        !GAMELIB_RESERVE(_saved_depth, _saved_depth_res, n) || !GameLib_ReserveMoved(n) ||
+        (_rec_on && !GAMELIB_RESERVE(_rec_tmp, _rec_tmp_res, n))) {
         GameLib_BubbleByDepth();
         return;
     }
-    int nk = 0, nm = 0, sorted = 1;
+    int nm = 0, sorted = 1, first = 0;
     for (int i = 0; i < n; i++) {
         GameLibDepth* d = &_depth[i];
         if (_rec_on) {
@@ -689,50 +733,60 @@ static void GameLib_SortByDepth() {
             GameLib_BubbleByDepth();
             return;
         }
-        if (i > 0 && (d[-1].z > d->z || (d[-1].z == d->z && d[-1].y > d->y))) sorted = 0;
+        if (sorted && i > 0 && (d[-1].z > d->z || (d[-1].z == d->z && d[-1].y > d->y))) {
+            sorted = 0;
+            first = i;
+        }
     }
     if (sorted) return;
-    for (int i = 0; i < n; i++) {
-        if (nk == 0 || !GameLib_DepthAfter(&_depth[_kept[nk - 1]], &_depth[i])) {
-            _kept[nk++] = i;
-        } else if (nk >= 2 && !GameLib_DepthAfter(&_depth[_kept[nk - 2]], &_depth[i])) {
-            _moved[nm++] = _kept[nk - 1];  // the last kept one is the stranger: it jumped ahead
-            _kept[nk - 1] = i;
-        } else {
-            _moved[nm++] = i;
+    // Split into a sorted run, kept in place, and the misplaced. Only the last two kept matter:
+    // when the newcomer fits after the one before the last, the last is the stranger.
+    int top = first - 1, second = first - 2, m0 = n;
+    for (int i = first; i < n; i++) {
+        if (!GameLib_DepthAfter(&_depth[top], &_depth[i])) {
+            second = top;
+            top = i;
+            continue;
         }
+        int out = i;
+        if (second >= 0 && !GameLib_DepthAfter(&_depth[second], &_depth[i])) {
+            out = top;
+            top = i;
+        }
+        _moved[nm++] = out;
+        _is_moved[out] = 1;
+        if (out < m0) m0 = out;
     }
     if (nm > n / 4) {  // far from sorted: sort it all
-        for (int i = 0; i < n; i++) _kept[i] = i;
-        qsort(_kept, n, sizeof(int), GameLib_DepthCompare);
-        nk = n;
-        nm = 0;
-    } else {
-        qsort(_moved, nm, sizeof(int), GameLib_DepthCompare);
-    }
-    int a = 0, b = 0;
-    for (int k = 0; k < n; k++) {
-        int from;
-        if (b == nm || (a < nk && !GameLib_DepthAfter(&_depth[_kept[a]], &_depth[_moved[b]]))) {
-            from = _kept[a++];
-        } else {
-            from = _moved[b++];
+        for (int i = 0; i < n; i++) {
+            _kept[i] = i;
+            _is_moved[i] = 0;
         }
-        _order[k] = from;
-        _sorted[k] = _entity[from];
-        _sorted_flag[k] = _entity_flag[from];
-        _kept_id[k] = _mark_state == 2 ? _mark_id[from] : -1;
+        qsort(_kept, n, sizeof(int), GameLib_DepthCompare);
+        GameLib_Permute(_kept, n);
+        return;
     }
-    if (_rec_on) {  // the copies follow their slots
-        if (!GAMELIB_RESERVE(_rec_tmp, _rec_tmp_res, n)) abort();
-        for (int k = 0; k < n; k++) _rec_tmp[k] = _rec[_order[k]];
-        memcpy(_rec, _rec_tmp, sizeof(GameLibSlot) * n);
+    qsort(_moved, nm, sizeof(int), GameLib_DepthCompare);
+    for (int b = 0; b < nm; b++) GameLib_SlotSave(b, _moved[b]);
+    // The kept close up from the first misplaced on; then the misplaced are merged in from the end,
+    // so that slots before both the first misplaced and its new place are never touched.
+    int w = m0;
+    for (int i = m0; i < n; i++) {
+        if (_is_moved[i]) {
+            _is_moved[i] = 0;
+            continue;
+        }
+        if (w != i) GameLib_SlotMove(w, i);
+        w++;
     }
-    for (int k = 0; k < n; k++) {
-        _entity[k] = _sorted[k];
-        _entity_flag[k] = _sorted_flag[k];
+    int a = n - nm - 1, k = n - 1;
+    for (int b = nm - 1; b >= 0; k--) {
+        if (a >= 0 && GameLib_DepthAfter(&_depth[a], &_saved_depth[b])) {
+            GameLib_SlotMove(k, a--);
+        } else {
+            GameLib_SlotRestore(k, b--);
+        }
     }
-    if (_mark_state == 2) memcpy(_mark_id, _kept_id, sizeof(int) * n);
 }
 
 static void GameLib_Order() {
