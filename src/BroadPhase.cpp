@@ -76,12 +76,12 @@ void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* lis
     _mode = mode;
     _n_body = 0;
     for (int k = 0; list && k < count; k++) {
-        if (k + 8 < count) __builtin_prefetch(slots[list[k + 8]]);
+        if (k + 32 < count) __builtin_prefetch(slots[list[k + 32]]);
         Entity* e = slots[list[k]];
         if (e && (e->flags & mode)) BroadPhase_Add(slots, list[k]);
     }
     for (int s = 0; !list && s < n; s++) {
-        if (s + 16 < n) __builtin_prefetch(slots[s + 16]);  // a pointer chase a slot: ask early
+        if (s + 48 < n) __builtin_prefetch(slots[s + 48]);  // a pointer chase a slot: ask early
         if (slots[s] && (slots[s]->flags & mode)) BroadPhase_Add(slots, s);
     }
     _tracked = n;

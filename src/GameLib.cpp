@@ -1,5 +1,6 @@
 #include "GameLib.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,10 +88,12 @@ static int _light_list_res = 0;
 struct GameLibSlot {
     float x, y;
     int flags, zorder;
+    int busy;  // the post-process walk has work with it: a hook, an animation, a speed or a move
 };
 static GameLibSlot* _rec = nullptr;
 static int _rec_res = 0;
 static int _rec_on = 0;
+static int _rec_upto = 0;
 static int* _rec_list = nullptr;
 static int _rec_list_res = 0;
 static GameLibSlot* _rec_tmp = nullptr;
@@ -117,11 +120,15 @@ static constexpr float GAMELIB_DRAW_MARGIN = 128.0f;
 static constexpr float GAMELIB_MARK_CELL = 32.0f;
 // Marks scan the registry while the scans of a step stay this short; then they build the index.
 static constexpr int GAMELIB_MARK_SCAN_BUDGET = 8192;
-static constexpr int GAMELIB_AHEAD = 16;
+static constexpr int GAMELIB_AHEAD = 48;
 
 // The walks chase a pointer per slot: ask for the record a few slots ahead early.
 static inline void GameLib_Ahead(int i) {
-    if (i + GAMELIB_AHEAD < _n_entities) __builtin_prefetch(_entity[i + GAMELIB_AHEAD]);
+    if (i + GAMELIB_AHEAD >= _n_entities) return;
+    const char* e = reinterpret_cast<const char*>(_entity[i + GAMELIB_AHEAD]);
+    __builtin_prefetch(e);
+    __builtin_prefetch(e + 64);
+    __builtin_prefetch(e + 128);  // the hooks
 }
 static constexpr float GAMELIB_LIGHT_CELL = 32.0f;
 
@@ -360,29 +367,26 @@ static inline void GameLib_Record(int i) {
         r->x = r->y = NAN;
         r->flags = 0;
         r->zorder = 0;
+        r->busy = 1;
         return;
     }
     r->x = e->pos[0];
     r->y = e->pos[1];
     r->flags = e->flags;
     r->zorder = e->zorder;
+    r->busy = e->postproc || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
+              (e->flags & EntityFlag_Moved);
 }
 
-static void GameLib_RecordAll() {
-    if (_pairwise || !GAMELIB_RESERVE(_rec, _rec_res, _n_entities_res + 1)) {
-        _rec_on = 0;
-        return;
-    }
-    for (int i = 0; i < _n_entities; i++) {
-        GameLib_Ahead(i);
-        GameLib_Record(i);
-    }
-    _rec_on = 1;
+// The copy is taken by the behaviour walk as it goes: slots from `_rec_upto` on are not copied yet.
+static void GameLib_RecordBegin() {
+    _rec_on = !_pairwise && GAMELIB_RESERVE(_rec, _rec_res, _n_entities_res + 1);
+    _rec_upto = 0;
 }
 
 // Slot i may have changed: copy it again.
 static void GameLib_Refresh(int i) {
-    if (_rec_on && i >= 0 && i < _n_entities) GameLib_Record(i);
+    if (_rec_on && i >= 0 && i < _n_entities && i < _rec_upto) GameLib_Record(i);
 }
 
 // The slots whose copy has any of `flags`, in order, into _rec_list; their count.
@@ -418,7 +422,7 @@ static void GameLib_MarkBuild() {
     for (int i = 0; i < n; i++) {
         Entity* e = _entity[i];
         _mark_id[i] = -1;
-        if (_rec_on) {
+        if (_rec_on && i < _rec_upto) {
             // Marks set since the copy leave an entity in the index: it is only marked again.
             if (!e || (_rec[i].flags & EntityFlag_UpdateLight)) continue;
             _mark_xy[2 * ids] = _rec[i].x;
@@ -467,18 +471,20 @@ static void GameLib_Hot(int i, int j) {
 
 static void GameLib_StageProc() {
     if (_gameproc) _gameproc();
-    GameLib_RecordAll();
+    GameLib_RecordBegin();
     GameLib_MarkBegin();
     for (int i = 0; i < _n_entities; i++) {
         GameLib_Ahead(i);
-        if (!_entity[i]) continue;
-        GameLib_Hot(i, -1);
         Entity* e = _entity[i];
-        Entity_Process(e, _ft);
-        if (!e->proc) continue;  // only a behaviour changes a record here
-        GameLib_Refresh(i);
-        GameLib_MarkFollow(i);
+        if (e) {
+            GameLib_Hot(i, -1);
+            Entity_Process(e, _ft);
+        }
+        if (_rec_on) GameLib_Record(i);
+        _rec_upto = i + 1;
+        if (e && e->proc) GameLib_MarkFollow(i);  // only a behaviour moves its entity here
     }
+    _rec_upto = INT_MAX;
 }
 
 static int GameLib_Collides(const Entity* e) { return e->flags & EntityFlag_Collision; }
@@ -799,7 +805,14 @@ static void GameLib_Order() {
 
 static void GameLib_StagePostProc() {
     for (int i = 0; i < _n_entities; i++) {
-        GameLib_Ahead(i);
+        if (_rec_on) {
+            // Entity_PostProcess leaves a record without hook, animation or speed as it was.
+            int ahead = i + GAMELIB_AHEAD;
+            if (ahead < _n_entities && _rec[ahead].busy) __builtin_prefetch(_entity[ahead]);
+            if (!_rec[i].busy) continue;
+        } else {
+            GameLib_Ahead(i);
+        }
         Entity* e = _entity[i];
         GameLib_Hot(i, -1);
         Entity_PostProcess(e, _ft);
