@@ -311,7 +311,7 @@ extern "C" SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* src, int freesrc) {
             if (at + (comp == 6 ? 16 : 12) <= size) {
                 rm = Platform_LE(file + at, 4), gm = Platform_LE(file + at + 4, 4),
                 bm = Platform_LE(file + at + 8, 4);
-                if (comp == 6 || hsize >= 56) am = at + 16 <= size ? Platform_LE(file + at + 12, 4) : 0;
+                am = (comp == 6 || hsize >= 56) && at + 16 <= size ? Platform_LE(file + at + 12, 4) : 0;
             }
         }
         long stride = ((w * bits + 31) / 32) * 4;
