@@ -120,13 +120,25 @@ static void TestBmp() {
         SDL_FreeSurface(got);
     }
 
-    // What the screenshot writes reads back the same.
+    // What the screenshot writes reads back the same, through a file or a block of memory; a block
+    // too small takes what fits and the write fails.
     SDL_Surface* shot = SDL_CreateRGBSurface(0, 3, 2, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
     for (int i = 0; i < 24; i++) static_cast<Uint8*>(shot->pixels)[i] = static_cast<Uint8>(i * 10);
     CHECK(SDL_SaveBMP_RW(shot, SDL_RWFromFile("/shot.bmp", "wb"), 1) == 0, "screenshot written");
     s = SDL_LoadBMP_RW(SDL_RWFromFile("/shot.bmp", "rb"), 1);
     CHECK(s && Pixels(s) == Pixels(shot), "screenshot reads back");
     SDL_FreeSurface(s);
+    Bytes mem(200);
+    SDL_RWops* rw = SDL_RWFromMem(mem.data(), static_cast<int>(mem.size()));
+    CHECK(SDL_SaveBMP_RW(shot, rw, 0) == 0, "screenshot into memory");
+    mem.resize(rw->seek(rw, 0, RW_SEEK_CUR));
+    rw->close(rw);
+    CHECK(mem.size() == 54 + 24, "screenshot's size");
+    s = Load(mem);
+    CHECK(s && Pixels(s) == Pixels(shot), "screenshot from memory reads back");
+    SDL_FreeSurface(s);
+    Bytes small(60);
+    CHECK(SDL_SaveBMP_RW(shot, SDL_RWFromMem(small.data(), 60), 1) != 0, "screenshot into too little memory");
     SDL_FreeSurface(shot);
 }
 
