@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "GameEnts.h"
+#include "GameLib.h"
+
 // The engine reports bad files on standard output; a fuzzer run would drown in them.
 inline void Fuzz_QuietStdout() {
     if (!freopen("/dev/null", "w", stdout)) abort();
@@ -43,6 +46,16 @@ inline void Fuzz_InRepository(void (*init)()) {
     if (!getcwd(old, sizeof(old)) || chdir(GAME_SOURCE_DIR) != 0) abort();
     init();
     if (chdir(old) != 0) abort();
+}
+
+// The window (small, offscreen), the catalogue with the game's own pictures, no sound device.
+inline void Fuzz_InitWorld() {
+    // Sounds started faster than real time would pile up on a device's channels.
+    setenv("SDL_AUDIODRIVER", "umbra-fuzz-none", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!GameLib_Init(64, 64, "fuzz", 60)) abort();
+    GameLib_SetSize(640, 480, 60);  // the game's view, culled as in play; the window is small
+    GameEnts_Init();
 }
 
 // A private folder on tmpfs, removed when the fuzzer ends.
