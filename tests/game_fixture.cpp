@@ -46,8 +46,8 @@ static const char* const _sounds[] = {"Hit_Hurt10", "Powerup10",  "Powerup30",  
 
 void GameTest::DrainMixer() {
     std::vector<Uint8> buf(1 << 20);
-    Audio_MixerCallback(nullptr, buf.data(), static_cast<int>(buf.size()));
-    Audio_MixerCallback(nullptr, buf.data(), static_cast<int>(buf.size()));
+    MixLocked(buf.data(), static_cast<int>(buf.size()));
+    MixLocked(buf.data(), static_cast<int>(buf.size()));
 }
 
 void GameTest::SetUp() {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "Anim.h"
 #include "test_support.h"
 
@@ -54,4 +58,38 @@ TEST(Animation, player_restarts_and_only_animations_keep_time) {
     AnimPlay_SetAnim(&p, a);
     EXPECT_EQ(p.time_ms, 0);
     EXPECT_EQ(p.img, nullptr);
+}
+
+// 24.8 days of one animation reach the top of a 32-bit millisecond count; the frame goes on from
+// where it was instead of overflowing.
+TEST(Animation, a_player_running_for_weeks_keeps_its_frame_sequence) {
+    OpenTestWindow();
+    Anim a = LoadStrip(64, 2, 3);  // 333 ms a frame, 666 a cycle
+    AnimPlay p;
+    AnimPlay_SetAnim(&p, a);
+    p.time_ms = INT_MAX - 10;
+    int ms = INT_MAX - 10;
+    for (int step = 0; step < 100; step++) {
+        AnimPlay_IncTime(&p, 16);
+        ms = (ms % 666 + 16) % 666;  // the phase, counted apart
+        ASSERT_GE(p.time_ms, 0);
+        EXPECT_EQ(Anim_Frame(a, p.time_ms), ms / 333) << step;
+    }
+}
+
+// Counts that would divide by zero later are refused when the strip is loaded.
+TEST(Animation, strips_that_cannot_play_are_refused_with_one_line) {
+    OpenTestWindow();
+    struct Case {
+        int w, frames;
+        float fps;
+    } cases[] = {{64, 0, 3}, {64, -1, 3}, {64, 2, 0}, {64, 2, -5}, {64, 2, 1001}, {64, 2, NAN}, {3, 4, 3}};
+    for (const Case& c : cases) {
+        StdoutCapture cap;
+        EXPECT_EQ(LoadStrip(c.w, c.frames, c.fps), nullptr) << c.frames << " at " << c.fps;
+        std::string out = cap.Finish();
+        EXPECT_EQ(out.rfind("Anim_LoadAnim: ", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+    EXPECT_NE(LoadStrip(4, 4, 1000), nullptr);  // one-pixel frames of 1 ms still play
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Audio.h"
@@ -23,7 +24,7 @@ class MixerTest : public ::testing::Test {
     }
     std::vector<int16_t> Mix(int frames) {
         std::vector<int16_t> out(frames * 2, 123);
-        Audio_MixerCallback(nullptr, reinterpret_cast<Uint8*>(out.data()), frames * 4);
+        MixLocked(reinterpret_cast<Uint8*>(out.data()), frames * 4);
         return out;
     }
     int Active() {
@@ -61,6 +62,25 @@ TEST_F(MixerTest, volumes_one_and_zero_play_on_the_left_only) {
     EXPECT_EQ(out[1], 0);
     EXPECT_EQ(out[2], (-1000 * 255) >> 8);
     EXPECT_EQ(out[3], 0);
+}
+
+// Volumes outside 0 to 1 take the nearer end, and NaN is silence (the conversion to a byte would
+// otherwise be undefined).
+TEST_F(MixerTest, volumes_out_of_range_or_nan_are_clamped) {
+    AudioSnd snd = Sound({1000});
+    const float nan = std::nanf("");
+    struct Case {
+        float vol;
+        int16_t out;
+    } cases[] = {{1.0f, 996}, {0.5f, 496}, {2.0f, 996},    {1e30f, 996},
+                 {-0.5f, 0},  {nan, 0},    {-INFINITY, 0}, {INFINITY, 996}};
+    for (const Case& c : cases) {
+        Audio_PlaySound(snd, c.vol, c.vol);
+        std::vector<int16_t> out = Mix(1);
+        EXPECT_EQ(out[0], c.out) << c.vol;
+        EXPECT_EQ(out[1], c.out) << c.vol;
+        Mix(1);
+    }
 }
 
 TEST_F(MixerTest, a_sound_of_one_buffer_ends_in_one_call_and_recycles_in_the_next) {
@@ -139,7 +159,7 @@ TEST(SoundLoader, chunks_claiming_gigabytes_load_only_what_the_file_holds) {
         if (!snd) continue;  // refused is as good as read short
         Audio_PlaySound(snd, 1.0f, 1.0f);
         std::vector<int16_t> out(2 * 1024);
-        Audio_MixerCallback(nullptr, reinterpret_cast<Uint8*>(out.data()), static_cast<int>(out.size() * 2));
+        MixLocked(reinterpret_cast<Uint8*>(out.data()), static_cast<int>(out.size() * 2));
         EXPECT_EQ(Audio_CountPlaying(snd), 0) << name << ": the whole sound fits one buffer";
     }
 }

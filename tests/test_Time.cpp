@@ -36,3 +36,11 @@ TEST(Clock, pause_returns_only_after_its_target) {
         EXPECT_GT(waited, pausa > 0 ? pausa : 0) << pausa;
     }
 }
+
+// Counted from the program's start, not the machine's: milliseconds taken as 32-bit numbers (the
+// barrel's drag sound) then last 24 days of play, however long the machine has been up.
+TEST(Clock, starts_near_zero_when_the_program_starts) {
+    int64_t now = Time_GetTime();
+    EXPECT_GE(now, 0);
+    EXPECT_LT(now, 600 * 1000000LL) << "a test program runs for minutes, not more";
+}

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game_process.h"
+#include "e2e_support.h"
 
 static constexpr int kRate = 44100;
 
@@ -61,24 +61,25 @@ static std::vector<size_t> Plays(const std::vector<int>& stereo, const std::vect
     return starts;
 }
 
-TEST_F(GameProcess, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_silent_at_rest) {
+TEST_F(E2eGame, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_silent_at_rest) {
     LinkAssets();
     // The player starts against the barrel: a walking push, slower than the barrel's friction.
     WriteFile("data/level_00.txt",
               "14 3\n. . . . . . . . . . . . . . \nS1B . . . . . . . . . . . . \n"
               ". . . . . . . . . . . . . . \n");
-    setenv("SDL_DISKAUDIOFILE", (dir_path() + "/audio.raw").c_str(), 1);
-    StartGame({}, "disk");
+    setenv("SDL_DISKAUDIOFILE", (dir->path + "/audio.raw").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);  // kept by StartGame
+    StartGame();
     Key("space");
-    Sleep(1000);  // standing beside the barrel: nothing may sound
+    E2e_Sleep(1000);  // standing beside the barrel: nothing may sound
     struct stat st;
     ASSERT_EQ(stat("audio.raw", &st), 0) << ReadFile("game.log");
     size_t push_from = static_cast<size_t>(st.st_size) / 4;
     Key("Right", 2500);
-    Sleep(500);
+    E2e_Sleep(500);
     Key("Escape");  // to the title
     Key("Escape");
-    EXPECT_EQ(WaitExit(game, 10000), 0) << ReadFile("game.log");
+    EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
     game = -1;
 
     std::string wav = ReadFile(std::string(GAME_SOURCE_DIR) + "/data/Explosion16.wav");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <SDL.h>
 
@@ -64,6 +65,8 @@ TEST(ReplayFormat, rejects_a_bad_line_naming_file_and_line) {
         {"12 RR\n", "bad.txt:1: ", "named twice"},
         {"12\n", "bad.txt:1: ", "found 1 words"},
         {"12 R L\n", "bad.txt:1: ", "found 3 words"},
+        // 20 000 lines of a million steps once ran out of memory: the whole replay is capped too
+        {"1000000 R\n1 L\n", "bad.txt:2: ", "passes 1000000 steps in all"},
     };
     for (const BadReplayCase& c : cases) {
         std::vector<uint8_t> steps;
@@ -72,6 +75,25 @@ TEST(ReplayFormat, rejects_a_bad_line_naming_file_and_line) {
         EXPECT_EQ(err.rfind(c.where, 0), 0u) << c.text << " -> " << err;
         EXPECT_NE(err.find(c.what), std::string::npos) << c.text << " -> " << err;
     }
+}
+
+// The proof of 200 kB that exhausted memory, read from a file; a FIFO in a proof's place is refused
+// instead of blocking the tools.
+TEST(ReplayFormat, hostile_files_are_refused_naming_file_and_line) {
+    ScratchDir dir("replay-hostile");
+    std::string big;
+    for (int i = 0; i < 20000; i++) big += "1000000 R\n";
+    WriteFile("big.txt", big);
+    ASSERT_EQ(mkfifo("fifo.txt", 0644), 0);
+    std::vector<uint8_t> steps;
+    std::string err;
+    EXPECT_FALSE(Replay_Load("big.txt", &steps, &err));
+    EXPECT_EQ(err, "big.txt:2: the replay passes 1000000 steps in all");
+    EXPECT_LE(steps.size(), 1000000u);
+    EXPECT_FALSE(Replay_Load("fifo.txt", &steps, &err));
+    EXPECT_EQ(err, "fifo.txt is a FIFO, not a regular file; cannot be read");
+    std::vector<RouteCmd> cmds;
+    EXPECT_FALSE(Route_Load("fifo.txt", &cmds, &err));
 }
 
 TEST(ReplayFormat, written_runs_read_back_as_the_same_steps) {
@@ -100,6 +122,7 @@ TEST(RouteFormat, reads_each_command) {
         {"push 5 3 to 5 0", RouteOp_Push, {5, 3, 5, 0}},
         {"wait 30", RouteOp_Wait, {30}},
         {"save 2", RouteOp_Save, {2}},
+        {"shot 0 3.5", RouteOp_Shot, {0, 3.5f}},
     };
     for (const RouteCase& c : cases) {
         std::vector<RouteCmd> cmds;
@@ -126,6 +149,7 @@ TEST(RouteFormat, rejects_a_bad_command_naming_file_and_line) {
         {"wait 0", "not a count"},
         {"wait 1.5", "not a count"},
         {"save", "want \"save N\""},
+        {"shot 1", "want \"shot X Y\""},
         {"jump 1 2", "not a command"},
     };
     for (const auto& c : cases) {
@@ -398,6 +422,7 @@ TEST_F(LevelFixture, pilot_reports_a_route_that_cannot_be_played) {
         {blocked, "push 2 1 to 5 1\n", "the barrel is stuck at (3.1, 1)"},
         {LANE, "walk 3 1\n", "the stop (3, 1) is in the lane of the shooter at (3, 0)"},
         {CORRIDOR, "walk 2 1\nsave 2\n", "save point 2 was not touched (route line 2)"},
+        {CORRIDOR, "shot 3 1\n", "no shooter on (3, 1)"},
     };
     for (const RouteFailCase& c : cases) {
         Level(c.level);
@@ -407,6 +432,22 @@ TEST_F(LevelFixture, pilot_reports_a_route_that_cannot_be_played) {
         LevelOutcome outcome = Pilot_Play(Route(c.route), 0, VERIFY_MAX_STEPS, &keys, &why);
         EXPECT_NE(outcome, LevelOutcome_Exit) << c.route;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.route << " -> " << why;
+    }
+}
+
+TEST_F(LevelFixture, pilot_waits_until_the_shooters_arrow_has_struck) {
+    // The shooter fires at the barrel; after "shot" it has been seen firing and no arrow is in the air.
+    Level("8 3\n# # # # # # # #\n> . . B . S1. #\nr r r r r r r r\n");
+    for (unsigned seed = 1; seed <= 5; seed++) {
+        ASSERT_TRUE(LevelSim_Start(0, 1, seed));
+        std::vector<uint8_t> keys;
+        std::string why;
+        EXPECT_EQ(Pilot_Play(Route("shot 0 1\n"), 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Playing);
+        EXPECT_EQ(why, "the route ended before the exit") << seed;
+        EXPECT_TRUE(LevelSim_Entities(Ent_Arrow).empty()) << seed;
+        // The first arrow leaves within 30 steps and needs 9 more to reach the barrel.
+        EXPECT_GE(keys.size(), 9u) << seed;
+        EXPECT_LE(keys.size(), 30u + 61u) << seed;
     }
 }
 

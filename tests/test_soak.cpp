@@ -19,7 +19,7 @@ TEST_F(GameTest, an_hour_of_arrows_allocates_nothing_once_warm) {
     int records_warm = 0, channels_warm = 0, most_entities = 0, most_arrows = 0;
     for (int step = 1; step <= 60 * kMinute; step++) {
         GameLib_ProcLoop();
-        Audio_MixerCallback(nullptr, mix.data(), static_cast<int>(mix.size()));
+        MixLocked(mix.data(), static_cast<int>(mix.size()));
         most_entities = std::max(most_entities, GameLib_EntityCount());
         if (step % 7 == 0) most_arrows = std::max(most_arrows, static_cast<int>(OfType(Ent_Arrow).size()));
         if (step == 10 * kMinute) {

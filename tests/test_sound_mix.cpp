@@ -31,8 +31,7 @@ class SoundMix : public ::testing::Test {
         std::vector<Sint16> buf(2 * 1024);
         int loudest = 0;
         for (bool playing = true; playing;) {
-            Audio_MixerCallback(nullptr, reinterpret_cast<Uint8*>(buf.data()),
-                                2 * static_cast<int>(buf.size()));
+            MixLocked(reinterpret_cast<Uint8*>(buf.data()), 2 * static_cast<int>(buf.size()));
             for (Sint16 s : buf) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
             playing = false;
             for (int k : mix) playing = playing || Audio_CountPlaying(sounds[k]) > 0;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Audio.h"
 #include "GameLib.h"
 
 // No display and no sound card needed: a real GL context offscreen and an audio device that plays
@@ -95,6 +96,12 @@ std::string MakeWav16(const std::vector<int16_t>& samples) {
         data.push_back(static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF));
     }
     return MakeWav(44100, 1, 16, data);
+}
+
+void MixLocked(void* stream, int bytes) {
+    SDL_LockAudio();
+    Audio_MixerCallback(nullptr, static_cast<Uint8*>(stream), bytes);
+    SDL_UnlockAudio();
 }
 
 void OpenTestWindow() {

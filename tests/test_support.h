@@ -24,6 +24,10 @@ std::string MakeWav(int rate, int channels, int bits, const std::vector<uint8_t>
 // Mono 16-bit 44100 Hz samples.
 std::string MakeWav16(const std::vector<int16_t>& samples);
 
+// Runs the mixer on a buffer of the test's own, under the device's lock as the device itself would:
+// the device stays open (paused), and a callback it still had under way must not overlap ours.
+void MixLocked(void* stream, int bytes);
+
 // Opens the offscreen window once for the whole test program (640 x 480, 60 steps).
 void OpenTestWindow();
 

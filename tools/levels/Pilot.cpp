@@ -37,7 +37,8 @@ static constexpr int SAFE_HOLD = 30;        // steps a stop must stay safe after
 static constexpr int WAIT_LIMIT = 1800;     // steps to wait for a window before giving up
 static constexpr int STALL_LIMIT = 120;     // steps without progress that mean stuck
 static constexpr float ARRIVED = 1.0f;
-static constexpr float PUSH_GAP = 3.0f;  // between player and barrel when a push begins
+static constexpr float STEER_DEAD = 0.75f;  // no key is pressed for a smaller error on an axis
+static constexpr float PUSH_GAP = 3.0f;     // between player and barrel when a push begins
 
 static float Pilot_Len(float x, float y) { return std::sqrt(x * x + y * y); }
 static float Pilot_CellCentre(float c) { return c * GAMEMAP_CELL + GAMEMAP_CELL / 2.0f; }
@@ -216,10 +217,10 @@ static unsigned Pilot_Steer(const Entity* p, PilotPoint to) {
     float ex = to.x - (p->pos[0] + p->vel[0] * c);
     float ey = to.y - (p->pos[1] + p->vel[1] * c);
     unsigned keys = 0;
-    if (ex > 0.75f) keys |= LevelKey_Right;
-    if (ex < -0.75f) keys |= LevelKey_Left;
-    if (ey > 0.75f) keys |= LevelKey_Down;
-    if (ey < -0.75f) keys |= LevelKey_Up;
+    if (ex > STEER_DEAD) keys |= LevelKey_Right;
+    if (ex < -STEER_DEAD) keys |= LevelKey_Left;
+    if (ey > STEER_DEAD) keys |= LevelKey_Down;
+    if (ey < -STEER_DEAD) keys |= LevelKey_Up;
     return keys;
 }
 
@@ -228,8 +229,11 @@ static int Pilot_Goto(PilotPoint to) {
     int since = 0;
     for (;;) {
         Entity* p = LevelSim_Player();
-        float d = Pilot_Len(to.x - p->pos[0], to.y - p->pos[1]);
-        if (d < ARRIVED && Pilot_Len(p->vel[0], p->vel[1]) < 0.01f) return 1;
+        float dx = to.x - p->pos[0], dy = to.y - p->pos[1];
+        float d = Pilot_Len(dx, dy);
+        // Steering gives up within STEER_DEAD on each axis, so that square counts as arrived too.
+        int close = d < ARRIVED || (std::fabs(dx) <= STEER_DEAD && std::fabs(dy) <= STEER_DEAD);
+        if (close && Pilot_Len(p->vel[0], p->vel[1]) < 0.01f) return 1;
         if (d < best - 0.5f) {
             best = d;
             since = 0;
@@ -251,11 +255,10 @@ static int Pilot_StopIsSafe(PilotPoint at) {
     return 1;
 }
 
-// Waits for a window in which no arrow it knows of can meet the walk, then walks it.
+// Waits for a window in which no arrow it knows of can meet the walk, then walks it. The window
+// covers the whole walk, so only its last stop, where the pilot then idles, must be out of lanes.
 static int Pilot_Walk(const std::vector<PilotPoint>& path) {
-    for (PilotPoint p : path) {
-        if (!Pilot_StopIsSafe(p)) return 0;
-    }
+    if (!Pilot_StopIsSafe(path.back())) return 0;
     for (int waited = 0;; waited++) {
         Entity* p = LevelSim_Player();
         if (Pilot_PlanSafe(Pilot_Plan({p->pos[0], p->pos[1]}, path))) break;
@@ -346,6 +349,34 @@ static int Pilot_Push(PilotPoint from, PilotPoint to) {
     return Pilot_Settle(barrel, dir);
 }
 
+// ---- reading a shooter ----
+
+// Is an arrow of shooter `s` still flying?
+static int Pilot_ArrowOut(const PilotShooter& s) {
+    for (Entity* a : LevelSim_Entities(Ent_Arrow)) {
+        float dx = a->pos[0] - s.e->pos[0], dy = a->pos[1] - s.e->pos[1];
+        if (std::fabs(dx * s.dir[1] - dy * s.dir[0]) < 1.0f && dx * s.dir[0] + dy * s.dir[1] > 0.0f) return 1;
+    }
+    return 0;
+}
+
+// Stands still until the shooter on `at` is seen firing and that arrow has hit something: the
+// moment a player who reads the rhythm picks to move, with a whole period before the next arrow.
+static int Pilot_AwaitShot(PilotPoint at) {
+    const PilotShooter* s = nullptr;
+    for (const PilotShooter& t : _shooters) {
+        if (Pilot_Len(t.e->pos[0] - at.x, t.e->pos[1] - at.y) < 10.0f) s = &t;
+    }
+    if (!s) return Pilot_Fail("no shooter on " + Pilot_Cell(at.x, at.y));
+    int seen = s->last_fire;
+    for (int waited = 0; s->last_fire == seen || Pilot_ArrowOut(*s); waited++) {
+        if (waited > WAIT_LIMIT)
+            return Pilot_Fail("the shooter on " + Pilot_Cell(at.x, at.y) + " never fired");
+        if (!Pilot_Step(0)) return 0;
+    }
+    return 1;
+}
+
 // ---- playing a route ----
 
 static int Pilot_Command(const RouteCmd& cmd) {
@@ -366,6 +397,7 @@ static int Pilot_Command(const RouteCmd& cmd) {
                 if (!Pilot_Step(0)) return 0;
             }
             return 1;
+        case RouteOp_Shot: return Pilot_AwaitShot({Pilot_CellCentre(a[0]), Pilot_CellCentre(a[1])});
         case RouteOp_Save:
             if (game_level_point == static_cast<int>(a[0])) return 1;
             return Pilot_Fail("save point " + std::to_string(static_cast<int>(a[0])) + " was not touched");

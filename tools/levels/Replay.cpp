@@ -1,11 +1,13 @@
 #include "Replay.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "LevelSim.h"
+#include "SafeFile.h"
 
 static const char REPLAY_LETTERS[] = "UDLRZXJC";
 static const unsigned REPLAY_BITS[] = {LevelKey_Up, LevelKey_Down, LevelKey_Left, LevelKey_Right,
@@ -70,6 +72,10 @@ static int Replay_ParseLine(const std::string& line, std::vector<uint8_t>* steps
     long count;
     unsigned keys;
     if (!Replay_ParseCount(words[0], &count, why) || !Replay_ParseKeys(words[1], &keys, why)) return 0;
+    if (static_cast<long>(steps->size()) + count > REPLAY_MAX_STEPS) {
+        *why = "the replay passes " + std::to_string(REPLAY_MAX_STEPS) + " steps in all";
+        return 0;
+    }
     steps->insert(steps->end(), count, static_cast<uint8_t>(keys));
     return 1;
 }
@@ -92,14 +98,15 @@ int Replay_Parse(const std::string& text, const std::string& name, std::vector<u
 }
 
 int Replay_ReadText(const std::string& path, std::string* text, std::string* err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *err = path + ": cannot be read";
+    char why[512];
+    size_t size = 0;
+    unsigned char* buf = SafeFile_ReadAll(path.c_str(), REPLAY_MAX_FILE, &size, nullptr, why, sizeof(why));
+    if (!buf) {
+        *err = std::string(why) + "; cannot be read";
         return 0;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
+    text->assign(reinterpret_cast<const char*>(buf), size);
+    free(buf);
     return 1;
 }
 

@@ -11,12 +11,17 @@
 
 // A run longer than this is a typo, not a proof (it is about 4.6 hours of play).
 static constexpr long REPLAY_MAX_RUN = 1000000;
+// So is a whole replay longer than that; the cap keeps a hostile file from exhausting memory.
+static constexpr long REPLAY_MAX_STEPS = REPLAY_MAX_RUN;
+// Replays and routes are a few kB; a file larger than this is not one.
+static constexpr size_t REPLAY_MAX_FILE = 16 << 20;
 
 // Parses replay text; `name` only labels the error, "name:line: what". Returns 1 on success.
 int Replay_Parse(const std::string& text, const std::string& name, std::vector<uint8_t>* steps,
                  std::string* err);
 int Replay_Load(const std::string& path, std::vector<uint8_t>* steps, std::string* err);
-// A whole text file, for the replay and route readers; 0 with *err naming the file if unreadable.
+// A whole text file, for the replay and route readers; 0 with *err naming the file if unreadable,
+// not a regular file or larger than REPLAY_MAX_FILE.
 int Replay_ReadText(const std::string& path, std::string* text, std::string* err);
 
 // The runs of `steps` as replay text, after `header` (each of its lines becomes a comment).

@@ -18,7 +18,7 @@ static int Route_Number(const std::string& word, float max, float* out, std::str
     return 1;
 }
 
-// The numbers of words[first..]: whole counts for wait and save, cells for walk and push.
+// The numbers of words[first..]: whole counts for wait and save, cells for walk, push and shot.
 static int Route_Numbers(const std::vector<std::string>& words, size_t first, RouteCmd* cmd,
                          std::string* why) {
     int whole = cmd->op == RouteOp_Wait || cmd->op == RouteOp_Save;
@@ -63,6 +63,14 @@ static int Route_ParseLine(const std::vector<std::string>& words, RouteCmd* cmd,
         }
         return Route_Numbers(words, 1, cmd, why);
     }
+    if (op == "shot") {
+        cmd->op = RouteOp_Shot;
+        if (words.size() != 3) {
+            *why = "want \"shot X Y\"";
+            return 0;
+        }
+        return Route_Numbers(words, 1, cmd, why);
+    }
     if (op == "wait" || op == "save") {
         cmd->op = op == "wait" ? RouteOp_Wait : RouteOp_Save;
         if (words.size() != 2) {
@@ -71,7 +79,7 @@ static int Route_ParseLine(const std::vector<std::string>& words, RouteCmd* cmd,
         }
         return Route_Numbers(words, 1, cmd, why);
     }
-    *why = "\"" + op + "\" is not a command (want walk, push, wait or save)";
+    *why = "\"" + op + "\" is not a command (want walk, push, wait, save or shot)";
     return 0;
 }
 

@@ -4,6 +4,7 @@
 //   push X Y to X2 Y2     push the barrel on (X, Y) straight to (X2, Y2), or until a hole takes it
 //   wait N                stand still for N steps
 //   save N                save point N was just touched; the rest must also win from a retry there
+//   shot X Y              wait until the shooter on (X, Y) fires and that arrow has hit something
 // Read by record-replay and verify-levels.
 #ifndef ROUTE_H
 #define ROUTE_H
@@ -11,11 +12,11 @@
 #include <string>
 #include <vector>
 
-enum RouteOp { RouteOp_Walk, RouteOp_Push, RouteOp_Wait, RouteOp_Save };
+enum RouteOp { RouteOp_Walk, RouteOp_Push, RouteOp_Wait, RouteOp_Save, RouteOp_Shot };
 
 struct RouteCmd {
     RouteOp op;
-    std::vector<float> args;  // cells for walk and push, the count for wait and save
+    std::vector<float> args;  // cells for walk, push and shot, the count for wait and save
     int line;
 };
 

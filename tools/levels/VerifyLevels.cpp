@@ -10,7 +10,7 @@
 #include "Route.h"
 #include "Verify.h"
 
-static constexpr int VERIFY_MIN_LEVELS = 12;
+static constexpr int VERIFY_MIN_LEVELS = 24;
 
 static int VerifyLevels_One(int level, int last, int seeds) {
     std::string why;
