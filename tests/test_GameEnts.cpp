@@ -4,7 +4,6 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Time.h"
 #include "game_fixture.h"
 #include "main.h"
 
@@ -167,11 +166,9 @@ TEST_F(GameTest, the_player_dies_on_spikes_in_lava_and_by_an_arrow) {
 
 // A walking push is slower than the barrel's friction, so it is stopped again in the step it moves.
 TEST_F(GameTest, a_barrel_drags_while_it_is_pushed_and_is_silent_at_rest) {
-    // The spacing counts from 0 ms, the clock's start, so a program must be 250 ms old to drag.
-    while (Time_GetTime() < 300000) SDL_Delay(10);
     WriteLevel(0, "8 1", {"S1B . . . . . . "});
     Start(0, 1);
-    Hold("", 30);
+    Hold("", 30);  // also takes the world's clock, which starts at 0, past the first 250 ms
     EXPECT_EQ(Playing(snd_drag), 0);
     Entity* barrel = OfType(Ent_Barrel)[0];
     float from = barrel->pos[0];
