@@ -24,18 +24,22 @@ int64_t Platform_CounterFreq() { return 1000000; }
 // The page's figures for the benchmark: frames drawn, and frames slower than the frame loop's cap,
 // in which logic steps are lost.
 EM_JS(void, Platform_CountFrame, (double gap_ms), {
-    var s = Module.umbraFrames || (Module.umbraFrames = {frames : 0, slow : 0, worst : 0});
+    var s = Module.umbraFrames || (Module.umbraFrames = {frames : 0, slow : 0, worst : 0, lost : 0});
     s.frames++;
-    if (gap_ms > 50) s.slow++;
+    if (gap_ms > 50) s.slow++, s.lost += gap_ms - 50;
     if (gap_ms > s.worst) s.worst = gap_ms;
 });
 
-// Hands control back to the browser, which draws the canvas and runs its events meanwhile.
+// Waits for the browser's next display frame, which shows the canvas: frames drawn faster than the
+// display only queue up in the browser's (here software) GL and come out as stalls.
+EM_ASYNC_JS(void, Platform_WaitFrame, (), { await new Promise(function(r) { requestAnimationFrame(r); }); });
+
+// Hands control back to the browser, which shows the canvas and runs its events meanwhile.
 void Platform_Yield() {
     double now = emscripten_get_now();
     if (_last_frame_ms > 0.0) Platform_CountFrame(now - _last_frame_ms);
     _last_frame_ms = now;
-    emscripten_sleep(0);
+    Platform_WaitFrame();
 }
 
 void Platform_BeforeVideo() {}

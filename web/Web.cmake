@@ -1,11 +1,6 @@
 # The browser build (emcmake cmake): the game's modules over the browser platform, the page, and the
 # data folder packed beside it. Included from the top CMakeLists.txt instead of the desktop targets.
-set(WEB_SOURCES
-  src/Time.cpp src/Util.cpp src/Draw.cpp src/FontData.cpp src/Input.cpp src/Audio.cpp
-  src/Anim.cpp src/Entity.cpp src/GameLib.cpp src/GameEnts.cpp src/GameMap.cpp src/SafeFile.cpp src/main.cpp
-  src/SlotGrid.cpp src/BroadPhase.cpp src/Platform_web.cpp src/Display.cpp src/Gamepad.cpp)
-
-add_executable(game ${WEB_SOURCES})
+add_executable(game ${GAME_MODULES} src/main.cpp src/Platform_web.cpp)
 target_include_directories(game PRIVATE src)
 set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(game PRIVATE -O2)
@@ -20,6 +15,5 @@ set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pr
 file(GLOB WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${WEB_DATA})
 
-add_custom_command(TARGET game POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
-          ${CMAKE_BINARY_DIR}/index.html)
+# Copied whenever it changes (CMake configures again then).
+configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

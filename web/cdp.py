@@ -28,7 +28,7 @@ def find_chromium():
 class Browser:
     """Headless Chromium with one page, driven over the DevTools pipe (fd 3 in, fd 4 out)."""
 
-    def __init__(self, width=800, height=600):
+    def __init__(self, width=800, height=700):
         self.profile = tempfile.mkdtemp(prefix="umbra-chromium-")
         to_child_r, self._to_child = os.pipe()
         self._from_child, from_child_w = os.pipe()

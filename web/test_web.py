@@ -58,6 +58,41 @@ def expect_text(img, text, x, y, what):
     print("ok: %s shows %r at (%d, %d)" % (what, text, x, y))
 
 
+def read_bmp(path):
+    """A 32-bit BMP of ours: rows top first of (r, g, b, a), by the file's masks if it has them."""
+    import struct
+    d = open(path, "rb").read()
+    off, hsize, w, h, _, bpp, comp = struct.unpack("<IIiiHHI", d[10:34])
+    masks = struct.unpack("<IIII", d[54:70]) if comp == 3 and hsize >= 56 else (0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    if bpp != 32:
+        raise ValueError("%s: %d bits a pixel" % (path, bpp))
+
+    def part(px, mask):
+        shift = (mask & -mask).bit_length() - 1
+        return (px & mask) >> shift
+
+    rows = []
+    for y in range(abs(h)):
+        line = off + (abs(h) - 1 - y if h > 0 else y) * w * 4
+        rows.append([tuple(part(struct.unpack_from("<I", d, line + 4 * x)[0], m) for m in masks) for x in range(w)])
+    return rows
+
+
+def expect_picture(img, path, x0, y0, what):
+    """The picture drawn unscaled at (x0, y0) over black: each pixel its colour times its alpha."""
+    pic = read_bmp(path)
+    bad = []
+    for y, row in enumerate(pic):
+        for x, (r, g, b, a) in enumerate(row):
+            want = tuple(c * a / 255.0 for c in (r, g, b))
+            got = img[y0 + y][x0 + x]
+            if any(abs(gc - wc) > 2 for gc, wc in zip(got, want)):
+                bad.append("(%d, %d) is %s, not %s" % (x0 + x, y0 + y, got, tuple(round(c) for c in want)))
+    if bad:
+        raise AssertionError("%s: %d pixels of %s differ: %s" % (what, len(bad), path, "; ".join(bad[:4])))
+    print("ok: %s shows %s exactly, alpha and all" % (what, os.path.basename(path)))
+
+
 def differing_pixels(a, b):
     return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb) if pa != pb)
 
@@ -77,13 +112,25 @@ def run(build_dir):
         start = time.time()
         start_page(browser, server.url("index.html"))
         print("page drawing %.2f s after the request" % (time.time() - start))
+        # An 800 x 700 window leaves room for the 640 x 480 picture once, below the help line.
+        size = browser.eval("(function(c){return [c.width, c.height, c.clientWidth, c.clientHeight];})"
+                            "(document.getElementById('canvas'))")
+        if size != [640, 480, 640, 480]:
+            raise AssertionError("canvas of %s, not 640 x 480 shown once" % size)
         title = browser.screenshot()
         expect_text(title, "Press [Space] to Start.", 300, 300, "first title")
+        expect_picture(title, os.path.join(ROOT, "data", "logo.bmp"), 170, 100, "first title")
 
         browser.key("Space")
         browser.pump(1.0)
         game = browser.screenshot()
         expect_text(game, "Level: 1.1", 16, 16, "new game")
+        # The game's mixer plays into the page's sound once a key was pressed.
+        audio = browser.eval("typeof SDL !== 'undefined' && SDL.audioContext ? "
+                             "[SDL.audioContext.state, SDL.audio.freq, SDL.audio.channels] : null")
+        if audio != ["running", 44100, 2]:
+            raise AssertionError("sound after the first key: %s, not running at 44100 Hz in stereo" % audio)
+        print("ok: sound runs after the first key")
 
         # Walking: the view follows the figure, so holding a free direction scrolls the room, which
         # changes far more of the canvas than the room's own animations do while it stands.
