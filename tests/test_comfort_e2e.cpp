@@ -204,3 +204,16 @@ TEST_F(E2eGame, an_installed_launcher_plays_from_any_folder_and_keeps_the_save_p
     ASSERT_EQ(system((make + "uninstall > uninstall.log 2>&1").c_str()), 0) << ReadFile("uninstall.log");
     EXPECT_EQ(E2e_Shell("find '" + prefix + "' -type f -o -type l"), "");
 }
+
+TEST_F(E2eGame, sigint_and_sighup_end_the_title_screen_the_same_way) {
+    for (int sig : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        remove("game.save");
+        StartGame();
+        EXPECT_TRUE(ShotUntil(Title));
+        kill(game, sig);
+        EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
+        game = -1;
+        EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8));
+    }
+}

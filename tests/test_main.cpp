@@ -177,3 +177,56 @@ TEST_F(GameTest, game_text_is_coloured_with_a_half_shadow) {
     }
     game_level_reset = 0;
 }
+
+TEST_F(GameTest, progress_reaches_the_disk_once_for_each_change) {
+    WriteLevel(0, "4 1", {"S1S2. E "});
+    WriteLevel(1, "1 1", {"S1"});
+    Start(0, 1);
+    ForgetSavedProgress();  // as a new game does
+    Hold("", 1);
+    EXPECT_EQ(Bytes(ReadFile("game.save")), "00 00 00 00 01 00 00 00 ");
+    remove("game.save");
+    Hold("", 5);
+    EXPECT_NE(access("game.save", F_OK), 0) << "nothing changed, nothing written";
+    Hold("R", 200, [] { return game_level_point == 2; });
+    EXPECT_EQ(Bytes(ReadFile("game.save")), "00 00 00 00 02 00 00 00 ");
+    Hold("R", 200, [] { return game_level_reset == 2; });
+    EXPECT_EQ(Bytes(ReadFile("game.save")), "01 00 00 00 01 00 00 00 ") << "the exit names the next level";
+}
+
+// One world step with R down (held on from the step before, if it was), and Right when `walk`.
+static void StepWithR(bool walk) {
+    for (int k = 0; k < InputKey_Max; k++)
+        if (k != InputKey_Restart) Input_SetKey(static_cast<InputKey>(k), k == InputKey_Right && walk);
+    Input_SetKey(InputKey_Restart, 1);
+    GameLib_ProcLoop();
+}
+
+TEST_F(GameTest, r_rebuilds_the_level_at_its_save_point_once_per_press_and_not_after_the_exit) {
+    WriteLevel(0, "6 1", {"S1. S2. . E "});
+    WriteLevel(1, "1 1", {"S1"});
+    Start(0, 1);
+    Hold("R", 200, [] { return game_level_point == 2; });
+    Hold("R", 10);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_GT(Player()->pos[0], 90);
+    StepWithR(false);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(Player()->pos[0], 80) << "back on save point 2";
+    EXPECT_EQ(game_level_reset, 0);
+    int view[2], next[2];
+    GameLib_GetPos(view);
+    EXPECT_NE(view[0], 0) << "the view stays where it was, as after a death";
+    Hold("", 1);
+    GameLib_GetPos(next);
+    EXPECT_EQ(next[0], view[0] + (80 - 320 - view[0]) / 10) << "and follows the figure from there";
+    StepWithR(true);  // a new press: back to 80 again, then held: the figure walks on
+    EXPECT_EQ(Player()->pos[0], 80);
+    for (int i = 0; i < 20; i++) StepWithR(true);
+    EXPECT_GT(Player()->pos[0], 100);
+    Hold("R", 200, [] { return game_level_reset == 2; });
+    ASSERT_EQ(game_level_reset, 2);
+    StepWithR(false);
+    EXPECT_EQ(game_level_reset, 2) << "after the exit only a key of the eight goes on";
+    EXPECT_EQ(game_level, 1);
+}
