@@ -76,6 +76,7 @@ void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode) {
     _mode = mode;
     _n_body = 0;
     for (int s = 0; s < n; s++) {
+        if (s + 16 < n) __builtin_prefetch(slots[s + 16]);  // a pointer chase a slot: ask early
         if (slots[s] && (slots[s]->flags & mode)) BroadPhase_Add(slots, s);
     }
     _tracked = n;

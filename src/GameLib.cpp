@@ -3,13 +3,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "BroadPhase.h"
 #include "Draw.h"
 #include "Input.h"
+#include "SlotGrid.h"
 #include "Time.h"
 
 int gamelib_debug = 0;
+
+#define GAMELIB_RESERVE(p, res, want) \
+    SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
 
 static Entity** _entity = nullptr;
 static int* _entity_flag = nullptr;
@@ -23,7 +28,56 @@ static int _game_pos[2] = {0, 0};
 static int _game_size[2] = {0, 0};
 static int _ft = 0;
 
-static int _pairwise = 0;  // test every ordered pair: the reference for the broad phase
+static int _pairwise = 0;  // the reference passes and sort, which the fast ones must match
+
+// The ordering's scratch: sort keys of the slots, the kept and the misplaced, the new order.
+struct GameLibDepth {
+    int z;
+    float y;
+    int slot;
+};
+static GameLibDepth* _depth = nullptr;
+static int _depth_res = 0;
+static int *_kept = nullptr, *_moved = nullptr;
+static int _kept_res = 0, _moved_res = 0;
+static Entity** _sorted = nullptr;
+static int _sorted_res = 0;
+static int* _sorted_flag = nullptr;
+static int _sorted_flag_res = 0;
+static int* _kept_id = nullptr;
+static int _kept_id_res = 0;
+
+// Light marking's index of the registered entities' positions. It is trusted only from the
+// behaviour walk to the end of the post-process walk of one step, where every position that can
+// change is followed (motion, and hooks for the entities they are handed); it follows compactions
+// and the ordering through `_mark_id`. `_mark_state`: 0 no index (marks scan the registry), 1 build
+// it when marks pile up, 2 built. `_hot` are the slots whose hooks run now, looked at as they are.
+static SlotGrid _mark_grid = {};
+static float* _mark_xy = nullptr;     // per id: the position it was bucketed at
+static Entity** _mark_ent = nullptr;  // per id: its entity
+static int* _mark_id = nullptr;       // per slot: its id
+static int _mark_xy_res = 0, _mark_ent_res = 0, _mark_id_res = 0;
+static int _mark_state = 0;
+static int _mark_scans = 0;
+static int* _mark_near = nullptr;
+static int _mark_near_res = 0;
+static int _hot[2] = {-1, -1};
+
+// The lights of the registry, bucketed for a frame's lighting while `_lights_ready`.
+static SlotGrid _light_grid = {};
+static int* _light_slot = nullptr;
+static float* _light_xy = nullptr;
+static int _light_slot_res = 0, _light_xy_res = 0, _n_lights = 0;
+static float _light_reach = 0.0f;
+static int _lights_ready = 0;
+static int* _light_near = nullptr;
+static int _light_near_res = 0;
+static Entity** _light_list = nullptr;
+static int _light_list_res = 0;
+
+static void GameLib_Relight(Entity* e);
+
+static void GameLib_MarkAdd(int slot);
 
 static int _running = 0;
 static void (*_gameproc)() = nullptr;
@@ -38,6 +92,16 @@ static int _clears = 0;
 
 static constexpr int GAMELIB_COLLISION_PASSES = 10;
 static constexpr float GAMELIB_DRAW_MARGIN = 128.0f;
+static constexpr float GAMELIB_MARK_CELL = 32.0f;
+// Marks scan the registry while the scans of a step stay this short; then they build the index.
+static constexpr int GAMELIB_MARK_SCAN_BUDGET = 8192;
+static constexpr int GAMELIB_AHEAD = 16;
+
+// The walks chase a pointer per slot: ask for the record a few slots ahead early.
+static inline void GameLib_Ahead(int i) {
+    if (i + GAMELIB_AHEAD < _n_entities) __builtin_prefetch(_entity[i + GAMELIB_AHEAD]);
+}
+static constexpr float GAMELIB_LIGHT_CELL = 32.0f;
 
 int GameLib_Init(int w, int h, const char* title, int fps) {
     if (!Draw_Init(w, h, title, fps)) return 0;
@@ -74,10 +138,6 @@ static void GameLib_Grow() {
         printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
         exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
     }
-    if (!ents || !flags) {
-        printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
-        exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
-    }
     for (int i = 0; i < _n_entities; i++) {
         ents[i] = _entity[i];
         flags[i] = _entity_flag[i];
@@ -94,15 +154,25 @@ void GameLib_AddEntity(Entity* e) {
     _entity[_n_entities] = e;
     _entity_flag[_n_entities] = 1;
     _n_entities++;
+    if (_mark_state == 2) GameLib_MarkAdd(_n_entities - 1);
     if (_building)
         e->flags |= EntityFlag_UpdateLight;
     else
         GameLib_EntityUpdateLight(e);
 }
 
-int GameLib_UnrefEntity(Entity* e) {
+// The slot of e: first the slots whose hooks run now (an entity holds one slot only), then a scan.
+static int GameLib_SlotOf(const Entity* e) {
+    for (int k = 0; k < 2; k++) {
+        if (_hot[k] >= 0 && _hot[k] < _n_entities && _entity[_hot[k]] == e) return _hot[k];
+    }
     int i = 0;
     while (i < _n_entities && _entity[i] != e) i++;
+    return i;
+}
+
+int GameLib_UnrefEntity(Entity* e) {
+    int i = GameLib_SlotOf(e);
     if (i == _n_entities) return -1;
     if (_entities_lock) {
         _entity_flag[i] = -2;
@@ -131,6 +201,9 @@ void GameLib_Compactate() {
     if (!_entities_compactate) return;
     int j = 0;
     for (int i = 0; i < _n_entities; i++) {
+        if ((!_entity[i] || _entity_flag[i] < 0) && _mark_state == 2 && _mark_id[i] >= 0) {
+            SlotGrid_Drop(&_mark_grid, _mark_id[i]);  // the record may come back as another entity
+        }
         if (!_entity[i] || _entity_flag[i] == -2) continue;
         if (_entity_flag[i] == -1) {
             Entity_Destroy(_entity[i]);
@@ -139,6 +212,7 @@ void GameLib_Compactate() {
         if (i > j) {
             _entity[j] = _entity[i];
             _entity_flag[j] = _entity_flag[i];
+            if (_mark_state == 2) _mark_id[j] = _mark_id[i];
         }
         j++;
     }
@@ -152,6 +226,7 @@ void GameLib_DelEnts() {
         if (_entity[i]) Entity_Destroy(_entity[i]);
     }
     _n_entities = 0;
+    if (_mark_state == 2) _mark_state = 1;
     _clears++;
 }
 
@@ -168,7 +243,11 @@ int GameLib_EntityState(int i) { return _entity_flag[i]; }
 int GameLib_Capacity() { return _n_entities_res; }
 int GameLib_Locked() { return _entities_lock; }
 int GameLib_StepLength() { return _ft; }
-long GameLib_ScratchBytes() { return BroadPhase_Bytes(); }
+long GameLib_ScratchBytes() {
+    return BroadPhase_Bytes() + static_cast<long>(_depth_res) * sizeof(GameLibDepth) +
+           static_cast<long>(_kept_res + _moved_res + _sorted_flag_res) * sizeof(int) +
+           static_cast<long>(_sorted_res) * sizeof(Entity*);
+}
 void GameLib_UsePairwise(int on) { _pairwise = on; }
 int GameLib_Pairwise() { return _pairwise; }
 
@@ -238,10 +317,78 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
     *counter += Time_GetTime() - start;
 }
 
+static void GameLib_MarkBegin() {
+    _mark_state = _pairwise ? 0 : 1;
+    _mark_scans = 0;
+    _hot[0] = _hot[1] = -1;
+}
+
+static void GameLib_MarkEnd() {
+    _mark_state = 0;
+    _hot[0] = _hot[1] = -1;
+}
+
+static void GameLib_MarkBuild() {
+    int n = _n_entities;
+    if (!GAMELIB_RESERVE(_mark_xy, _mark_xy_res, 2 * n + 2) ||
+        !GAMELIB_RESERVE(_mark_ent, _mark_ent_res, n + 1) ||
+        !GAMELIB_RESERVE(_mark_id, _mark_id_res, n + 1)) {
+        abort();
+    }
+    // An entity marked already stays marked until the next frame: only the others need finding.
+    int ids = 0;
+    for (int i = 0; i < n; i++) {
+        GameLib_Ahead(i);
+        Entity* e = _entity[i];
+        _mark_id[i] = -1;
+        if (!e || (e->flags & EntityFlag_UpdateLight)) continue;
+        _mark_xy[2 * ids] = e->pos[0];
+        _mark_xy[2 * ids + 1] = e->pos[1];
+        _mark_ent[ids] = e;
+        _mark_id[i] = ids++;
+    }
+    SlotGrid_Build(&_mark_grid, _mark_xy, ids, GAMELIB_MARK_CELL);
+    _mark_state = 2;
+}
+
+// A slot registered while the index is built: loose, wherever its maker puts it.
+static void GameLib_MarkAdd(int slot) {
+    int id = _mark_grid.n_ids;
+    if (!GAMELIB_RESERVE(_mark_ent, _mark_ent_res, id + 1) ||
+        !GAMELIB_RESERVE(_mark_id, _mark_id_res, slot + 1)) {
+        abort();
+    }
+    SlotGrid_Loosen(&_mark_grid, id);
+    _mark_ent[id] = _entity[slot];
+    _mark_id[slot] = id;
+}
+
+// Slot i's hook has run and may have moved it, or cleared its mark: keep the index a superset.
+static void GameLib_MarkFollow(int i) {
+    if (_mark_state != 2 || i < 0 || i >= _n_entities || !_entity[i]) return;
+    int id = _mark_id[i];
+    if (id < 0) {
+        if (!(_entity[i]->flags & EntityFlag_UpdateLight)) GameLib_MarkAdd(i);
+        return;
+    }
+    if (_mark_grid.state[id] != 0) return;  // loose already
+    if (memcmp(_entity[i]->pos, &_mark_xy[2 * id], 2 * sizeof(float)) != 0) SlotGrid_Loosen(&_mark_grid, id);
+}
+
+static void GameLib_Hot(int i, int j) {
+    _hot[0] = i;
+    _hot[1] = j;
+}
+
 static void GameLib_StageProc() {
     if (_gameproc) _gameproc();
+    GameLib_MarkBegin();
     for (int i = 0; i < _n_entities; i++) {
-        if (_entity[i]) Entity_Process(_entity[i], _ft);
+        GameLib_Ahead(i);
+        if (!_entity[i]) continue;
+        GameLib_Hot(i, -1);
+        Entity_Process(_entity[i], _ft);
+        GameLib_MarkFollow(i);
     }
 }
 
@@ -291,9 +438,13 @@ static int GameLib_CollisionPassBroad(int stop) {
                 Entity* b = _entity[after];
                 if (!GameLib_Collides(b)) continue;
                 int hooked = a->collision || b->collision;
+                GameLib_Hot(i, after);
                 int hit = GameLib_CollidePair(a, b, stop);
                 collided |= hit;
-                if (hit || hooked) again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+                if (!hit && !hooked) continue;
+                again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+                GameLib_MarkFollow(i);
+                GameLib_MarkFollow(after);
             }
         }
     }
@@ -332,7 +483,8 @@ static void GameLib_OverlapBroad() {
     BroadPhase_Begin(_entity, _n_entities, BroadPhase_Overlap);
     BroadPhase_PassBegin();
     for (int ba = 0; ba < BroadPhase_Bodies(); ba++) {
-        Entity* a = _entity[BroadPhase_Slot(ba)];
+        int i = BroadPhase_Slot(ba);
+        Entity* a = _entity[i];
         if (!GameLib_Overlaps(a) || a->mass < 0.0f) continue;
         int after = -1, again = 1;
         while (again) {
@@ -344,9 +496,12 @@ static void GameLib_OverlapBroad() {
                 after = BroadPhase_Slot(bb);
                 Entity* b = _entity[after];
                 if (!GameLib_Overlaps(b)) continue;
-                int hooked = a->overlap || b->overlap;
+                if (!a->overlap && !b->overlap) continue;
+                GameLib_Hot(i, after);
                 Entity_Overlaps(a, b);
-                if (hooked) again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+                again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+                GameLib_MarkFollow(i);
+                GameLib_MarkFollow(after);
             }
         }
     }
@@ -364,8 +519,9 @@ static int GameLib_DrawsAfter(const Entity* a, const Entity* b) {
     return a->zorder > b->zorder || (a->zorder == b->zorder && a->pos[1] > b->pos[1]);
 }
 
-// Bubble sort with a shrinking bound: almost free on the nearly sorted registry of a calm step.
-static void GameLib_SortByDepth() {
+// The reference: bubble sort with a shrinking bound. It is stable, so for keys that compare (y not
+// a NaN) it gives exactly what any stable sort by (zorder, y) gives.
+static void GameLib_BubbleByDepth() {
     int n = _n_entities;
     while (n > 0) {
         int last = 0;
@@ -377,18 +533,112 @@ static void GameLib_SortByDepth() {
             int f = _entity_flag[i - 1];
             _entity_flag[i - 1] = _entity_flag[i];
             _entity_flag[i] = f;
+            if (_mark_state == 2) {
+                f = _mark_id[i - 1];
+                _mark_id[i - 1] = _mark_id[i];
+                _mark_id[i] = f;
+            }
             last = i;
         }
         n = last;
     }
 }
 
+// Strictly after in drawing order, then by slot: the order a stable sort leaves.
+static int GameLib_DepthAfter(const GameLibDepth* a, const GameLibDepth* b) {
+    if (a->z != b->z) return a->z > b->z;
+    if (a->y > b->y) return 1;
+    if (b->y > a->y) return 0;
+    return a->slot > b->slot;
+}
+
+static int GameLib_DepthCompare(const void* p, const void* q) {
+    const GameLibDepth* a = &_depth[*static_cast<const int*>(p)];
+    const GameLibDepth* b = &_depth[*static_cast<const int*>(q)];
+    return GameLib_DepthAfter(a, b) ? 1 : (GameLib_DepthAfter(b, a) ? -1 : 0);
+}
+
+// The bubble sort's result in about one sweep when few entities are out of place: a sorted run is
+// kept, the misplaced (arrivals at the end, bodies that moved past their neighbours) are sorted
+// apart and merged in.
+static void GameLib_SortByDepth() {
+    int n = _n_entities;
+    if (n < 2) return;
+    if (!GAMELIB_RESERVE(_depth, _depth_res, n) || !GAMELIB_RESERVE(_kept, _kept_res, n) ||
+        !GAMELIB_RESERVE(_moved, _moved_res, n) || !GAMELIB_RESERVE(_sorted, _sorted_res, n) ||
+        !GAMELIB_RESERVE(_sorted_flag, _sorted_flag_res, n) || !GAMELIB_RESERVE(_kept_id, _kept_id_res, n)) {
+        GameLib_BubbleByDepth();
+        return;
+    }
+    int nk = 0, nm = 0, sorted = 1;
+    for (int i = 0; i < n; i++) {
+        GameLib_Ahead(i);
+        GameLibDepth* d = &_depth[i];
+        d->z = _entity[i]->zorder;
+        d->y = _entity[i]->pos[1];
+        d->slot = i;
+        if (std::isnan(d->y)) {  // NaN keys do not compare: only the bubble sort says where they go
+            GameLib_BubbleByDepth();
+            return;
+        }
+        if (i > 0 && GameLib_DrawsAfter(_entity[i - 1], _entity[i])) sorted = 0;
+    }
+    if (sorted) return;
+    for (int i = 0; i < n; i++) {
+        if (nk == 0 || !GameLib_DepthAfter(&_depth[_kept[nk - 1]], &_depth[i])) {
+            _kept[nk++] = i;
+        } else if (nk >= 2 && !GameLib_DepthAfter(&_depth[_kept[nk - 2]], &_depth[i])) {
+            _moved[nm++] = _kept[nk - 1];  // the last kept one is the stranger: it jumped ahead
+            _kept[nk - 1] = i;
+        } else {
+            _moved[nm++] = i;
+        }
+    }
+    if (nm > n / 4) {  // far from sorted: sort it all
+        for (int i = 0; i < n; i++) _kept[i] = i;
+        qsort(_kept, n, sizeof(int), GameLib_DepthCompare);
+        nk = n;
+        nm = 0;
+    } else {
+        qsort(_moved, nm, sizeof(int), GameLib_DepthCompare);
+    }
+    int a = 0, b = 0;
+    for (int k = 0; k < n; k++) {
+        int from;
+        if (b == nm || (a < nk && !GameLib_DepthAfter(&_depth[_kept[a]], &_depth[_moved[b]]))) {
+            from = _kept[a++];
+        } else {
+            from = _moved[b++];
+        }
+        _sorted[k] = _entity[from];
+        _sorted_flag[k] = _entity_flag[from];
+        _kept_id[k] = _mark_state == 2 ? _mark_id[from] : -1;
+    }
+    for (int k = 0; k < n; k++) {
+        _entity[k] = _sorted[k];
+        _entity_flag[k] = _sorted_flag[k];
+    }
+    if (_mark_state == 2) memcpy(_mark_id, _kept_id, sizeof(int) * n);
+}
+
+static void GameLib_Order() {
+    if (_pairwise) {
+        GameLib_BubbleByDepth();
+    } else {
+        GameLib_SortByDepth();
+    }
+}
+
 static void GameLib_StagePostProc() {
     for (int i = 0; i < _n_entities; i++) {
+        GameLib_Ahead(i);
         Entity* e = _entity[i];
+        GameLib_Hot(i, -1);
         Entity_PostProcess(e, _ft);
+        GameLib_MarkFollow(i);
         if (e->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(e);
     }
+    GameLib_MarkEnd();
     if (_gamepostproc) _gamepostproc();
 }
 
@@ -405,7 +655,7 @@ int GameLib_ProcLoop() {
     GameLib_StageOverlap();
     GameLib_StageEnd(start, &t_over);
 
-    GameLib_SortByDepth();
+    GameLib_Order();
 
     start = GameLib_StageBegin();
     GameLib_StagePostProc();
@@ -427,15 +677,18 @@ void GameLib_DrawLoop() {
     Draw_Clean(0, 0, 0);
     GameLib_Compactate();
     _entities_lock = 1;
+    _lights_ready = 0;  // nothing moves while the entities are drawn
     for (int i = 0; i < _n_entities; i++) {
+        GameLib_Ahead(i);
         Entity* e = _entity[i];
         if (!GameLib_InView(e)) continue;
         if (e->flags & EntityFlag_UpdateLight) {
-            Entity_Iluminate(e, _entity, _n_entities);
+            GameLib_Relight(e);
             e->flags &= ~EntityFlag_UpdateLight;
         }
         Entity_Draw(e, -_game_pos[0], -_game_pos[1]);
     }
+    _lights_ready = 0;
     if (_gamedraw) _gamedraw();
     GameLib_Compactate();
     t_draw += Time_GetTime() - start;
@@ -467,19 +720,33 @@ void GameLib_ProfileTotals(long long* us, int* steps, int* frames) {
 
 // ---- lighting ----
 
+// Marks o when it lies in the square of e's light, edges included.
+static void GameLib_MarkIfNear(const Entity* e, Entity* o) {
+    if (!o) return;
+    float r = e->light[3];
+    if (o->pos[0] >= e->pos[0] - r && o->pos[0] <= e->pos[0] + r && o->pos[1] >= e->pos[1] - r &&
+        o->pos[1] <= e->pos[1] + r) {
+        o->flags |= EntityFlag_UpdateLight;
+    }
+}
+
 void GameLib_EntityUpdateLight(Entity* e) {
     if (!(e->flags & EntityFlag_Light)) {
         e->flags |= EntityFlag_UpdateLight;
         return;
     }
-    float r = e->light[3];
-    for (int i = 0; i < _n_entities; i++) {
-        Entity* o = _entity[i];
-        if (!o) continue;
-        if (o->pos[0] >= e->pos[0] - r && o->pos[0] <= e->pos[0] + r && o->pos[1] >= e->pos[1] - r &&
-            o->pos[1] <= e->pos[1] + r) {
-            o->flags |= EntityFlag_UpdateLight;
-        }
+    // A walk that marks a few times scans; the index pays once a walk marks more.
+    if (_mark_state == 0 || (_mark_state == 1 && (_mark_scans += _n_entities) <= GAMELIB_MARK_SCAN_BUDGET)) {
+        for (int i = 0; i < _n_entities; i++) GameLib_MarkIfNear(e, _entity[i]);
+        return;
+    }
+    if (_mark_state == 1) GameLib_MarkBuild();
+    float r = e->light[3], x = e->pos[0], y = e->pos[1];
+    int n = SlotGrid_Query(&_mark_grid, x - r - 1.0f, y - r - 1.0f, x + r + 1.0f, y + r + 1.0f, &_mark_near,
+                           &_mark_near_res, 0);
+    for (int k = 0; k < n; k++) GameLib_MarkIfNear(e, _mark_ent[_mark_near[k]]);
+    for (int k = 0; k < 2; k++) {
+        if (_hot[k] >= 0 && _hot[k] < _n_entities) GameLib_MarkIfNear(e, _entity[_hot[k]]);
     }
 }
 
@@ -494,19 +761,67 @@ void GameLib_EntitySetLight(Entity* e, float r, float g, float b, float rad) {
     }
 }
 
-void GameLib_Iluminate() {
+static void GameLib_LightsBuild() {
+    _n_lights = 0;
+    _light_reach = 0.0f;
     for (int i = 0; i < _n_entities; i++) {
-        if (_entity[i]) Entity_Iluminate(_entity[i], _entity, _n_entities);
+        GameLib_Ahead(i);
+        const Entity* e = _entity[i];
+        if (!e || !(e->flags & EntityFlag_Light)) continue;
+        if (!GAMELIB_RESERVE(_light_slot, _light_slot_res, _n_lights + 1) ||
+            !GAMELIB_RESERVE(_light_xy, _light_xy_res, 2 * _n_lights + 2)) {
+            abort();
+        }
+        _light_slot[_n_lights] = i;
+        _light_xy[2 * _n_lights] = e->pos[0];
+        _light_xy[2 * _n_lights + 1] = e->pos[1];
+        float r = std::fabs(e->light[3]);
+        if (r > _light_reach) _light_reach = r;
+        _n_lights++;
     }
+    SlotGrid_Build(&_light_grid, _light_xy, _n_lights, GAMELIB_LIGHT_CELL);
+    _lights_ready = 1;
+}
+
+// Entity_Iluminate against the lights that can reach e, in registry order: the others add nothing,
+// so the colour comes out as from the whole registry.
+static void GameLib_Relight(Entity* e) {
+    if (_pairwise || (e->flags & EntityFlag_Light)) {
+        Entity_Iluminate(e, _entity, _n_entities);
+        return;
+    }
+    if (!_lights_ready) GameLib_LightsBuild();
+    float h = _light_reach * 1.0001f + 1.0f, x = e->pos[0], y = e->pos[1];
+    int n = SlotGrid_Query(&_light_grid, x - h, y - h, x + h, y + h, &_light_near, &_light_near_res, 0);
+    for (int i = 1; i < n; i++) {  // few: an insertion sort puts them back in registry order
+        int v = _light_near[i], j = i;
+        for (; j > 0 && _light_near[j - 1] > v; j--) _light_near[j] = _light_near[j - 1];
+        _light_near[j] = v;
+    }
+    if (!GAMELIB_RESERVE(_light_list, _light_list_res, n + 1)) abort();
+    for (int i = 0; i < n; i++) _light_list[i] = _entity[_light_slot[_light_near[i]]];
+    Entity_Iluminate(e, _light_list, n);
+}
+
+void GameLib_Iluminate() {
+    _lights_ready = 0;
+    if (_mark_state == 2) _mark_state = 1;  // marks cleared: find all again
+    for (int i = 0; i < _n_entities; i++) {
+        if (_entity[i]) GameLib_Relight(_entity[i]);
+    }
+    _lights_ready = 0;
 }
 
 void GameLib_UpdateIlumination() {
+    _lights_ready = 0;
+    if (_mark_state == 2) _mark_state = 1;  // marks cleared: find all again
     for (int i = 0; i < _n_entities; i++) {
         Entity* e = _entity[i];
         if (!e || !(e->flags & EntityFlag_UpdateLight)) continue;
-        Entity_Iluminate(e, _entity, _n_entities);
+        GameLib_Relight(e);
         e->flags &= ~EntityFlag_UpdateLight;
     }
+    _lights_ready = 0;
 }
 
 // ---- sound ----

@@ -37,8 +37,9 @@ int GameLib_ProcLoop();
 void GameLib_Begin(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)());
 void GameLib_DrawLoop();
 void GameLib_BreakLoop();
-// 1: the collision and overlap stages test every ordered pair, the slow reference that the broad
-// phase must match bit for bit; 0 (the default): they test the pairs the broad phase finds.
+// 1: the collision and overlap stages test every ordered pair and the ordering bubble-sorts, the
+// slow reference that the broad phase and the fast sort must match bit for bit; 0 (the default):
+// the stages test the pairs the broad phase finds and the ordering merges the misplaced in.
 void GameLib_UsePairwise(int on);
 int GameLib_Pairwise();
 // The profile as the loop prints it when it ends in debug mode.

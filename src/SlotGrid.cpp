@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int SlotGrid_Reserve(void** p, int* res, int want, int size) {
     if (want <= *res) return 1;
@@ -61,25 +62,26 @@ void SlotGrid_Build(SlotGrid* g, const float* xy, int n, float cell) {
         !SLOTGRID_RESERVE(g->loose, g->loose_res, n)) {
         abort();  // the world cannot go on without its index
     }
-    for (int c = 0; c <= cells; c++) g->start[c] = 0;
+    memset(g->start, 0, sizeof(int) * (cells + 1));
     // Counting sort: the bucket's count lands one slot ahead, prefix sums then give the offsets.
+    // `items` holds each point's bucket meanwhile (-1: loose).
     for (int i = 0; i < n; i++) {
         float x = xy[2 * i], y = xy[2 * i + 1];
-        if (!SlotGrid_Finite(x, y)) continue;
-        int c = SlotGrid_Index(y, g->y0, g->inv, g->gh) * g->gw + SlotGrid_Index(x, g->x0, g->inv, g->gw);
-        g->start[c + 1]++;
+        int c = -1;
+        if (SlotGrid_Finite(x, y)) {
+            c = SlotGrid_Index(y, g->y0, g->inv, g->gh) * g->gw + SlotGrid_Index(x, g->x0, g->inv, g->gw);
+            g->start[c + 1]++;
+        }
+        g->loose[i] = c;
     }
     for (int c = 0; c < cells; c++) g->start[c + 1] += g->start[c];
     for (int i = 0; i < n; i++) {
-        float x = xy[2 * i], y = xy[2 * i + 1];
-        if (!SlotGrid_Finite(x, y)) {
-            g->state[i] = 1;
-            g->loose[g->n_loose++] = i;
-            continue;
-        }
-        int c = SlotGrid_Index(y, g->y0, g->inv, g->gh) * g->gw + SlotGrid_Index(x, g->x0, g->inv, g->gw);
-        g->items[g->start[c]++] = i;
-        g->state[i] = 0;
+        int c = g->loose[i];
+        g->state[i] = c < 0;
+        if (c >= 0) g->items[g->start[c]++] = i;
+    }
+    for (int i = 0; i < n; i++) {
+        if (g->state[i]) g->loose[g->n_loose++] = i;
     }
     // Each start now holds the next bucket's start: shift back by one.
     for (int c = cells; c > 0; c--) g->start[c] = g->start[c - 1];
@@ -97,6 +99,10 @@ void SlotGrid_Loosen(SlotGrid* g, int id) {
     if (!SLOTGRID_RESERVE(g->loose, g->loose_res, g->n_loose + 1)) abort();
     g->loose[g->n_loose++] = id;
     g->state[id] = 1;
+}
+
+void SlotGrid_Drop(SlotGrid* g, int id) {
+    if (id >= 0 && id < g->n_ids) g->state[id] = 2;
 }
 
 int SlotGrid_Query(const SlotGrid* g, float xlo, float ylo, float xhi, float yhi, int** out, int* res,
@@ -117,7 +123,9 @@ int SlotGrid_Query(const SlotGrid* g, float xlo, float ylo, float xhi, float yhi
     }
     if (g->n_loose) {
         if (!SLOTGRID_RESERVE(*out, *res, n + g->n_loose)) abort();
-        for (int k = 0; k < g->n_loose; k++) (*out)[n++] = g->loose[k];
+        for (int k = 0; k < g->n_loose; k++) {
+            if (g->state[g->loose[k]] == 1) (*out)[n++] = g->loose[k];
+        }
     }
     return n;
 }

@@ -14,7 +14,7 @@ struct SlotGrid {
     int* items;
     int* loose;
     int n_loose;
-    unsigned char* state;  // per id: 0 bucketed, 1 loose
+    unsigned char* state;  // per id: 0 bucketed, 1 loose, 2 in no bucket (gone)
     int start_res, items_res, loose_res, state_res;
 };
 
@@ -24,6 +24,8 @@ struct SlotGrid {
 void SlotGrid_Build(SlotGrid* g, const float* xy, int n, float cell);
 // Id `id` (a new one is the next free id, n_ids) is elsewhere now, or new: it goes loose.
 void SlotGrid_Loosen(SlotGrid* g, int id);
+// Id `id` is gone: no query returns it again.
+void SlotGrid_Drop(SlotGrid* g, int id);
 // Appends to *out (grown as needed, capacity *res) the ids near the rectangle; returns the new count.
 int SlotGrid_Query(const SlotGrid* g, float xlo, float ylo, float xhi, float yhi, int** out, int* res, int n);
 long SlotGrid_Bytes(const SlotGrid* g);

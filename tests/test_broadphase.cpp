@@ -3,9 +3,10 @@
 // order, and call the same collision and overlap hooks in the same order, after every step, bit for
 // bit. Random worlds crowd bodies that overlap, touch exactly, run faster than their radius or meet
 // head-on at equal speed, with hooks that speed bodies up, move them, register and delete entities;
-// then every campaign level with a proof is played both ways.
+// lights marking and lighting them; then every campaign level with a proof is played both ways.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -212,6 +213,10 @@ static void RandomBody(Entity* e, const Entity* near, float size) {
     if (Pick(5) == 0) e->collision = kCollisionHooks[Pick(8)];
     if (Pick(4) == 0) e->overlap = kOverlapHooks[Pick(4)];
     if (Pick(3) == 0) e->proc = ProcKick;
+    e->zorder = Pick(3) - 1;
+    Entity_SetLight(e, Uniform(0, 0.6f), Uniform(0, 0.6f), Uniform(0, 0.6f), Uniform(-10, 140));
+    if (Pick(4) == 0) e->flags |= EntityFlag_Light;
+    if (Pick(150) == 0) e->pos[Pick(2)] = Pick(2) ? NAN : INFINITY;  // never touches, sorts oddly
 }
 
 static void BuildRandomWorld(uint32_t seed, int n, float size) {
@@ -237,6 +242,11 @@ static std::vector<uint32_t> RunRandomWorld(int pairwise, uint32_t seed, int n, 
     for (int s = 0; s < steps; s++) {
         GameLib_ProcLoop();
         PushWorld();
+        GameLib_UpdateIlumination();  // the colours the marks ask for
+        for (int i = 0; i < GameLib_EntityCount(); i++) {
+            const Entity* e = GameLib_GetEntity(i);
+            for (int c = 0; e && c < 4; c++) Push(e->color[c]);
+        }
     }
     GameLib_DelEnts();
     GameLib_UsePairwise(0);
