@@ -69,6 +69,7 @@ serve-web: web
 
 test-web: web
 	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_TEST_PACKAGES)"
+	node $(WEB_BUILD)/tests/test_readers.js
 	python3 web/test_web.py $(WEB_BUILD)
 
 clean:
