@@ -539,6 +539,25 @@ DrawImg Draw_LoadImage(const char* filename) {
     return Draw_NewImage(static_cast<DrawImage*>(malloc(sizeof(DrawImage))), surf);
 }
 
+DrawImg Draw_LoadImageMem(const Uint8* data, size_t size) {
+    SDL_Surface* surf = Draw_LoadSurfaceMem(data, size);
+    if (!surf) return nullptr;
+    return Draw_NewImage(static_cast<DrawImage*>(malloc(sizeof(DrawImage))), surf);
+}
+
+void Draw_FreeImage(DrawImg img) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    if (!image) return;
+    for (int i = 0; i < _n_textures; i++) {
+        if (_textures[i] != image->tex) continue;
+        _textures[i] = _textures[--_n_textures];
+        break;
+    }
+    glDeleteTextures(1, &image->tex);
+    free(image->alpha);
+    free(image);
+}
+
 void Draw_GetSize(DrawImg img, int* w, int* h) {
     DrawImage* image = static_cast<DrawImage*>(img);
     *w = image->w;
