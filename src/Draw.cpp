@@ -622,6 +622,18 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
 
 void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
 
+void Draw_FillRect(int x, int y, int w, int h) {
+    int y1 = _height - y, y2 = _height - (y + h);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glVertex2i(x + w, y1);
+    glVertex2i(x, y1);
+    glVertex2i(x, y2);
+    glVertex2i(x + w, y2);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+}
+
 // ---- fonts ----
 
 SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {

@@ -44,7 +44,7 @@ void Platform_Yield() {
 
 void Platform_BeforeVideo() {}
 
-void Platform_NoSwapWait() {}  // the browser shows the canvas whenever we yield
+void Platform_NoSwapWait() {}  // the browser shows the canvas at its display frames, see Platform_Yield
 
 void Platform_BeforeVideoMode(int, int, int, int) {}  // the page sizes the canvas
 
