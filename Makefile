@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # The browser build: Debian's emscripten, whose emcc wants Debian's acorn and its own python.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8014
-WEB_PACKAGES = emscripten node-acorn python3
+WEB_PACKAGES = emscripten node-acorn python3 cmake
 WEB_TEST_PACKAGES = chromium
 WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
