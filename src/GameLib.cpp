@@ -269,6 +269,8 @@ void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) 
     _n_entities = n;
     _entities_lock = lock;
     _entities_compactate = pending;
+    _mark_state = 0;  // no index of positions outlives the world it was built on
+    _lights_ready = 0;
 }
 
 // ---- view ----
