@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # The browser build: Debian's emscripten, whose emcc wants Debian's acorn and its own python.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8014
-WEB_PACKAGES = emscripten node-acorn python3
+WEB_PACKAGES = emscripten node-acorn python3 cmake
 WEB_TEST_PACKAGES = chromium
 WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
@@ -69,6 +69,7 @@ serve-web: web
 
 test-web: web
 	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_TEST_PACKAGES)"
+	node $(WEB_BUILD)/tests/test_readers.js
 	python3 web/test_web.py $(WEB_BUILD)
 
 clean:

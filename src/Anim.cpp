@@ -25,11 +25,13 @@ Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {
     Draw_GetSize(img, &w, &h);
     if (w < frames) {
         printf("Anim_LoadAnim: %s is %d pixels wide, too narrow for %d frames.\n", fichero, w, frames);
+        Draw_FreeImage(img);
         return nullptr;
     }
     Animation* a = static_cast<Animation*>(malloc(sizeof(Animation)));
     if (!a) {
         printf("Anim_LoadAnim: Out of memory: %s\n", fichero);
+        Draw_FreeImage(img);
         return nullptr;
     }
     a->img = img;
@@ -39,6 +41,13 @@ Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {
     a->ftime = static_cast<int>(1000.0f / fps);
     a->time = a->ftime * frames;
     return a;
+}
+
+void Anim_FreeAnim(Anim a) {
+    Animation* an = static_cast<Animation*>(a);
+    if (!an) return;
+    Draw_FreeImage(an->img);
+    free(an);
 }
 
 int Anim_GetTime(Anim a) { return static_cast<Animation*>(a)->time; }
@@ -106,6 +115,7 @@ void AnimPlay_IncTime(AnimPlay* ani, int t) {
     if (!ani->anim) return;
     // After 24 days of one animation the sum would overflow; a whole number of cycles fewer shows
     // the same frame.
-    if (ani->time_ms > INT_MAX - t) ani->time_ms %= Anim_GetTime(ani->anim);
-    ani->time_ms += t;
+    long long sum = static_cast<long long>(ani->time_ms) + t;
+    if (sum > INT_MAX) sum %= Anim_GetTime(ani->anim);
+    ani->time_ms = static_cast<int>(sum);
 }

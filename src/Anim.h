@@ -15,6 +15,8 @@ struct AnimPlay {
 };
 
 Anim Anim_LoadAnim(const char* fichero, int frames, float fps);
+// For tools and the fuzzer, which load many: frees the animation and its strip.
+void Anim_FreeAnim(Anim a);
 int Anim_GetTime(Anim a);
 void Anim_GetSize(Anim a, int* w, int* h);
 void Anim_SetOffset(Anim a, int x, int y);

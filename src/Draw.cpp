@@ -539,6 +539,25 @@ DrawImg Draw_LoadImage(const char* filename) {
     return Draw_NewImage(static_cast<DrawImage*>(malloc(sizeof(DrawImage))), surf);
 }
 
+DrawImg Draw_LoadImageMem(const Uint8* data, size_t size) {
+    SDL_Surface* surf = Draw_LoadSurfaceMem(data, size);
+    if (!surf) return nullptr;
+    return Draw_NewImage(static_cast<DrawImage*>(malloc(sizeof(DrawImage))), surf);
+}
+
+void Draw_FreeImage(DrawImg img) {
+    DrawImage* image = static_cast<DrawImage*>(img);
+    if (!image) return;
+    for (int i = 0; i < _n_textures; i++) {
+        if (_textures[i] != image->tex) continue;
+        _textures[i] = _textures[--_n_textures];
+        break;
+    }
+    glDeleteTextures(1, &image->tex);
+    free(image->alpha);
+    free(image);
+}
+
 void Draw_GetSize(DrawImg img, int* w, int* h) {
     DrawImage* image = static_cast<DrawImage*>(img);
     *w = image->w;
@@ -602,6 +621,18 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
 }
 
 void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+
+void Draw_FillRect(int x, int y, int w, int h) {
+    int y1 = _height - y, y2 = _height - (y + h);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glVertex2i(x + w, y1);
+    glVertex2i(x, y1);
+    glVertex2i(x, y2);
+    glVertex2i(x + w, y2);
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+}
 
 // ---- fonts ----
 

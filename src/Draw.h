@@ -44,9 +44,15 @@ void Draw_SetOffset(DrawImg img, int x, int y);
 void Draw_GetOffset(DrawImg img, int* x, int* y);
 // The alpha of the image's pixel (x, y), counted from its top-left; 0 outside the image.
 int Draw_GetAlpha(DrawImg img, int x, int y);
+// For tools and the fuzzer: a picture from the bytes of a BMP file in memory (null, no line printed,
+// when they are refused), and the release of one (the game's own pictures live until the end).
+DrawImg Draw_LoadImageMem(const Uint8* data, size_t size);
+void Draw_FreeImage(DrawImg img);
 void Draw_DrawImg(DrawImg img, int x, int y);
 void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
 void Draw_SetColor(float r, float g, float b, float a);
+// A rectangle of window pixels in the current colour, blended by its opacity.
+void Draw_FillRect(int x, int y, int w, int h);
 
 // ---- fonts ----
 SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a);

@@ -311,7 +311,8 @@ void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) 
     _entities_compactate = pending;
     _first_removed = 0;
     _rec_on = 0;  // every slot is another now
-    if (_mark_state == 2) _mark_state = 1;
+    _mark_state = 0;  // no index of positions outlives the world it was built on
+    _lights_ready = 0;
 }
 
 // ---- view ----

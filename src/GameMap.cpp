@@ -175,7 +175,7 @@ int GameMap_CreateLevelFile(const char* filename, int point) {
         }
         int made = GameMap_BuildRow(line, len, j, w, room);
         if (made < 0) {
-            printf("GameMap_CreateLevel: %s makes more than %d entities; built up to row %d.\n", filename,
+            printf("GameMap_CreateLevel: %s makes more than %d entities; stopped in row %d.\n", filename,
                    GAMEMAP_MAX_ENTITIES, j + 1);
             break;
         }

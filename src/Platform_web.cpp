@@ -44,7 +44,7 @@ void Platform_Yield() {
 
 void Platform_BeforeVideo() {}
 
-void Platform_NoSwapWait() {}  // the browser shows the canvas whenever we yield
+void Platform_NoSwapWait() {}  // the browser shows the canvas at its display frames, see Platform_Yield
 
 void Platform_BeforeVideoMode(int, int, int, int) {}  // the page sizes the canvas
 
@@ -184,6 +184,15 @@ static size_t Platform_MemRead(SDL_RWops* rw, void* ptr, size_t size, size_t n) 
     return count;
 }
 
+static size_t Platform_MemWrite(SDL_RWops* rw, const void* ptr, size_t size, size_t n) {
+    if (!size) return 0;
+    size_t left = static_cast<size_t>(rw->hidden.mem.stop - rw->hidden.mem.here);
+    size_t count = left / size < n ? left / size : n;
+    memcpy(rw->hidden.mem.here, ptr, count * size);
+    rw->hidden.mem.here += count * size;
+    return count;
+}
+
 static size_t Platform_NoWrite(SDL_RWops*, const void*, size_t, size_t) { return 0; }
 
 static int Platform_FreeClose(SDL_RWops* rw) {
@@ -207,7 +216,11 @@ extern "C" SDL_RWops* SDL_RWFromConstMem(const void* mem, int size) {
     return rw;
 }
 
-extern "C" SDL_RWops* SDL_RWFromMem(void* mem, int size) { return SDL_RWFromConstMem(mem, size); }
+extern "C" SDL_RWops* SDL_RWFromMem(void* mem, int size) {
+    SDL_RWops* rw = SDL_RWFromConstMem(mem, size);
+    if (rw) rw->write = Platform_MemWrite;
+    return rw;
+}
 
 static FILE* Platform_File(SDL_RWops* rw) { return static_cast<FILE*>(rw->hidden.unknown.data1); }
 
@@ -311,7 +324,7 @@ extern "C" SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* src, int freesrc) {
             if (at + (comp == 6 ? 16 : 12) <= size) {
                 rm = Platform_LE(file + at, 4), gm = Platform_LE(file + at + 4, 4),
                 bm = Platform_LE(file + at + 8, 4);
-                if (comp == 6 || hsize >= 56) am = at + 16 <= size ? Platform_LE(file + at + 12, 4) : 0;
+                am = (comp == 6 || hsize >= 56) && at + 16 <= size ? Platform_LE(file + at + 12, 4) : 0;
             }
         }
         long stride = ((w * bits + 31) / 32) * 4;

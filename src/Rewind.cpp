@@ -193,9 +193,12 @@ static int Rewind_ReadFree(RewindIds* out) {
 
 // Keeps spare records on top of the free list, so that what a step creates comes from records the
 // history knows and never from the heap in an order it cannot see. `fl` gains them on top.
+// How many free records a step may want: a shot from every shooter and then some.
+static int Rewind_Want() { return 32 + GameLib_EntityCount() / 16; }
+
 static int Rewind_TopUp(RewindIds* fl, RewindIds* taken) {
     taken->n = 0;
-    int want = 32 + GameLib_EntityCount() / 16;
+    int want = Rewind_Want();
     while (fl->n < want) {
         Entity* e;
         int id;
@@ -216,6 +219,22 @@ static int Rewind_TopUp(RewindIds* fl, RewindIds* taken) {
         Entity_SetFreeList(e);
         if (!Rewind_PushId(fl, id)) return 0;
     }
+    return 1;
+}
+
+// At the start of a history: a free list far longer than a step needs (the last level's records,
+// after a build) keeps only its top, the rest waits among the spares, so that reading it and
+// relinking it each step costs little.
+static int Rewind_Trim(RewindIds* fl) {
+    int keep = Rewind_Want();
+    if (fl->n <= 2 * keep) return 1;
+    int cut = fl->n - keep;
+    for (int i = 0; i < cut; i++) {
+        if (!Rewind_PushId(&_spare, fl->v[i])) return 0;
+    }
+    memmove(fl->v, fl->v + cut, sizeof(int) * keep);
+    fl->n = keep;
+    _rec[fl->v[0]]->next = nullptr;
     return 1;
 }
 
@@ -247,7 +266,10 @@ void Rewind_Clear() {
 
 static void Rewind_Start() {
     Rewind_Clear();
-    if (!Rewind_ReadRegistry(&_reg) || !Rewind_ReadFree(&_free) || !Rewind_TopUp(&_free, &_taken)) return;
+    if (!Rewind_ReadRegistry(&_reg) || !Rewind_ReadFree(&_free) || !Rewind_Trim(&_free) ||
+        !Rewind_TopUp(&_free, &_taken)) {
+        return;
+    }
     for (int i = 0; i < _reg.n; i++) memcpy(Rewind_Mirror(_reg.v[i]), _rec[_reg.v[i]], sizeof(Entity));
     Rewind_ReadWorld(&_world);
     _world_savepoint = GameEnts_SavePoint();

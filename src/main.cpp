@@ -133,7 +133,17 @@ static void DrawGame_Text(const char* text, int x, int y, float r, float g, floa
     Draw_DrawText(font, text, x, y);
 }
 
+// While the world runs backwards: washed in faded brown, with a double triangle top right.
+static void DrawGame_Rewinding() {
+    int size[2];
+    GameLib_GetSize(size);
+    Draw_SetColor(0.45f, 0.38f, 0.25f, 0.28f);
+    Draw_FillRect(0, 0, size[0], size[1]);
+    DrawGame_Text("\x1b\x1b", size[0] - 32, 16, 1.0f, 1.0f, 1.0f);
+}
+
 void DrawGame() {
+    if (_rewinding) DrawGame_Rewinding();
     char line[64];
     // Saved values are not validated: the sum is taken wide so any of them shows.
     snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);

@@ -75,6 +75,11 @@ TEST(Animation, a_player_running_for_weeks_keeps_its_frame_sequence) {
         ASSERT_GE(p.time_ms, 0);
         EXPECT_EQ(Anim_Frame(a, p.time_ms), ms / 333) << step;
     }
+    // Found by fuzzing: one increment as large as the count itself.
+    AnimPlay_SetAnim(&p, a);
+    AnimPlay_IncTime(&p, 1016);
+    AnimPlay_IncTime(&p, 2147483000);
+    EXPECT_EQ(Anim_Frame(a, p.time_ms), static_cast<int>((1016LL + 2147483000) % 666 / 333));
 }
 
 // Counts that would divide by zero later are refused when the strip is loaded.

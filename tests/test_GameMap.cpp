@@ -193,7 +193,7 @@ TEST_F(LevelTest, a_level_may_make_as_many_entities_as_a_full_512_by_256_room) {
     ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
     EXPECT_EQ(
         cap2.Finish(),
-        "GameMap_CreateLevel: data/level_00.txt makes more than 262144 entities; built up to row 257.\n");
+        "GameMap_CreateLevel: data/level_00.txt makes more than 262144 entities; stopped in row 257.\n");
     EXPECT_EQ(GameLib_EntityCount(), GAMEMAP_MAX_ENTITIES);
 }
 

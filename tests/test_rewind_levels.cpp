@@ -2,6 +2,8 @@
 // the same keys is, step for step, the world of a run that never rewound.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,56 +76,66 @@ struct LevelRun {
     }
 };
 
-class RewindCampaign : public ::testing::Test {
+// The levels in data/, counted before the runner moves there.
+static int RewindCampaign_Levels() {
+    int n = 0;
+    for (;; n++) {
+        char path[512];
+        snprintf(path, sizeof(path), "%s/data/level_%02d.txt", GAME_SOURCE_DIR, n);
+        struct stat st;
+        if (stat(path, &st) != 0) return n;
+    }
+}
+
+class RewindCampaign : public ::testing::TestWithParam<int> {
   protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LevelSim_Init(GAME_SOURCE_DIR, 1)); }
 };
 
-TEST_F(RewindCampaign, a_rewound_world_plays_on_as_the_world_first_played) {
-    int proofs = 0, rewound = 0;
-    for (int level = 0; level < LevelSim_CountLevels(); level++) {
-        char path[64];
-        snprintf(path, sizeof(path), "tools/levels/proofs/level_%02d.txt", level);
-        std::vector<uint8_t> keys;
-        std::string err;
-        if (!Replay_Load(path, &keys, &err)) continue;
-        proofs++;
-        int len = static_cast<int>(keys.size());
-        LevelRun ref(level);
-        for (int t = 0; t < len; t++) ref.Step(keys, t);
-        ASSERT_GE(game_level_reset, 2) << path << ": the proof no longer wins";
+TEST_P(RewindCampaign, a_rewound_world_plays_on_as_the_world_first_played) {
+    int level = GetParam();
+    char path[64];
+    snprintf(path, sizeof(path), "tools/levels/proofs/level_%02d.txt", level);
+    std::vector<uint8_t> keys;
+    std::string err;
+    if (!Replay_Load(path, &keys, &err)) GTEST_SKIP() << err;
+    int len = static_cast<int>(keys.size());
+    LevelRun ref(level);
+    for (int t = 0; t < len; t++) ref.Step(keys, t);
+    ASSERT_GE(game_level_reset, 2) << path << ": the proof no longer wins";
 
-        // (steps played, steps asked back): mid-level, from the step before the exit, past the
-        // history's start, a single step.
-        const int cases[][2] = {{len / 2, 40}, {len - 1, 150}, {len * 3 / 4, len}, {len / 3, 1}};
-        for (const auto& c : cases) {
-            int n = c[0], m = c[1];
-            SCOPED_TRACE(std::string(path) + " played " + std::to_string(n) + " back " + std::to_string(m));
-            LevelRun run(level);
-            for (int t = 0; t < n; t++) run.Step(keys, t);
-            ASSERT_EQ(run.content, std::vector<uint64_t>(ref.content.begin(), ref.content.begin() + n));
-            int history = Rewind_Steps();
-            int got = Rewind_Back(m);
-            ASSERT_EQ(got, m < history ? m : history);
-            rewound += got;
-            int k = n - 1 - got;  // the step whose end the world is back at
-            ASSERT_GE(k, 0);
-            if (got) {  // else untouched: still as step k's drawing left it
-                EXPECT_EQ(WorldHash(true), run.exact[k]);
-                EXPECT_EQ(WorldHash(false), ref.content[k]);
-                LevelRun::Draw(k);
+    // (steps played, steps asked back): mid-level, from the step before the exit, past the
+    // history's start, a single step.
+    const int cases[][2] = {{len / 2, 40}, {len - 1, 150}, {len * 3 / 4, len}, {len / 3, 1}};
+    int rewound = 0;
+    for (const auto& c : cases) {
+        int n = c[0], m = c[1];
+        SCOPED_TRACE(std::string(path) + " played " + std::to_string(n) + " back " + std::to_string(m));
+        LevelRun run(level);
+        for (int t = 0; t < n; t++) run.Step(keys, t);
+        ASSERT_EQ(run.content, std::vector<uint64_t>(ref.content.begin(), ref.content.begin() + n));
+        int history = Rewind_Steps();
+        int got = Rewind_Back(m);
+        ASSERT_EQ(got, m < history ? m : history);
+        rewound += got;
+        int k = n - 1 - got;  // the step whose end the world is back at
+        ASSERT_GE(k, 0);
+        if (got) {  // else untouched: still as step k's drawing left it
+            EXPECT_EQ(WorldHash(true), run.exact[k]);
+            EXPECT_EQ(WorldHash(false), ref.content[k]);
+            LevelRun::Draw(k);
+        }
+        for (int t = k + 1; t < len; t++) {
+            LevelSim_Step(keys[t]);
+            Rewind_Record();
+            ASSERT_EQ(WorldHash(false), ref.content[t]) << "step " << t;
+            if (t < n) {
+                ASSERT_EQ(WorldHash(true), run.exact[t]) << "step " << t << " moved to other records";
             }
-            for (int t = k + 1; t < len; t++) {
-                LevelSim_Step(keys[t]);
-                Rewind_Record();
-                ASSERT_EQ(WorldHash(false), ref.content[t]) << "step " << t;
-                if (t < n) {
-                    ASSERT_EQ(WorldHash(true), run.exact[t]) << "step " << t << " moved to other records";
-                }
-                LevelRun::Draw(t);
-            }
+            LevelRun::Draw(t);
         }
     }
-    EXPECT_GT(proofs, 0) << "no proof replay found";
     EXPECT_GT(rewound, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Campaign, RewindCampaign, ::testing::Range(0, RewindCampaign_Levels()));

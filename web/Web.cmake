@@ -17,3 +17,11 @@ set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${WEB_DATA})
 
 # Copied whenever it changes (CMake configures again then).
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+
+# The browser platform's own readers, tested under node (make test-web).
+add_executable(test_readers web/test_readers.cpp src/Platform_web.cpp)
+target_include_directories(test_readers PRIVATE src)
+set_target_properties(test_readers PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# One file: node 20 would fetch() a separate .wasm by its path and fail.
+target_link_options(test_readers PRIVATE -sASYNCIFY -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=node -sSINGLE_FILE=1)

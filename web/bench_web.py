@@ -3,7 +3,7 @@
 level the frames drawn a second, the frames slow enough to lose logic steps (over the frame loop's
 50 ms cap), and the debug profile the game prints when a level is left. A measurement, not a test.
 
-usage: web/bench_web.py [BUILD_WEB_DIR] [SECONDS_PER_LEVEL]"""
+usage: web/bench_web.py [BUILD_WEB_DIR] [SECONDS_PER_LEVEL] [LEVEL,LEVEL...]"""
 
 import glob
 import os
@@ -25,6 +25,8 @@ def main():
     total = sum(os.path.getsize(f) for f in files)
     print("download: %d bytes (%.2f MB) in %s" % (total, total / 1e6, ", ".join(sorted(map(os.path.basename, files)))))
     levels = sorted(int(m) for m in re.findall(r"level_(\d+)\.txt", " ".join(os.listdir(os.path.join(ROOT, "data")))))
+    if len(sys.argv) > 3:
+        levels = [int(n) for n in sys.argv[3].split(",")]
     server = cdp.Server(build)
     browser = cdp.Browser()
     try:

@@ -167,7 +167,9 @@ def run(build_dir):
         browser.pump(1.0)
         expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "continued game")
 
-        errors = [line for line in browser.console if line.startswith("exception") or "Aborted" in line]
+        # Every picture, sound and level loaded, and nothing went wrong in the page.
+        errors = [line for line in browser.console
+                  if line.startswith("exception") or "Aborted" in line or "Failure" in line or "Cannot" in line]
         if errors:
             raise AssertionError("the page reported: %s" % errors[:3])
         print("ok: the game runs in the browser")

@@ -1,0 +1,86 @@
+// The real game rewound with Backspace: out of a death and on to the exit, as a player would.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+// data/ of the scratch folder: the shipped pictures and sounds beside a level of the test's own.
+static void LinkAssets() {
+    mkdir("data", 0755);
+    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
+    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+static void Rgb(SDL_Surface* s, int x, int y, Uint8* r, Uint8* g, Uint8* b) {
+    SDL_GetRGB(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, r, g, b);
+}
+
+// Above the player's feet when it stands still at the view's centre: its body over the dark, and
+// nothing that animates (the save point under it does).
+static std::vector<Uint32> Figure(SDL_Surface* s) {
+    std::vector<Uint32> px;
+    for (int y = 175; y < 212; y++) {
+        for (int x = 290; x < 350; x++) px.push_back(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x]);
+    }
+    return px;
+}
+
+static int Lit(const std::vector<Uint32>& px) {
+    int n = 0;
+    for (Uint32 p : px) n += (p & 0xFFFFFF) != 0;
+    return n;
+}
+
+TEST_F(E2eGame, backspace_brings_the_dead_player_back_where_it_stood_and_the_level_is_then_won) {
+    LinkAssets();
+    // Spikes to the right of the start, the exit right below it.
+    WriteFile("data/level_00.txt", "4 2\nS1. | . \nE . . . \n");
+    StartGame();
+    Key("BackSpace");  // nothing on the title screen
+    EXPECT_TRUE(ShotUntil(
+        [](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Press [Space] to Start.", 255, 255, 255); }));
+    Key("space");
+    E2e_Sleep(1500);  // the view settles on the player
+    std::vector<Uint32> before;
+    ASSERT_TRUE(ShotUntil([&before](SDL_Surface* s) {
+        before = Figure(s);
+        return E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255) && Lit(before) > 100;
+    }));
+
+    Key("Right", 1500);
+    ASSERT_TRUE(
+        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }));
+
+    // Held: the world runs back, washed in brown, under a double triangle top right.
+    E2e_Shell("xdotool keydown BackSpace");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        Uint8 r, g, b;
+        Rgb(s, 600, 440, &r, &g, &b);  // dark floorless ground, tinted
+        return E2e_ShowsText(s, 608, 16, "\x1b\x1b", 255, 255, 255) && r > 20 && r > b;
+    }));
+    E2e_Sleep(5000);
+    E2e_Shell("xdotool keyup BackSpace");
+    E2e_Sleep(1500);  // released at the start of the history: standing, the view settles again
+    EXPECT_TRUE(ShotUntil([&before](SDL_Surface* s) {
+        Uint8 r, g, b;
+        Rgb(s, 600, 440, &r, &g, &b);
+        return !E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0) &&
+               !E2e_ShowsText(s, 608, 16, "\x1b\x1b", 255, 255, 255) && r == 0 && Figure(s) == before;
+    }));
+
+    Key("Down", 600);
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0) &&
+               E2e_ShowsText(s, 16, 16, "Level: 2.1", 255, 255, 255);
+    }));
+    Key("BackSpace");  // no way back past an exit
+    Key("x");          // there is no second level: the end screen
+    Key("BackSpace");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 250, 320, "Congratulations you saved the kittie!", 255, 255, 255);
+    }));
+}
