@@ -3,9 +3,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static Entity* _free_entity = nullptr;
 static int _entities_allocated = 0;
+// Fresh records come from chunks, one after another on whole cache lines, so that the walks over a
+// big room's registry stream through memory. Chunks are kept for good, like the records in them.
+static constexpr size_t ENTITY_STRIDE = (sizeof(Entity) + 63) / 64 * 64;
+static constexpr int ENTITY_CHUNK = 1024;
+static char* _chunk = nullptr;
+static int _chunk_used = ENTITY_CHUNK;
+static char** _chunks = nullptr;
+static int _n_chunks = 0;
+static int _chunks_res = 0;
 static void (*_hook_trace)(int hook, const Entity* self, const Entity* other) = nullptr;
 
 // ---- lifecycle ----
@@ -15,11 +25,28 @@ Entity* Entity_New() {
     if (e) {
         _free_entity = static_cast<Entity*>(e->next);
     } else {
-        e = static_cast<Entity*>(calloc(1, sizeof(Entity)));
-        if (!e) {
-            printf("Entity_New: Out of memory after %d entities.\n", _entities_allocated);
-            exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
+        if (_chunk_used == ENTITY_CHUNK) {
+            if (_n_chunks == _chunks_res) {
+                int res = _chunks_res ? 2 * _chunks_res : 16;
+                void* p = realloc(_chunks, res * sizeof(char*));
+                if (p) {
+                    _chunks = static_cast<char**>(p);
+                    _chunks_res = res;
+                }
+            }
+            char* c = _n_chunks < _chunks_res
+                          ? static_cast<char*>(aligned_alloc(64, ENTITY_CHUNK * ENTITY_STRIDE))
+                          : nullptr;
+            if (!c) {
+                printf("Entity_New: Out of memory after %d entities.\n", _entities_allocated);
+                exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
+            }
+            memset(c, 0, ENTITY_CHUNK * ENTITY_STRIDE);
+            _chunks[_n_chunks++] = c;
+            _chunk = c;
+            _chunk_used = 0;
         }
+        e = reinterpret_cast<Entity*>(_chunk + _chunk_used++ * ENTITY_STRIDE);
         _entities_allocated++;
     }
     e->type = 0;

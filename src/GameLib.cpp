@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,13 +123,13 @@ static constexpr float GAMELIB_MARK_CELL = 32.0f;
 static constexpr int GAMELIB_MARK_SCAN_BUDGET = 8192;
 static constexpr int GAMELIB_AHEAD = 48;
 
-// The walks chase a pointer per slot: ask for the record a few slots ahead early.
-static inline void GameLib_Ahead(int i) {
+// The walks chase a pointer per slot: ask for the record a few slots ahead early. Records start on
+// a cache line: the first holds position, flags, order, speed and animation, the third the hooks.
+static inline void GameLib_Ahead(int i, int hooks) {
     if (i + GAMELIB_AHEAD >= _n_entities) return;
     const char* e = reinterpret_cast<const char*>(_entity[i + GAMELIB_AHEAD]);
     __builtin_prefetch(e);
-    __builtin_prefetch(e + 64);
-    __builtin_prefetch(e + 128);  // the hooks
+    if (hooks) __builtin_prefetch(e + offsetof(Entity, proc));
 }
 static constexpr float GAMELIB_LIGHT_CELL = 32.0f;
 
@@ -310,7 +311,7 @@ void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) 
     _entities_lock = lock;
     _entities_compactate = pending;
     _first_removed = 0;
-    _rec_on = 0;  // every slot is another now
+    _rec_on = 0;      // every slot is another now
     _mark_state = 0;  // no index of positions outlives the world it was built on
     _lights_ready = 0;
 }
@@ -429,7 +430,7 @@ static void GameLib_MarkBuild() {
             _mark_xy[2 * ids] = _rec[i].x;
             _mark_xy[2 * ids + 1] = _rec[i].y;
         } else {
-            GameLib_Ahead(i);
+            GameLib_Ahead(i, 0);
             if (!e || (e->flags & EntityFlag_UpdateLight)) continue;
             _mark_xy[2 * ids] = e->pos[0];
             _mark_xy[2 * ids + 1] = e->pos[1];
@@ -475,7 +476,7 @@ static void GameLib_StageProc() {
     GameLib_RecordBegin();
     GameLib_MarkBegin();
     for (int i = 0; i < _n_entities; i++) {
-        GameLib_Ahead(i);
+        GameLib_Ahead(i, 1);
         Entity* e = _entity[i];
         if (e) {
             GameLib_Hot(i, -1);
@@ -731,7 +732,7 @@ static void GameLib_SortByDepth() {
             d->z = _rec[i].zorder;
             d->y = _rec[i].y;
         } else {
-            GameLib_Ahead(i);
+            GameLib_Ahead(i, 0);
             d->z = _entity[i]->zorder;
             d->y = _entity[i]->pos[1];
         }
@@ -809,10 +810,14 @@ static void GameLib_StagePostProc() {
         if (_rec_on) {
             // Entity_PostProcess leaves a record without hook, animation or speed as it was.
             int ahead = i + GAMELIB_AHEAD;
-            if (ahead < _n_entities && _rec[ahead].busy) __builtin_prefetch(_entity[ahead]);
+            if (ahead < _n_entities && _rec[ahead].busy) {
+                const char* e = reinterpret_cast<const char*>(_entity[ahead]);
+                __builtin_prefetch(e);
+                __builtin_prefetch(e + offsetof(Entity, proc));
+            }
             if (!_rec[i].busy) continue;
         } else {
-            GameLib_Ahead(i);
+            GameLib_Ahead(i, 1);
         }
         Entity* e = _entity[i];
         GameLib_Hot(i, -1);
@@ -864,7 +869,7 @@ void GameLib_DrawLoop() {
     _entities_lock = 1;
     _lights_ready = 0;  // nothing moves while the entities are drawn
     for (int i = 0; i < _n_entities; i++) {
-        GameLib_Ahead(i);
+        GameLib_Ahead(i, 0);
         Entity* e = _entity[i];
         if (!GameLib_InView(e)) continue;
         if (e->flags & EntityFlag_UpdateLight) {
@@ -950,7 +955,7 @@ static void GameLib_LightsBuild() {
     _n_lights = 0;
     _light_reach = 0.0f;
     for (int i = 0; i < _n_entities; i++) {
-        GameLib_Ahead(i);
+        GameLib_Ahead(i, 0);
         const Entity* e = _entity[i];
         if (!e || !(e->flags & EntityFlag_Light)) continue;
         if (!GAMELIB_RESERVE(_light_slot, _light_slot_res, _n_lights + 1) ||
