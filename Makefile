@@ -6,7 +6,7 @@ PACKAGES = libsdl1.2-compat-dev libgl-dev cmake g++ pkg-config libgtest-dev xvfb
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_PACKAGES = clang libclang-rt-14-dev
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?=
 
 # The browser build: Debian's emscripten, whose emcc wants Debian's acorn and its own python.
 WEB_BUILD ?= build-web
@@ -52,7 +52,7 @@ run: deps build
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Each libFuzzer harness for FUZZ_SECONDS, built with clang in its own folder.
+# Each libFuzzer harness, built with clang in its own folder: a million executions each, or FUZZ_SECONDS.
 fuzz: deps
 	@$(MAKE) --no-print-directory install-missing LIST="$(FUZZ_PACKAGES)"
 	@CXX=clang++ cmake -S . -B build-fuzz -DGAME_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

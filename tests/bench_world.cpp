@@ -56,11 +56,20 @@ static void Bench_Init() {
     (void)ready;
 }
 
+// The generated rooms are read again by later repetitions; they go when the process ends.
+static std::vector<std::string> _bench_files;
+
+static void Bench_RemoveFiles() {
+    for (const std::string& p : _bench_files) remove(p.c_str());
+}
+
 static void Bench_Write(const std::string& path, const std::string& text) {
     FILE* f = fopen(path.c_str(), "w");
     if (!f) abort();
     fputs(text.c_str(), f);
     fclose(f);
+    if (_bench_files.empty()) atexit(Bench_RemoveFiles);
+    _bench_files.push_back(path);
 }
 
 static int Bench_Warmup() {
