@@ -58,6 +58,16 @@ inline void Fuzz_InitWorld() {
     GameEnts_Init();
 }
 
+// The world set up once, quietly, and the in-memory level file the world harnesses build from.
+inline const FuzzMemFile& Fuzz_WorldLevel() {
+    static const FuzzMemFile level = [] {
+        Fuzz_QuietStdout();
+        Fuzz_InRepository(Fuzz_InitWorld);
+        return Fuzz_MemFile("level.txt");
+    }();
+    return level;
+}
+
 // A private folder on tmpfs, removed when the fuzzer ends.
 inline const char* Fuzz_TmpfsFolder(const char* name) {
     static std::string dir;

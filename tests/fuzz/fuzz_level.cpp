@@ -10,14 +10,7 @@
 #include "main.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzMemFile level;
-    static bool ready = [] {
-        Fuzz_QuietStdout();
-        Fuzz_InRepository(Fuzz_InitWorld);
-        level = Fuzz_MemFile("level.txt");
-        return true;
-    }();
-    (void)ready;
+    const FuzzMemFile& level = Fuzz_WorldLevel();
     Fuzz_Fill(level, data, size);
     srand(1);
     game_level_reset = 0;

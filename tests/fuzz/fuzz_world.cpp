@@ -42,14 +42,7 @@ static void Fuzz_HoldKeys(unsigned bits) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static FuzzMemFile level;
-    static bool ready = [] {
-        Fuzz_QuietStdout();
-        Fuzz_InRepository(Fuzz_InitWorld);
-        level = Fuzz_MemFile("level.txt");
-        return true;
-    }();
-    (void)ready;
+    const FuzzMemFile& level = Fuzz_WorldLevel();
     if (size < 2) return 0;
     std::string grown = Fuzz_Grow(std::string(reinterpret_cast<const char*>(data) + 2, size - 2),
                                   (data[0] & 31) + 1, (data[0] >> 5) + 1);
