@@ -21,6 +21,12 @@ static int* _near = nullptr;  // bucket query results
 static int _near_res = 0;
 static int* _pairs = nullptr;  // filtered and sorted
 static int _pairs_res = 0;
+static int* _woken = nullptr;  // what a body's change wakes
+static int _woken_res = 0;
+// Per body, in the current pass: 1 when it must be visited as a first body. Only a body that moves
+// (collisions) or has the hook (overlaps), or one near it, can act: the rest are left asleep.
+static unsigned char* _want = nullptr;
+static int _want_res = 0;
 static BroadPhaseMode _mode = BroadPhase_Collision;
 static int _tracked = 0;  // registry slots taken in so far
 // Bounds over all bodies: |radius|, |vel.x|, |vel.y|, and |radius| of bodies with a hook (-1: none).
@@ -57,7 +63,10 @@ static int BroadPhase_Bound(const BroadPhaseBody* b) {
 }
 
 static void BroadPhase_Add(Entity** slots, int slot) {
-    if (!BROADPHASE_RESERVE(_body, _body_res, _n_body + 1)) abort();
+    if (!BROADPHASE_RESERVE(_body, _body_res, _n_body + 1) || !BROADPHASE_RESERVE(_want, _want_res, _n_body + 1)) {
+        abort();
+    }
+    _want[_n_body] = 0;
     BroadPhaseBody* b = &_body[_n_body++];
     b->slot = slot;
     BroadPhase_Read(b, slots[slot]);
@@ -88,8 +97,51 @@ void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* lis
     BroadPhase_Bucket();
 }
 
-int BroadPhase_Bodies() { return _n_body; }
 int BroadPhase_Slot(int body) { return _body[body].slot; }
+
+static float BroadPhase_Slack(float reach, float at) {
+    return reach * (1.0f + BROADPHASE_REL) + BROADPHASE_ABS + BROADPHASE_REL * std::fabs(at);
+}
+
+// The half-sides of the square around body `a` that holds every second body it may act with; 0
+// when it can act with none.
+static int BroadPhase_Box(const BroadPhaseBody* a, float* hx, float* hy) {
+    if (_mode == BroadPhase_Collision) {
+        *hx = std::fabs(a->r) + _rmax + std::fabs(a->vx) + _vxmax;
+        *hy = std::fabs(a->r) + _rmax + std::fabs(a->vy) + _vymax;
+    } else {
+        if (!a->hooked && _rhook < 0.0f) return 0;
+        float reach = a->hooked ? std::fabs(a->r) : 0.0f;
+        if (_rhook > reach) reach = _rhook;
+        *hx = *hy = reach;
+    }
+    *hx = BroadPhase_Slack(*hx, a->x);
+    *hy = BroadPhase_Slack(*hy, a->y);
+    return 1;
+}
+
+// A pair can act only when one of its bodies moves (two still bodies have no relative speed) or,
+// for overlaps, has the hook; such a body wakes the others.
+static int BroadPhase_Wakes(const BroadPhaseBody* b) {
+    if (_mode == BroadPhase_Collision) return !(b->vx == 0.0f && b->vy == 0.0f);  // NaN wakes too
+    return b->hooked;
+}
+
+// Body `id` is new or changed while body `cur` is the first one: it and, when it wakes others,
+// every body after `cur` that it could act with must be visited. The box is its own, a little wider:
+// it holds each body whose own box holds it.
+static void BroadPhase_Wake(int id, int cur) {
+    if (id > cur) _want[id] = 1;
+    const BroadPhaseBody* b = &_body[id];
+    float hx, hy;
+    if (!BroadPhase_Wakes(b) || !BroadPhase_Box(b, &hx, &hy)) return;
+    hx = hx * 1.001f + 1.0f;
+    hy = hy * 1.001f + 1.0f;
+    int n = SlotGrid_Query(&_grid, b->x - hx, b->y - hy, b->x + hx, b->y + hy, &_woken, &_woken_res, 0);
+    for (int k = 0; k < n; k++) {
+        if (_woken[k] > cur) _want[_woken[k]] = 1;
+    }
+}
 
 void BroadPhase_PassBegin() {
     _rmax = _vxmax = _vymax = 0.0f;
@@ -97,10 +149,17 @@ void BroadPhase_PassBegin() {
     for (int i = 0; i < _n_body; i++) BroadPhase_Bound(&_body[i]);
     // Many moved bodies make every query long: bucket them again.
     if (_grid.n_loose > 64 + _n_body / 8) BroadPhase_Bucket();
+    if (_n_body > 0) memset(_want, 0, static_cast<size_t>(_n_body));
+    for (int i = 0; i < _n_body; i++) {
+        if (BroadPhase_Wakes(&_body[i])) BroadPhase_Wake(i, -1);
+    }
 }
 
-static float BroadPhase_Slack(float reach, float at) {
-    return reach * (1.0f + BROADPHASE_REL) + BROADPHASE_ABS + BROADPHASE_REL * std::fabs(at);
+int BroadPhase_Next(int body) {
+    for (int i = body + 1; i < _n_body; i++) {
+        if (_want[i]) return i;
+    }
+    return -1;
 }
 
 // Can the pair (a, b) act in a collision pass? A superset of Entity_Collide's contacts: equal
@@ -137,17 +196,7 @@ static int BroadPhase_ById(const void* p, const void* q) {
 int BroadPhase_Pairs(int body, int after, const int** out) {
     const BroadPhaseBody* a = &_body[body];
     float hx, hy;
-    if (_mode == BroadPhase_Collision) {
-        hx = std::fabs(a->r) + _rmax + std::fabs(a->vx) + _vxmax;
-        hy = std::fabs(a->r) + _rmax + std::fabs(a->vy) + _vymax;
-    } else {
-        if (!a->hooked && _rhook < 0.0f) return 0;
-        float reach = a->hooked ? std::fabs(a->r) : 0.0f;
-        if (_rhook > reach) reach = _rhook;
-        hx = hy = reach;
-    }
-    hx = BroadPhase_Slack(hx, a->x);
-    hy = BroadPhase_Slack(hy, a->y);
+    if (!BroadPhase_Box(a, &hx, &hy)) return 0;
     int n = SlotGrid_Query(&_grid, a->x - hx, a->y - hy, a->x + hx, a->y + hy, &_near, &_near_res, 0);
     if (!BROADPHASE_RESERVE(_pairs, _pairs_res, n + 1)) abort();
     int k = 0;
@@ -184,7 +233,7 @@ static int BroadPhase_Refresh(Entity** slots, int id) {
 }
 
 int BroadPhase_Touched(Entity** slots, int n, int a, int b) {
-    int again = 0;
+    int again = 0, first_new = _n_body;
     if (n > _tracked) {
         // Registrations made by hooks join whatever their flags: a hook may set them later.
         for (int s = _tracked; s < n; s++) {
@@ -195,15 +244,21 @@ int BroadPhase_Touched(Entity** slots, int n, int a, int b) {
         _tracked = n;
         again = 1;
     }
-    again |= BroadPhase_Refresh(slots, a);
-    BroadPhase_Refresh(slots, b);
+    int changed_a = BroadPhase_Refresh(slots, a);
+    int changed_b = BroadPhase_Refresh(slots, b);
+    again |= changed_a;
     again |= BroadPhase_Bound(&_body[a]);
     again |= BroadPhase_Bound(&_body[b]);
+    // Wakes after the bounds have grown, so that the boxes are wide enough.
+    for (int id = first_new; id < _n_body; id++) BroadPhase_Wake(id, a);
+    if (changed_a) BroadPhase_Wake(a, a);
+    if (changed_b) BroadPhase_Wake(b, a);
     return again;
 }
 
 long BroadPhase_Bytes() {
     return static_cast<long>(_body_res) * sizeof(BroadPhaseBody) +
            static_cast<long>(_xy_res) * sizeof(float) +
-           static_cast<long>(_near_res + _pairs_res) * sizeof(int) + SlotGrid_Bytes(&_grid);
+           static_cast<long>(_near_res + _pairs_res + _woken_res) * sizeof(int) + _want_res +
+           SlotGrid_Bytes(&_grid);
 }

@@ -18,11 +18,13 @@ enum BroadPhaseMode { BroadPhase_Collision = EntityFlag_Collision, BroadPhase_Ov
 // Takes every entity of the n slots that has the mode's flag; with `list`, only the `count` slots it
 // names (in increasing order; the caller knows that no other slot has the flag).
 void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list, int count);
-// Bodies so far, in slot order; registrations during the stage add more.
-int BroadPhase_Bodies();
 int BroadPhase_Slot(int body);
-// The bounds of speed and reach, taken afresh before each pass.
+// The bounds of speed and reach, taken afresh before each pass, and the bodies to visit.
 void BroadPhase_PassBegin();
+// The next body after `body` (-1: the first) that the pass must visit as a first body, in slot
+// order; -1 when none is left. The others can act with nothing: every pair of theirs has two still
+// bodies (collisions) or no hook that can reach (overlaps), and no contact of the pass changed that.
+int BroadPhase_Next(int body);
 // The bodies that may act with `body` as second ones, after slot `after`, in slot order; *out stays
 // valid until the next call.
 int BroadPhase_Pairs(int body, int after, const int** out);

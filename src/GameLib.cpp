@@ -529,7 +529,7 @@ static int GameLib_CollisionPassPairwise(int stop) {
 static int GameLib_CollisionPassBroad(int stop) {
     int collided = 0;
     BroadPhase_PassBegin();
-    for (int ba = 0; ba < BroadPhase_Bodies(); ba++) {
+    for (int ba = BroadPhase_Next(-1); ba >= 0; ba = BroadPhase_Next(ba)) {
         int i = BroadPhase_Slot(ba);
         Entity* a = _entity[i];
         if (!GameLib_Collides(a) || a->mass < 0.0f) continue;
@@ -590,7 +590,7 @@ static void GameLib_OverlapPairwise() {
 static void GameLib_OverlapBroad() {
     GameLib_BroadBegin(BroadPhase_Overlap);
     BroadPhase_PassBegin();
-    for (int ba = 0; ba < BroadPhase_Bodies(); ba++) {
+    for (int ba = BroadPhase_Next(-1); ba >= 0; ba = BroadPhase_Next(ba)) {
         int i = BroadPhase_Slot(ba);
         Entity* a = _entity[i];
         if (!GameLib_Overlaps(a) || a->mass < 0.0f) continue;
