@@ -99,6 +99,8 @@ static int* _rec_list = nullptr;
 static int _rec_list_res = 0;
 static GameLibSlot* _rec_tmp = nullptr;
 static int _rec_tmp_res = 0;
+static int* _todo = nullptr;  // the slots of a chunk of the behaviour walk that have work
+static int _todo_res = 0;
 
 static void GameLib_Relight(Entity* e);
 static void GameLib_Record(int i);
@@ -122,6 +124,7 @@ static constexpr float GAMELIB_MARK_CELL = 32.0f;
 // Marks scan the registry while the scans of a step stay this short; then they build the index.
 static constexpr int GAMELIB_MARK_SCAN_BUDGET = 8192;
 static constexpr int GAMELIB_AHEAD = 48;
+static constexpr int GAMELIB_CHUNK = 256;
 
 // The walks chase a pointer per slot: ask for the record a few slots ahead early. Records start on
 // a cache line: the first holds position, flags, order, speed and animation, the third the hooks.
@@ -286,7 +289,7 @@ long GameLib_ScratchBytes() {
            static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
            static_cast<long>(_mark_xy_res) * sizeof(float) +
            static_cast<long>(_mark_ent_res) * sizeof(Entity*) +
-           static_cast<long>(_mark_id_res + _kept_id_res + _rec_list_res) * sizeof(int) + _is_moved_res +
+           static_cast<long>(_mark_id_res + _kept_id_res + _rec_list_res + _todo_res) * sizeof(int) + _is_moved_res +
            static_cast<long>(_saved_depth_res) * sizeof(GameLibDepth) + SlotGrid_Bytes(&_mark_grid);
 }
 void GameLib_UsePairwise(int on) { _pairwise = on; }
@@ -471,22 +474,50 @@ static void GameLib_Hot(int i, int j) {
     _hot[1] = j;
 }
 
+// The behaviour walk in chunks: first the copy of every slot of a chunk is taken, in one tight pass
+// over the records, and the slots with a behaviour or a move to clear are listed; then only those are
+// processed and copied again, in order. A behaviour changes only its own entity, so the copies of the
+// slots after it are still true when their turn comes.
+static void GameLib_StageProcChunked() {
+    if (!GAMELIB_RESERVE(_todo, _todo_res, GAMELIB_CHUNK)) abort();
+    for (int i0 = 0, i1; i0 < _n_entities; i0 = i1) {  // registrations join the walk at its end
+        i1 = _n_entities - i0 < GAMELIB_CHUNK ? _n_entities : i0 + GAMELIB_CHUNK;
+        int todo = 0;
+        for (int i = i0; i < i1; i++) {
+            GameLib_Ahead(i, 1);
+            GameLib_Record(i);
+            const Entity* e = _entity[i];
+            if (e && (e->proc || (e->flags & EntityFlag_Moved))) _todo[todo++] = i;
+        }
+        _rec_upto = i1;
+        for (int k = 0; k < todo; k++) {
+            int i = _todo[k];
+            Entity* e = _entity[i];
+            GameLib_Hot(i, -1);
+            Entity_Process(e, _ft);
+            GameLib_Record(i);
+            if (e->proc) GameLib_MarkFollow(i);  // only a behaviour moves its entity here
+        }
+    }
+    _rec_upto = INT_MAX;
+}
+
 static void GameLib_StageProc() {
     if (_gameproc) _gameproc();
     GameLib_RecordBegin();
     GameLib_MarkBegin();
-    for (int i = 0; i < _n_entities; i++) {
+    if (_rec_on) {
+        GameLib_StageProcChunked();
+        return;
+    }
+    for (int i = 0; i < _n_entities; i++) {  // no copy: the reference reads every record as it goes
         GameLib_Ahead(i, 1);
         Entity* e = _entity[i];
         if (e) {
             GameLib_Hot(i, -1);
             Entity_Process(e, _ft);
         }
-        if (_rec_on) GameLib_Record(i);
-        _rec_upto = i + 1;
-        if (e && e->proc) GameLib_MarkFollow(i);  // only a behaviour moves its entity here
     }
-    _rec_upto = INT_MAX;
 }
 
 static int GameLib_Collides(const Entity* e) { return e->flags & EntityFlag_Collision; }
