@@ -2,7 +2,8 @@
 // way must leave every entity with the same position, velocity and flags, the registry in the same
 // order, and call the same collision and overlap hooks in the same order, after every step, bit for
 // bit. Random worlds crowd bodies that overlap, touch exactly, run faster than their radius or meet
-// head-on at equal speed, with hooks that speed bodies up, move them, register and delete entities;
+// head-on at equal speed, with hooks that speed bodies up, move them, register and delete entities
+// (newcomers that behave too), in worlds of up to several hundred bodies;
 // lights marking and lighting them; then every campaign level with a proof is played both ways.
 #include <gtest/gtest.h>
 
@@ -94,6 +95,8 @@ static int _spawn_budget;
 
 static void DeleteRecord(Entity* e) { _trace.push_back(0xDE1E0000u + static_cast<uint32_t>(e->A)); }
 
+static void ProcKick(Entity* e, int);
+
 static Entity* NewBody() {
     Entity* e = Entity_New();
     e->A = _serial++;
@@ -110,6 +113,7 @@ static void Spawn(const Entity* at) {
     e->radius = Uniform(1, 16);
     e->mass = Pick(3) ? Uniform(0.1f, 100) : -1;
     e->flags = Pick(4) ? EntityFlag_Collision | EntityFlag_Overlap : EntityFlag_Collision;
+    if (Pick(2)) e->proc = ProcKick;  // a newcomer behaves in the step it arrives in
     GameLib_AddEntity(e);
 }
 
@@ -272,7 +276,7 @@ TEST_F(BroadPhaseTest, random_worlds_match_the_pairwise_passes_bit_for_bit) {
         int worlds, bodies;
         float room;
         int steps;
-    } sizes[] = {{2500, 12, 120, 12}, {400, 40, 320, 16}, {40, 160, 900, 20}};
+    } sizes[] = {{2500, 12, 120, 12}, {400, 40, 320, 16}, {40, 160, 900, 20}, {6, 700, 2400, 8}};
     uint32_t seed = 1;
     size_t hooks = 0;
     for (const Size& z : sizes) {
