@@ -85,16 +85,24 @@ static int _light_list_res = 0;
 // The step's copy of what the stages look up in every slot, so that they need not visit every
 // record again: gathered after the game's logic hook and kept equal to the entities until the
 // post-process walk ends (their own behaviour and motion, the two entities of each contact, new
-// registrations, compactions and the ordering are followed). `_rec_on` while it is trusted.
+// registrations, compactions and the ordering are followed). `_rec_on` while it is trusted. With
+// `_keep` it is trusted from one step to the next too (`_rec_kept`), and the behaviour walk reads
+// again only the records that can have changed: awake or fresh.
 struct GameLibSlot {
     float x, y;
     int flags, zorder;
-    int busy;  // the post-process walk has work with it: a hook, an animation, a speed or a move
+    unsigned char busy;   // the post-process walk has work with it: a hook, an animation, a speed or a move
+    unsigned char awake;  // the behaviour walk has work with it: a behaviour, or a move to clear
+    unsigned char fresh;  // registered since it was copied: the entity may have been set up since
 };
 static GameLibSlot* _rec = nullptr;
 static int _rec_res = 0;
 static int _rec_on = 0;
 static int _rec_upto = 0;
+static int _keep = 0;
+static int _rec_kept = 0;
+static int _forget = 0;
+static int _rec_seen = 0;  // slots up to here are copied since their registration in this stage
 static int* _rec_list = nullptr;
 static int _rec_list_res = 0;
 static GameLibSlot* _rec_tmp = nullptr;
@@ -190,6 +198,7 @@ void GameLib_AddEntity(Entity* e) {
     if (_rec_on) {
         if (!GAMELIB_RESERVE(_rec, _rec_res, _n_entities + 1)) abort();
         GameLib_Record(_n_entities - 1);
+        _rec[_n_entities - 1].fresh = 1;
     }
     if (_mark_state == 2) GameLib_MarkAdd(_n_entities - 1);
     if (_building)
@@ -270,6 +279,7 @@ void GameLib_DelEnts() {
 }
 
 void GameLib_ForEachEnt(int (*func)(Entity* ent)) {
+    GameLib_Forget();  // `func` may change what it is handed
     for (int i = 0; i < _n_entities; i++) {
         if (!_entity[i]) continue;
         if (!func(_entity[i])) break;
@@ -292,7 +302,18 @@ long GameLib_ScratchBytes() {
            static_cast<long>(_mark_id_res + _kept_id_res + _rec_list_res + _todo_res) * sizeof(int) + _is_moved_res +
            static_cast<long>(_saved_depth_res) * sizeof(GameLibDepth) + SlotGrid_Bytes(&_mark_grid);
 }
-void GameLib_UsePairwise(int on) { _pairwise = on; }
+void GameLib_UsePairwise(int on) {
+    _pairwise = on;
+    if (on) GameLib_Forget();
+}
+void GameLib_KeepCopies(int on) {
+    _keep = on;
+    if (!on) GameLib_Forget();
+}
+void GameLib_Forget() {
+    _rec_kept = 0;
+    _forget = 1;  // in a step: its copies are not kept past its end either
+}
 int GameLib_Pairwise() { return _pairwise; }
 
 // ---- the world's clock and the way back ----
@@ -314,7 +335,8 @@ void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) 
     _entities_lock = lock;
     _entities_compactate = pending;
     _first_removed = 0;
-    _rec_on = 0;      // every slot is another now
+    _rec_on = 0;  // every slot is another now
+    _rec_kept = 0;
     _mark_state = 0;  // no index of positions outlives the world it was built on
     _lights_ready = 0;
 }
@@ -368,11 +390,13 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
 static inline void GameLib_Record(int i) {
     const Entity* e = _entity[i];
     GameLibSlot* r = &_rec[i];
+    r->fresh = 0;
     if (!e) {
         r->x = r->y = NAN;
         r->flags = 0;
         r->zorder = 0;
         r->busy = 1;
+        r->awake = 0;
         return;
     }
     r->x = e->pos[0];
@@ -381,17 +405,27 @@ static inline void GameLib_Record(int i) {
     r->zorder = e->zorder;
     r->busy = e->postproc || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
               (e->flags & EntityFlag_Moved);
+    r->awake = e->proc || (e->flags & EntityFlag_Moved);
 }
 
-// The copy is taken by the behaviour walk as it goes: slots from `_rec_upto` on are not copied yet.
+// The copy is taken by the behaviour walk as it goes: slots from `_rec_upto` on are not copied yet,
+// unless the copies were kept from the last step.
 static void GameLib_RecordBegin() {
+    int kept = _rec_kept && _rec_on && !_pairwise;
+    _forget = 0;
     _rec_on = !_pairwise && GAMELIB_RESERVE(_rec, _rec_res, _n_entities_res + 1);
-    _rec_upto = 0;
+    _rec_kept = kept && _rec_on;
+    _rec_upto = _rec_kept ? INT_MAX : 0;
 }
 
 // Slot i may have changed: copy it again.
 static void GameLib_Refresh(int i) {
     if (_rec_on && i >= 0 && i < _n_entities && i < _rec_upto) GameLib_Record(i);
+}
+
+// A hook has run: what it registered it may have set up after registering, so copy that again.
+static void GameLib_Newcomers() {
+    for (; _rec_seen < _n_entities; _rec_seen++) GameLib_Refresh(_rec_seen);
 }
 
 // The slots whose copy has any of `flags`, in order, into _rec_list; their count.
@@ -402,6 +436,12 @@ static int GameLib_RecordsWith(int flags) {
         if (_rec[i].flags & flags) _rec_list[n++] = i;
     }
     return n;
+}
+
+// Slot i's colour is up to date: its mark goes, from the entity and from a kept copy.
+static void GameLib_Unmark(int i) {
+    _entity[i]->flags &= ~EntityFlag_UpdateLight;
+    if (_rec_on) _rec[i].flags &= ~EntityFlag_UpdateLight;
 }
 
 static void GameLib_MarkBegin() {
@@ -427,8 +467,9 @@ static void GameLib_MarkBuild() {
     for (int i = 0; i < n; i++) {
         Entity* e = _entity[i];
         _mark_id[i] = -1;
-        if (_rec_on && i < _rec_upto) {
-            // Marks set since the copy leave an entity in the index: it is only marked again.
+        if (_rec_on && i < _rec_upto && !_rec[i].fresh) {
+            // Marks set since the copy leave an entity in the index: it is only marked again. Marks
+            // cleared since (the draw and the lighting clear them) are cleared in the copy too.
             if (!e || (_rec[i].flags & EntityFlag_UpdateLight)) continue;
             _mark_xy[2 * ids] = _rec[i].x;
             _mark_xy[2 * ids + 1] = _rec[i].y;
@@ -474,6 +515,12 @@ static void GameLib_Hot(int i, int j) {
     _hot[1] = j;
 }
 
+// Whether slot i's record must be read again in the behaviour walk: always, unless its copy is kept
+// and it is neither awake nor fresh.
+static inline int GameLib_MayChange(int i) {
+    return !_rec_kept || _rec[i].awake || _rec[i].fresh;
+}
+
 // The behaviour walk in chunks: first the copy of every slot of a chunk is taken, in one tight pass
 // over the records, and the slots with a behaviour or a move to clear are listed; then only those are
 // processed and copied again, in order. A behaviour changes only its own entity, so the copies of the
@@ -484,12 +531,17 @@ static void GameLib_StageProcChunked() {
         i1 = _n_entities - i0 < GAMELIB_CHUNK ? _n_entities : i0 + GAMELIB_CHUNK;
         int todo = 0;
         for (int i = i0; i < i1; i++) {
-            GameLib_Ahead(i, 1);
+            int ahead = i + GAMELIB_AHEAD;
+            if (ahead < _n_entities && GameLib_MayChange(ahead)) {
+                const char* e = reinterpret_cast<const char*>(_entity[ahead]);
+                __builtin_prefetch(e);
+                __builtin_prefetch(e + offsetof(Entity, proc));
+            }
+            if (!GameLib_MayChange(i)) continue;  // kept: nothing can have changed it since its copy
             GameLib_Record(i);
-            const Entity* e = _entity[i];
-            if (e && (e->proc || (e->flags & EntityFlag_Moved))) _todo[todo++] = i;
+            if (_rec[i].awake) _todo[todo++] = i;
         }
-        _rec_upto = i1;
+        if (!_rec_kept) _rec_upto = i1;
         for (int k = 0; k < todo; k++) {
             int i = _todo[k];
             Entity* e = _entity[i];
@@ -523,6 +575,7 @@ static void GameLib_StageProc() {
 static int GameLib_Collides(const Entity* e) { return e->flags & EntityFlag_Collision; }
 
 static void GameLib_BroadBegin(BroadPhaseMode mode) {
+    _rec_seen = _n_entities;
     if (_rec_on) {
         int n = GameLib_RecordsWith(mode);
         BroadPhase_Begin(_entity, _n_entities, mode, _rec_list, n);
@@ -582,6 +635,7 @@ static int GameLib_CollisionPassBroad(int stop) {
                 again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
                 GameLib_Refresh(i);
                 GameLib_Refresh(after);
+                GameLib_Newcomers();
                 GameLib_MarkFollow(i);
                 GameLib_MarkFollow(after);
             }
@@ -641,6 +695,7 @@ static void GameLib_OverlapBroad() {
                 again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
                 GameLib_Refresh(i);
                 GameLib_Refresh(after);
+                GameLib_Newcomers();
                 GameLib_MarkFollow(i);
                 GameLib_MarkFollow(after);
             }
@@ -852,14 +907,17 @@ static void GameLib_StagePostProc() {
         }
         Entity* e = _entity[i];
         GameLib_Hot(i, -1);
+        _rec_seen = _n_entities;
         Entity_PostProcess(e, _ft);
+        GameLib_Newcomers();
         if (!e->postproc && !(e->flags & EntityFlag_Moved)) continue;  // it stood still
         GameLib_Refresh(i);
         GameLib_MarkFollow(i);
         if (e->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(e);
     }
     GameLib_MarkEnd();
-    _rec_on = 0;
+    _rec_kept = _keep && _rec_on && !_forget;
+    if (!_rec_kept) _rec_on = 0;
     if (_gamepostproc) _gamepostproc();
 }
 
@@ -905,7 +963,7 @@ void GameLib_DrawLoop() {
         if (!GameLib_InView(e)) continue;
         if (e->flags & EntityFlag_UpdateLight) {
             GameLib_Relight(e);
-            e->flags &= ~EntityFlag_UpdateLight;
+            GameLib_Unmark(i);
         }
         Entity_Draw(e, -_game_pos[0], -_game_pos[1]);
     }
@@ -1036,12 +1094,11 @@ void GameLib_Iluminate() {
 void GameLib_UpdateIlumination() {
     _lights_ready = 0;
     if (_mark_state == 2) _mark_state = 1;  // marks cleared: find all again
-    _rec_on = 0;
     for (int i = 0; i < _n_entities; i++) {
         Entity* e = _entity[i];
         if (!e || !(e->flags & EntityFlag_UpdateLight)) continue;
         GameLib_Relight(e);
-        e->flags &= ~EntityFlag_UpdateLight;
+        GameLib_Unmark(i);
     }
     _lights_ready = 0;
 }

@@ -42,6 +42,15 @@ void GameLib_BreakLoop();
 // the stages test the pairs the broad phase finds and the ordering merges the misplaced in.
 void GameLib_UsePairwise(int on);
 int GameLib_Pairwise();
+// 1: the world keeps its copy of every slot from one step to the next, and the behaviour walk reads
+// again only the records that can have changed since: those with a behaviour or a move to clear, and
+// those registered since. Its caller promises that between steps a registered entity is changed only
+// by its registration, the level build and the lighting, or else that it calls GameLib_Forget; what
+// the steps themselves do is followed. The game, its tools and the benchmark keep copies. 0 (the
+// default): every step reads every record, whatever changed them.
+void GameLib_KeepCopies(int on);
+// Registered entities were changed between steps in another way: the next step reads every record.
+void GameLib_Forget();
 // The profile as the loop prints it when it ends in debug mode.
 void GameLib_PrintProfile();
 // The profile's raw totals since the loop began: microseconds of the behaviour, collision, overlap,

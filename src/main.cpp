@@ -271,6 +271,7 @@ int main(int argc, char** argv) {
         printf("main: No window could be opened; the game cannot run.\n");
         return 1;
     }
+    GameLib_KeepCopies(1);  // the game changes its entities between steps only by building levels
     img_logo = Draw_LoadImage("data/logo.bmp");
     img_end = Draw_LoadImage("data/end.bmp");
     font = Draw_DefaultFont(255, 255, 255, 255);

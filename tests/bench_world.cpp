@@ -51,6 +51,7 @@ static void Bench_Init() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (!GameLib_Init(640, 480, "Game", 60)) abort();
         GameEnts_Init();
+        GameLib_KeepCopies(1);  // as the game steps its world
         return true;
     }();
     (void)ready;

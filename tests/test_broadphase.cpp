@@ -114,7 +114,15 @@ static void Spawn(const Entity* at) {
     e->mass = Pick(3) ? Uniform(0.1f, 100) : -1;
     e->flags = Pick(4) ? EntityFlag_Collision | EntityFlag_Overlap : EntityFlag_Collision;
     if (Pick(2)) e->proc = ProcKick;  // a newcomer behaves in the step it arrives in
+    if (Pick(3)) {
+        GameLib_AddEntity(e);
+        return;
+    }
+    vec2_set(e->vel, 0, 0);  // or is registered still and set up afterwards
     GameLib_AddEntity(e);
+    e->pos[1] += Uniform(-30, 30);
+    e->zorder = Pick(3) - 1;
+    vec2_set(e->vel, Uniform(-5, 5), 1);
 }
 
 // Collision hooks: each answers by its table of results and does one thing to the world.
@@ -179,6 +187,12 @@ static void ProcKick(Entity* e, int) {
     if (Pick(60) == 0) GameLib_DelEntity(e);
 }
 
+// A post-step hook, run before the entity moves: it too may register and change its own entity.
+static void PostKick(Entity* e, int) {
+    if (Pick(30) == 0) Spawn(e);
+    if (Pick(10) == 0) e->vel[0] += 1.5f;
+}
+
 static const float kRadii[] = {0, 1, 4, 8, 12, 15, 16, 18, 20};
 static const float kMasses[] = {-1, 0, 0.1f, 1, 70, 100};
 
@@ -221,6 +235,7 @@ static void RandomBody(Entity* e, const Entity* near, float size) {
     if (Pick(5) == 0) e->collision = kCollisionHooks[Pick(8)];
     if (Pick(4) == 0) e->overlap = kOverlapHooks[Pick(4)];
     if (Pick(3) == 0) e->proc = ProcKick;
+    if (Pick(6) == 0) e->postproc = PostKick;
     e->zorder = Pick(3) - 1;
     Entity_SetLight(e, Uniform(0, 0.6f), Uniform(0, 0.6f), Uniform(0, 0.6f), Uniform(-10, 140));
     if (Pick(4) == 0) e->flags |= EntityFlag_Light;
@@ -241,13 +256,35 @@ static void BuildRandomWorld(uint32_t seed, int n, float size) {
     }
 }
 
-static std::vector<uint32_t> RunRandomWorld(int pairwise, uint32_t seed, int n, float size, int steps) {
+// How a run steps the world: the reference, the broad phase, and the broad phase keeping its copies
+// from step to step.
+enum Way { Way_Pairwise, Way_Broad, Way_Kept };
+
+static void UseWay(Way way) {
+    GameLib_UsePairwise(way == Way_Pairwise);
+    GameLib_KeepCopies(way == Way_Kept);
+}
+
+// Between steps, now and then, a body is pushed from outside, as a test or a tool may do; a world
+// that keeps its copies is told.
+static void PushFromOutside(uint32_t seed, int s) {
+    uint32_t h = (seed * 2654435761u) ^ (static_cast<uint32_t>(s) * 40503u);
+    if (h % 5 != 0 || GameLib_EntityCount() == 0) return;
+    Entity* e = GameLib_GetEntity(static_cast<int>(h / 5 % static_cast<uint32_t>(GameLib_EntityCount())));
+    if (!e) return;
+    vec2_set(e->vel, static_cast<float>(h % 7) - 3.0f, 2.0f);
+    if (h % 3 == 0) e->proc = ProcKick;
+    GameLib_Forget();
+}
+
+static std::vector<uint32_t> RunRandomWorld(Way way, uint32_t seed, int n, float size, int steps) {
     _trace.clear();
     _with_a = true;
     BuildRandomWorld(seed, n, size);
-    GameLib_UsePairwise(pairwise);
+    UseWay(way);
     GameLib_Begin(nullptr, nullptr, nullptr);
     for (int s = 0; s < steps; s++) {
+        PushFromOutside(seed, s);
         GameLib_ProcLoop();
         PushWorld();
         GameLib_UpdateIlumination();  // the colours the marks ask for
@@ -257,7 +294,7 @@ static std::vector<uint32_t> RunRandomWorld(int pairwise, uint32_t seed, int n, 
         }
     }
     GameLib_DelEnts();
-    GameLib_UsePairwise(0);
+    UseWay(Way_Broad);
     return _trace;
 }
 
@@ -266,7 +303,7 @@ class BroadPhaseTest : public ::testing::Test {
     void SetUp() override { Entity_SetHookTrace(TraceHook); }
     void TearDown() override {
         Entity_SetHookTrace(nullptr);
-        GameLib_UsePairwise(0);
+        UseWay(Way_Broad);
         GameLib_DelEnts();
     }
 };
@@ -282,10 +319,12 @@ TEST_F(BroadPhaseTest, random_worlds_match_the_pairwise_passes_bit_for_bit) {
     for (const Size& z : sizes) {
         for (int w = 0; w < z.worlds; w++, seed++) {
             int n = 2 + static_cast<int>(seed * 2654435761u % static_cast<uint32_t>(z.bodies));
-            std::vector<uint32_t> ref = RunRandomWorld(1, seed, n, z.room, z.steps);
-            std::vector<uint32_t> got = RunRandomWorld(0, seed, n, z.room, z.steps);
-            long at = FirstDifference(ref, got);
-            ASSERT_EQ(at, -1) << "world " << seed << " (" << n << " bodies) parts at word " << at;
+            std::vector<uint32_t> ref = RunRandomWorld(Way_Pairwise, seed, n, z.room, z.steps);
+            for (Way way : {Way_Broad, Way_Kept}) {
+                long at = FirstDifference(ref, RunRandomWorld(way, seed, n, z.room, z.steps));
+                ASSERT_EQ(at, -1) << "world " << seed << " (" << n << " bodies, way " << way << ") parts at word "
+                                  << at;
+            }
             for (uint32_t word : ref) hooks += (word >> 16) == 0xF00Du;
         }
     }
@@ -294,10 +333,10 @@ TEST_F(BroadPhaseTest, random_worlds_match_the_pairwise_passes_bit_for_bit) {
 
 // ---- the campaign ----
 
-static std::vector<uint32_t> RunProof(int pairwise, int level, const std::vector<uint8_t>& steps) {
+static std::vector<uint32_t> RunProof(Way way, int level, const std::vector<uint8_t>& steps) {
     _trace.clear();
     _with_a = false;
-    GameLib_UsePairwise(pairwise);
+    UseWay(way);
     EXPECT_TRUE(LevelSim_Start(level, 1, LEVELSIM_SEED));
     GameLib_Begin(nullptr, nullptr, nullptr);
     for (uint8_t keys : steps) {
@@ -305,7 +344,7 @@ static std::vector<uint32_t> RunProof(int pairwise, int level, const std::vector
         PushWorld();
         if (LevelSim_Outcome() != LevelOutcome_Playing) break;
     }
-    GameLib_UsePairwise(0);
+    UseWay(Way_Broad);
     return _trace;
 }
 
@@ -316,9 +355,10 @@ TEST_F(BroadPhaseTest, every_campaign_proof_plays_the_same_both_ways) {
         std::vector<uint8_t> steps;
         std::string why;
         if (!Replay_Load(Verify_ProofPath(level), &steps, &why)) continue;
-        std::vector<uint32_t> ref = RunProof(1, level, steps);
-        std::vector<uint32_t> got = RunProof(0, level, steps);
-        EXPECT_EQ(FirstDifference(ref, got), -1) << "level " << level;
+        std::vector<uint32_t> ref = RunProof(Way_Pairwise, level, steps);
+        for (Way way : {Way_Broad, Way_Kept}) {
+            EXPECT_EQ(FirstDifference(ref, RunProof(way, level, steps)), -1) << "level " << level << ", way " << way;
+        }
         played++;
     }
     EXPECT_GE(played, 1);
