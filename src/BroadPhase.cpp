@@ -39,15 +39,32 @@ static constexpr float BROADPHASE_REL = 1e-5f, BROADPHASE_ABS = 1e-3f;
 #define BROADPHASE_RESERVE(p, res, want) \
     SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
 
+void BroadPhase_Copy(BroadPhaseSource* to, const Entity* e) {
+    to->x = e->pos[0];
+    to->y = e->pos[1];
+    to->vx = e->vel[0];
+    to->vy = e->vel[1];
+    to->r = e->radius;
+    to->mass = e->mass;
+    to->flags = e->flags & (EntityFlag_Collision | EntityFlag_Overlap);  // a light mark is no change
+    to->hooks = (e->collision ? BroadPhase_Collision : 0) | (e->overlap ? BroadPhase_Overlap : 0);
+}
+
+static void BroadPhase_From(BroadPhaseBody* b, const BroadPhaseSource* c) {
+    b->x = c->x;
+    b->y = c->y;
+    b->vx = c->vx;
+    b->vy = c->vy;
+    b->r = c->r;
+    b->mass = c->mass;
+    b->flags = c->flags;
+    b->hooked = (c->hooks & _mode) != 0;
+}
+
 static void BroadPhase_Read(BroadPhaseBody* b, const Entity* e) {
-    b->x = e->pos[0];
-    b->y = e->pos[1];
-    b->vx = e->vel[0];
-    b->vy = e->vel[1];
-    b->r = e->radius;
-    b->mass = e->mass;
-    b->flags = e->flags;
-    b->hooked = _mode == BroadPhase_Collision ? e->collision != nullptr : e->overlap != nullptr;
+    BroadPhaseSource c;
+    BroadPhase_Copy(&c, e);
+    BroadPhase_From(b, &c);
 }
 
 // Widens the bounds by one body; 1 when one grew. Comparisons with NaN are false: a body whose
@@ -62,15 +79,17 @@ static int BroadPhase_Bound(const BroadPhaseBody* b) {
     return grew;
 }
 
-static void BroadPhase_Add(Entity** slots, int slot) {
+static BroadPhaseBody* BroadPhase_New(int slot) {
     if (!BROADPHASE_RESERVE(_body, _body_res, _n_body + 1) || !BROADPHASE_RESERVE(_want, _want_res, _n_body + 1)) {
         abort();
     }
     _want[_n_body] = 0;
     BroadPhaseBody* b = &_body[_n_body++];
     b->slot = slot;
-    BroadPhase_Read(b, slots[slot]);
+    return b;
 }
+
+static void BroadPhase_Add(Entity** slots, int slot) { BroadPhase_Read(BroadPhase_New(slot), slots[slot]); }
 
 static void BroadPhase_Bucket() {
     if (!BROADPHASE_RESERVE(_xy, _xy_res, 2 * _n_body + 2)) abort();
@@ -81,13 +100,12 @@ static void BroadPhase_Bucket() {
     SlotGrid_Build(&_grid, _xy, _n_body, BROADPHASE_CELL);
 }
 
-void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list, int count) {
+void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list,
+                      const BroadPhaseSource* const* copies, int count) {
     _mode = mode;
     _n_body = 0;
     for (int k = 0; list && k < count; k++) {
-        if (k + 32 < count) __builtin_prefetch(slots[list[k + 32]]);
-        Entity* e = slots[list[k]];
-        if (e && (e->flags & mode)) BroadPhase_Add(slots, list[k]);
+        if (copies[k]->flags & mode) BroadPhase_From(BroadPhase_New(list[k]), copies[k]);
     }
     for (int s = 0; !list && s < n; s++) {
         if (s + 48 < n) __builtin_prefetch(slots[s + 48]);  // a pointer chase a slot: ask early

@@ -15,9 +15,19 @@
 // Which stage the bodies serve; also the flag an entity needs to take part.
 enum BroadPhaseMode { BroadPhase_Collision = EntityFlag_Collision, BroadPhase_Overlap = EntityFlag_Overlap };
 
+// What the passes read of an entity, copied by the caller before a stage.
+struct BroadPhaseSource {
+    float x, y, vx, vy, r, mass;
+    int flags;  // only the collision and overlap flags
+    int hooks;  // BroadPhase_Collision with a collision hook, BroadPhase_Overlap with an overlap hook
+};
+void BroadPhase_Copy(BroadPhaseSource* to, const Entity* e);
+
 // Takes every entity of the n slots that has the mode's flag; with `list`, only the `count` slots it
-// names (in increasing order; the caller knows that no other slot has the flag).
-void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list, int count);
+// names (in increasing order; the caller knows that no other slot has the flag), read from the copies
+// that `copies` names for them, which must be as the entities are now.
+void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list,
+                      const BroadPhaseSource* const* copies, int count);
 int BroadPhase_Slot(int body);
 // The bounds of speed and reach, taken afresh before each pass, and the bodies to visit.
 void BroadPhase_PassBegin();

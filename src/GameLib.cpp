@@ -94,6 +94,7 @@ struct GameLibSlot {
     unsigned char busy;   // the post-process walk has work with it: a hook, an animation, a speed or a move
     unsigned char awake;  // the behaviour walk has work with it: a behaviour, or a move to clear
     unsigned char fresh;  // registered since it was copied: the entity may have been set up since
+    int body;             // a slot that collides or overlaps: its copy for the broad phase in _rec_body
 };
 static GameLibSlot* _rec = nullptr;
 static int _rec_res = 0;
@@ -103,6 +104,13 @@ static int _keep = 0;
 static int _rec_kept = 0;
 static int _forget = 0;
 static int _rec_seen = 0;  // slots up to here are copied since their registration in this stage
+// What the broad phase reads of the slots that collide or overlap, kept with the rest of the copy,
+// so that a stage's start need not visit their records again. A slot keeps its place here as long as
+// the copies are kept; the places of removed slots are reused once the copies are taken afresh.
+static BroadPhaseSource* _rec_body = nullptr;
+static int _rec_body_res = 0, _n_rec_body = 0;
+static const BroadPhaseSource** _rec_bodies = nullptr;
+static int _rec_bodies_res = 0;
 static int* _rec_list = nullptr;
 static int _rec_list_res = 0;
 static GameLibSlot* _rec_tmp = nullptr;
@@ -111,7 +119,7 @@ static int* _todo = nullptr;  // the slots of a chunk of the behaviour walk that
 static int _todo_res = 0;
 
 static void GameLib_Relight(Entity* e);
-static void GameLib_Record(int i);
+static void GameLib_Record(int i, int anew);
 
 static void GameLib_MarkAdd(int slot);
 
@@ -197,7 +205,7 @@ void GameLib_AddEntity(Entity* e) {
     _n_entities++;
     if (_rec_on) {
         if (!GAMELIB_RESERVE(_rec, _rec_res, _n_entities + 1)) abort();
-        GameLib_Record(_n_entities - 1);
+        GameLib_Record(_n_entities - 1, 1);
         _rec[_n_entities - 1].fresh = 1;
     }
     if (_mark_state == 2) GameLib_MarkAdd(_n_entities - 1);
@@ -297,6 +305,8 @@ long GameLib_ScratchBytes() {
            static_cast<long>(_kept_res + _moved_res + _sorted_flag_res) * sizeof(int) +
            static_cast<long>(_sorted_res) * sizeof(Entity*) +
            static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
+           static_cast<long>(_rec_body_res) * sizeof(BroadPhaseSource) +
+           static_cast<long>(_rec_bodies_res) * sizeof(BroadPhaseSource*) +
            static_cast<long>(_mark_xy_res) * sizeof(float) +
            static_cast<long>(_mark_ent_res) * sizeof(Entity*) +
            static_cast<long>(_mark_id_res + _kept_id_res + _rec_list_res + _todo_res) * sizeof(int) + _is_moved_res +
@@ -387,9 +397,11 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
     *counter += Time_GetTime() - start;
 }
 
-static inline void GameLib_Record(int i) {
+// Copies slot i; `anew` when what the slot held before is no guide (no place in _rec_body yet).
+static inline void GameLib_Record(int i, int anew) {
     const Entity* e = _entity[i];
     GameLibSlot* r = &_rec[i];
+    if (anew) r->body = -1;
     r->fresh = 0;
     if (!e) {
         r->x = r->y = NAN;
@@ -406,12 +418,20 @@ static inline void GameLib_Record(int i) {
     r->busy = e->postproc || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
               (e->flags & EntityFlag_Moved);
     r->awake = e->proc || (e->flags & EntityFlag_Moved);
+    if (!(e->flags & (EntityFlag_Collision | EntityFlag_Overlap))) return;
+    if (r->body < 0) {
+        if (!GAMELIB_RESERVE(_rec_body, _rec_body_res, _n_rec_body + 1)) abort();
+        r->body = _n_rec_body++;
+    }
+    BroadPhase_Copy(&_rec_body[r->body], e);
 }
 
 // The copy is taken by the behaviour walk as it goes: slots from `_rec_upto` on are not copied yet,
 // unless the copies were kept from the last step.
 static void GameLib_RecordBegin() {
-    int kept = _rec_kept && _rec_on && !_pairwise;
+    // Kept, unless the places of removed slots have piled up in _rec_body.
+    int kept = _rec_kept && _rec_on && !_pairwise && _n_rec_body <= 2 * _n_entities + 1024;
+    if (!kept) _n_rec_body = 0;
     _forget = 0;
     _rec_on = !_pairwise && GAMELIB_RESERVE(_rec, _rec_res, _n_entities_res + 1);
     _rec_kept = kept && _rec_on;
@@ -420,7 +440,7 @@ static void GameLib_RecordBegin() {
 
 // Slot i may have changed: copy it again.
 static void GameLib_Refresh(int i) {
-    if (_rec_on && i >= 0 && i < _n_entities && i < _rec_upto) GameLib_Record(i);
+    if (_rec_on && i >= 0 && i < _n_entities && i < _rec_upto) GameLib_Record(i, 0);
 }
 
 // A hook has run: what it registered it may have set up after registering, so copy that again.
@@ -428,12 +448,18 @@ static void GameLib_Newcomers() {
     for (; _rec_seen < _n_entities; _rec_seen++) GameLib_Refresh(_rec_seen);
 }
 
-// The slots whose copy has any of `flags`, in order, into _rec_list; their count.
+// The slots whose copy has any of `flags`, in order, into _rec_list, and their bodies' copies into
+// _rec_bodies; their count.
 static int GameLib_RecordsWith(int flags) {
-    if (!GAMELIB_RESERVE(_rec_list, _rec_list_res, _n_entities + 1)) abort();
+    if (!GAMELIB_RESERVE(_rec_list, _rec_list_res, _n_entities + 1) ||
+        !GAMELIB_RESERVE(_rec_bodies, _rec_bodies_res, _n_entities + 1)) {
+        abort();
+    }
     int n = 0;
     for (int i = 0; i < _n_entities; i++) {
-        if (_rec[i].flags & flags) _rec_list[n++] = i;
+        if (!(_rec[i].flags & flags)) continue;
+        _rec_list[n] = i;
+        _rec_bodies[n++] = &_rec_body[_rec[i].body];
     }
     return n;
 }
@@ -538,7 +564,7 @@ static void GameLib_StageProcChunked() {
                 __builtin_prefetch(e + offsetof(Entity, proc));
             }
             if (!GameLib_MayChange(i)) continue;  // kept: nothing can have changed it since its copy
-            GameLib_Record(i);
+            GameLib_Record(i, !_rec_kept);
             if (_rec[i].awake) _todo[todo++] = i;
         }
         if (!_rec_kept) _rec_upto = i1;
@@ -547,7 +573,7 @@ static void GameLib_StageProcChunked() {
             Entity* e = _entity[i];
             GameLib_Hot(i, -1);
             Entity_Process(e, _ft);
-            GameLib_Record(i);
+            GameLib_Record(i, 0);
             if (e->proc) GameLib_MarkFollow(i);  // only a behaviour moves its entity here
         }
     }
@@ -578,9 +604,9 @@ static void GameLib_BroadBegin(BroadPhaseMode mode) {
     _rec_seen = _n_entities;
     if (_rec_on) {
         int n = GameLib_RecordsWith(mode);
-        BroadPhase_Begin(_entity, _n_entities, mode, _rec_list, n);
+        BroadPhase_Begin(_entity, _n_entities, mode, _rec_list, _rec_bodies, n);
     } else {
-        BroadPhase_Begin(_entity, _n_entities, mode, nullptr, 0);
+        BroadPhase_Begin(_entity, _n_entities, mode, nullptr, nullptr, 0);
     }
 }
 
