@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game_level_reset = 0;
     int pos[2] = {0, 0};
     GameLib_SetPos(pos);
+    GameLib_KeepCopies(1);  // as the game steps its world
     if (!GameMap_CreateLevelFile(level.path.c_str(), 1)) abort();
     GameLib_Begin(nullptr, nullptr, nullptr);
     for (int i = 0; i < steps; i++) {
