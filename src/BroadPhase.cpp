@@ -80,7 +80,8 @@ static int BroadPhase_Bound(const BroadPhaseBody* b) {
 }
 
 static BroadPhaseBody* BroadPhase_New(int slot) {
-    if (!BROADPHASE_RESERVE(_body, _body_res, _n_body + 1) || !BROADPHASE_RESERVE(_want, _want_res, _n_body + 1)) {
+    if (!BROADPHASE_RESERVE(_body, _body_res, _n_body + 1) ||
+        !BROADPHASE_RESERVE(_want, _want_res, _n_body + 1)) {
         abort();
     }
     _want[_n_body] = 0;

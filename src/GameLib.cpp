@@ -309,8 +309,9 @@ long GameLib_ScratchBytes() {
            static_cast<long>(_rec_bodies_res) * sizeof(BroadPhaseSource*) +
            static_cast<long>(_mark_xy_res) * sizeof(float) +
            static_cast<long>(_mark_ent_res) * sizeof(Entity*) +
-           static_cast<long>(_mark_id_res + _kept_id_res + _rec_list_res + _todo_res) * sizeof(int) + _is_moved_res +
-           static_cast<long>(_saved_depth_res) * sizeof(GameLibDepth) + SlotGrid_Bytes(&_mark_grid);
+           static_cast<long>(_mark_id_res + _kept_id_res + _rec_list_res + _todo_res) * sizeof(int) +
+           _is_moved_res + static_cast<long>(_saved_depth_res) * sizeof(GameLibDepth) +
+           SlotGrid_Bytes(&_mark_grid);
 }
 void GameLib_UsePairwise(int on) {
     _pairwise = on;
@@ -543,9 +544,7 @@ static void GameLib_Hot(int i, int j) {
 
 // Whether slot i's record must be read again in the behaviour walk: always, unless its copy is kept
 // and it is neither awake nor fresh.
-static inline int GameLib_MayChange(int i) {
-    return !_rec_kept || _rec[i].awake || _rec[i].fresh;
-}
+static inline int GameLib_MayChange(int i) { return !_rec_kept || _rec[i].awake || _rec[i].fresh; }
 
 // The behaviour walk in chunks: first the copy of every slot of a chunk is taken, in one tight pass
 // over the records, and the slots with a behaviour or a move to clear are listed; then only those are

@@ -322,8 +322,8 @@ TEST_F(BroadPhaseTest, random_worlds_match_the_pairwise_passes_bit_for_bit) {
             std::vector<uint32_t> ref = RunRandomWorld(Way_Pairwise, seed, n, z.room, z.steps);
             for (Way way : {Way_Broad, Way_Kept}) {
                 long at = FirstDifference(ref, RunRandomWorld(way, seed, n, z.room, z.steps));
-                ASSERT_EQ(at, -1) << "world " << seed << " (" << n << " bodies, way " << way << ") parts at word "
-                                  << at;
+                ASSERT_EQ(at, -1) << "world " << seed << " (" << n << " bodies, way " << way
+                                  << ") parts at word " << at;
             }
             for (uint32_t word : ref) hooks += (word >> 16) == 0xF00Du;
         }
@@ -348,7 +348,7 @@ static std::vector<uint32_t> RunProof(Way way, int level, const std::vector<uint
     return _trace;
 }
 
-TEST_F(BroadPhaseTest, every_campaign_proof_plays_the_same_both_ways) {
+TEST_F(BroadPhaseTest, every_campaign_proof_plays_the_same_each_way) {
     ASSERT_TRUE(LevelSim_Init(GAME_SOURCE_DIR, 1));
     int played = 0;
     for (int level = 0; level < LevelSim_CountLevels(); level++) {
@@ -357,7 +357,8 @@ TEST_F(BroadPhaseTest, every_campaign_proof_plays_the_same_both_ways) {
         if (!Replay_Load(Verify_ProofPath(level), &steps, &why)) continue;
         std::vector<uint32_t> ref = RunProof(Way_Pairwise, level, steps);
         for (Way way : {Way_Broad, Way_Kept}) {
-            EXPECT_EQ(FirstDifference(ref, RunProof(way, level, steps)), -1) << "level " << level << ", way " << way;
+            EXPECT_EQ(FirstDifference(ref, RunProof(way, level, steps)), -1)
+                << "level " << level << ", way " << way;
         }
         played++;
     }
