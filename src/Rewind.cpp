@@ -162,18 +162,37 @@ static int Rewind_Id(Entity* e) {
 
 // ---- reading the world ----
 
-// The registry as ids; 0 when a slot is not live, a moment no history can hold.
-static int Rewind_ReadRegistry(RewindIds* out) {
+// Slot i's entity, or null when the slot is not live.
+static Entity* Rewind_Live(int i) { return GameLib_EntityState(i) == 1 ? GameLib_GetEntity(i) : nullptr; }
+
+// The registry as ids; 0 when a slot is not live, a moment no history can hold. With `was` (the
+// registry as it was), the slots that still hold the records they held at its head and at its tail
+// keep their ids without a look in the table: a step changes the registry in the middle, if at all.
+static int Rewind_ReadRegistry(RewindIds* out, const RewindIds* was) {
     int n = GameLib_EntityCount();
     out->n = 0;
     if (!Rewind_IdsRoom(out, n)) return 0;
-    for (int i = 0; i < n; i++) {
-        Entity* e = GameLib_GetEntity(i);
-        if (!e || GameLib_EntityState(i) != 1) return 0;
+    int p = 0, s = 0, lim = was ? (was->n < n ? was->n : n) : 0;
+    for (; p < lim; p++) {
+        Entity* e = Rewind_Live(p);
+        if (!e) return 0;
+        if (_rec[was->v[p]] != e) break;
+        out->v[p] = was->v[p];
+    }
+    for (; s < lim - p; s++) {
+        Entity* e = Rewind_Live(n - 1 - s);
+        if (!e) return 0;
+        if (_rec[was->v[was->n - 1 - s]] != e) break;
+        out->v[n - 1 - s] = was->v[was->n - 1 - s];
+    }
+    for (int i = p; i < n - s; i++) {
+        Entity* e = Rewind_Live(i);
+        if (!e) return 0;
         int id = Rewind_Id(e);
         if (id < 0) return 0;
-        out->v[out->n++] = id;
+        out->v[i] = id;
     }
+    out->n = n;
     return 1;
 }
 
@@ -266,7 +285,7 @@ void Rewind_Clear() {
 
 static void Rewind_Start() {
     Rewind_Clear();
-    if (!Rewind_ReadRegistry(&_reg) || !Rewind_ReadFree(&_free) || !Rewind_Trim(&_free) ||
+    if (!Rewind_ReadRegistry(&_reg, nullptr) || !Rewind_ReadFree(&_free) || !Rewind_Trim(&_free) ||
         !Rewind_TopUp(&_free, &_taken)) {
         return;
     }
@@ -347,7 +366,7 @@ void Rewind_Record() {
         Rewind_Start();
     } else {
         int before = _n_rec;
-        int ok = Rewind_ReadRegistry(&_new_reg) && Rewind_ReadFree(&_new_free) &&
+        int ok = Rewind_ReadRegistry(&_new_reg, &_reg) && Rewind_ReadFree(&_new_free) &&
                  Rewind_TopUp(&_new_free, &_taken);
         if (ok) {
             _n_out = 1;
