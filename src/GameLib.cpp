@@ -634,14 +634,32 @@ static int GameLib_CollisionPassPairwise(int stop) {
     return collided;
 }
 
-// The same pass over the pairs the broad phase finds, in the same order.
-static int GameLib_CollisionPassBroad(int stop) {
+// What a pass over the broad phase's pairs does with one whose two entities have the pass's flag:
+// 1 when they met (a hook ran or a response applied), so that both are followed.
+typedef int (*GameLibPairAct)(Entity* a, Entity* b, int stop, int* collided);
+
+static int GameLib_CollideAct(Entity* a, Entity* b, int stop, int* collided) {
+    int hooked = a->collision || b->collision;
+    int hit = GameLib_CollidePair(a, b, stop);
+    *collided |= hit;
+    return hit || hooked;
+}
+
+static int GameLib_OverlapAct(Entity* a, Entity* b, int, int*) {
+    if (!a->overlap && !b->overlap) return 0;
+    Entity_Overlaps(a, b);
+    return 1;
+}
+
+// A pass over the pairs the broad phase finds, in the order of the pairwise one; 1 when a pair of a
+// collision pass collided.
+static int GameLib_PassBroad(int flag, GameLibPairAct act, int stop) {
     int collided = 0;
     BroadPhase_PassBegin();
     for (int ba = BroadPhase_Next(-1); ba >= 0; ba = BroadPhase_Next(ba)) {
         int i = BroadPhase_Slot(ba);
         Entity* a = _entity[i];
-        if (!GameLib_Collides(a) || a->mass < 0.0f) continue;
+        if (!(a->flags & flag) || a->mass < 0.0f) continue;
         int after = -1, again = 1;
         while (again) {
             again = 0;
@@ -651,12 +669,9 @@ static int GameLib_CollisionPassBroad(int stop) {
                 int bb = pairs[k];
                 after = BroadPhase_Slot(bb);
                 Entity* b = _entity[after];
-                if (!GameLib_Collides(b)) continue;
-                int hooked = a->collision || b->collision;
+                if (!(b->flags & flag)) continue;
                 GameLib_Hot(i, after);
-                int hit = GameLib_CollidePair(a, b, stop);
-                collided |= hit;
-                if (!hit && !hooked) continue;
+                if (!act(a, b, stop, &collided)) continue;
                 again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
                 GameLib_Refresh(i);
                 GameLib_Refresh(after);
@@ -670,7 +685,8 @@ static int GameLib_CollisionPassBroad(int stop) {
 }
 
 static int GameLib_CollisionPass(int stop) {
-    return _pairwise ? GameLib_CollisionPassPairwise(stop) : GameLib_CollisionPassBroad(stop);
+    if (_pairwise) return GameLib_CollisionPassPairwise(stop);
+    return GameLib_PassBroad(EntityFlag_Collision, GameLib_CollideAct, stop);
 }
 
 static void GameLib_StageCollision() {
@@ -697,42 +713,12 @@ static void GameLib_OverlapPairwise() {
     }
 }
 
-static void GameLib_OverlapBroad() {
-    GameLib_BroadBegin(BroadPhase_Overlap);
-    BroadPhase_PassBegin();
-    for (int ba = BroadPhase_Next(-1); ba >= 0; ba = BroadPhase_Next(ba)) {
-        int i = BroadPhase_Slot(ba);
-        Entity* a = _entity[i];
-        if (!GameLib_Overlaps(a) || a->mass < 0.0f) continue;
-        int after = -1, again = 1;
-        while (again) {
-            again = 0;
-            const int* pairs;
-            int n = BroadPhase_Pairs(ba, after, &pairs);
-            for (int k = 0; k < n && !again; k++) {
-                int bb = pairs[k];
-                after = BroadPhase_Slot(bb);
-                Entity* b = _entity[after];
-                if (!GameLib_Overlaps(b)) continue;
-                if (!a->overlap && !b->overlap) continue;
-                GameLib_Hot(i, after);
-                Entity_Overlaps(a, b);
-                again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
-                GameLib_Refresh(i);
-                GameLib_Refresh(after);
-                GameLib_Newcomers();
-                GameLib_MarkFollow(i);
-                GameLib_MarkFollow(after);
-            }
-        }
-    }
-}
-
 static void GameLib_StageOverlap() {
     if (_pairwise) {
         GameLib_OverlapPairwise();
     } else {
-        GameLib_OverlapBroad();
+        GameLib_BroadBegin(BroadPhase_Overlap);
+        GameLib_PassBroad(EntityFlag_Overlap, GameLib_OverlapAct, 0);
     }
 }
 
