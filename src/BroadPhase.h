@@ -1,11 +1,12 @@
 // BroadPhase: finds, for the world loop's collision and overlap passes, the pairs that can act, in
 // the order in which testing every pair would meet them. At the start of a stage it copies what the
-// passes read of every entity taking part (position, velocity, radius, mass, flags, hook) into bodies
-// and buckets their positions; a pass then asks, for each first body in registry order, for the
-// second bodies that can touch it, sorted by slot. After every contact the world loop hands both
-// bodies back (BroadPhase_Touched), so that the copies follow what responses and hooks changed, new
-// registrations join, and bounds that grew make the loop gather again. Nothing is kept from one stage
-// to the next. Hooks may change only the two entities they are handed and the ones they register
+// passes read of every entity taking part (position, velocity, radius, mass, flags, hook) into bodies,
+// from the entities or from the world loop's own copies, and buckets their positions; a pass then
+// visits, in registry order, the first bodies that can act (those that move or hold the hook, and
+// those they can reach) and asks for the second bodies that can touch each, sorted by slot. After
+// every contact the world loop hands both bodies back (BroadPhase_Touched), so that the copies follow
+// what responses and hooks changed, new registrations join, changed bodies wake what they can reach,
+// and bounds that grew make the loop gather again. Nothing is kept from one stage to the next. Hooks may change only the two entities they are handed and the ones they register
 // (deleting any is fine); that is the contract every hook of the game keeps. Main thread only.
 #ifndef BROADPHASE_H
 #define BROADPHASE_H
