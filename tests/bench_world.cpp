@@ -24,7 +24,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Time.h"
-#include "main.h"
+#include "Screens.h"
 
 static const char* const kRoom =
     "16 12\n"
@@ -51,6 +51,7 @@ static void Bench_Init() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (!GameLib_Init(640, 480, "Game", 60)) abort();
         GameEnts_Init();
+        Progress_RegisterRewind();
         GameLib_KeepCopies(1);  // as the game steps its world
         return true;
     }();

@@ -9,7 +9,7 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "main.h"
+#include "Screens.h"
 
 static const char* const _pictures[] = {"barrel",
                                         "barrel2",
@@ -62,6 +62,7 @@ void GameTest::SetUp() {
     static bool built = false;
     if (!built) {
         GameEnts_Init();
+        Progress_RegisterRewind();
         built = true;
     }
     GameLib_DelEnts();

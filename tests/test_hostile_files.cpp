@@ -15,7 +15,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "game_fixture.h"
-#include "main.h"
+#include "Screens.h"
 
 static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 

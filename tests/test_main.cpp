@@ -5,7 +5,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "game_fixture.h"
-#include "main.h"
+#include "Screens.h"
 
 static std::string Bytes(const std::string& s) {
     std::string hex;

@@ -10,7 +10,7 @@
 #include "GameLib.h"
 #include "Rewind.h"
 #include "game_fixture.h"
-#include "main.h"
+#include "Screens.h"
 
 class RewindTest : public GameTest {
   protected:

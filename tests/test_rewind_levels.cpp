@@ -13,7 +13,7 @@
 #include "LevelSim.h"
 #include "Replay.h"
 #include "Rewind.h"
-#include "main.h"
+#include "Screens.h"
 
 // The world between two steps as one number: every registered record byte for byte in registry
 // order, the slot states, the view, the progress and the world's clock; with `addresses`, where

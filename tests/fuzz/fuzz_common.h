@@ -14,6 +14,7 @@
 
 #include "GameEnts.h"
 #include "GameLib.h"
+#include "Progress.h"
 
 // The engine reports bad files on standard output; a fuzzer run would drown in them.
 inline void Fuzz_QuietStdout() {
@@ -56,6 +57,7 @@ inline void Fuzz_InitWorld() {
     if (!GameLib_Init(64, 64, "fuzz", 60)) abort();
     GameLib_SetSize(640, 480, 60);  // the game's view, culled as in play; the window is small
     GameEnts_Init();
+    Progress_RegisterRewind();
 }
 
 // The world set up once, quietly, and the in-memory level file the world harnesses build from.

@@ -7,7 +7,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "fuzz_common.h"
-#include "main.h"
+#include "Screens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzMemFile& level = Fuzz_WorldLevel();

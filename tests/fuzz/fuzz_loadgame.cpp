@@ -9,7 +9,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "fuzz_common.h"
-#include "main.h"
+#include "Screens.h"
 
 static void Fuzz_WriteFile(const char* path, const void* data, size_t size) {
     FILE* f = fopen(path, "wb");

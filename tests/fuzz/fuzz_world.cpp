@@ -12,7 +12,7 @@
 #include "GameMap.h"
 #include "Input.h"
 #include "fuzz_common.h"
-#include "main.h"
+#include "Screens.h"
 
 // Rooms of a few thousand entities: the world loop's first step sorts the whole registry, and
 // bigger rooms would time out in it rather than find anything new.

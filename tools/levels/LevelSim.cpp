@@ -11,7 +11,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
-#include "main.h"
+#include "Screens.h"
 
 // Points standard output at /dev/null, or back at `saved` when it is not -1. Returns the old one.
 static int LevelSim_Mute(int saved) {
@@ -33,6 +33,7 @@ int LevelSim_Init(const char* root, int quiet) {
     int saved = quiet ? LevelSim_Mute(-1) : -1;
     int ok = GameLib_Init(640, 480, "Game", 60);
     if (ok) GameEnts_Init();
+    Progress_RegisterRewind();
     GameLib_KeepCopies(1);  // as the game steps its world
     if (quiet) close(LevelSim_Mute(saved));
     if (!ok) printf("LevelSim_Init: No offscreen window.\n");

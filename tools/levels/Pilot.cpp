@@ -4,7 +4,7 @@
 
 #include "GameEnts.h"
 #include "GameMap.h"
-#include "main.h"
+#include "Screens.h"
 
 // ---- the pilot's state while it plays ----
 

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "GameEnts.h"
 #include "GameLib.h"
-#include "main.h"
 
 static constexpr int REWIND_MAX_STEPS = 60 * 60;         // 60 s at 60 steps a second
 static constexpr int64_t REWIND_MAX_BYTES = 24 << 20;    // of undo blocks; the copy of the world comes beside
@@ -22,11 +20,11 @@ struct RewindIds {
 // What the world holds besides its records, between two steps.
 struct RewindWorld {
     int view[2];
-    int level, point, reset;
+    int game[REWIND_GAME_WORDS];
     int lock, pending;
     int64_t steps;
 };
-static constexpr int REWIND_WORLD_WORDS = 9;
+static constexpr int REWIND_WORLD_WORDS = 6 + REWIND_GAME_WORDS;
 
 // Every record ever seen has an id: its address, and its contents when last recorded.
 static Entity** _rec = nullptr;
@@ -40,7 +38,7 @@ static int _slot_res = 0;
 static RewindIds _reg, _free, _new_reg, _new_free, _taken;
 static RewindIds _spare;  // records that undone steps took out of the world, the next to reuse on top
 static RewindWorld _world;
-static Entity* _world_savepoint = nullptr;
+static const RewindGame* _game = nullptr;  // what the game keeps beside the world, if it said
 static int _world_clears = 0;
 static int _serial = 0;
 static Entity** _ptrs = nullptr;
@@ -259,9 +257,7 @@ static int Rewind_Trim(RewindIds* fl) {
 
 static void Rewind_ReadWorld(RewindWorld* w) {
     GameLib_GetPos(w->view);
-    w->level = game_level;
-    w->point = game_level_point;
-    w->reset = game_level_reset;
+    if (_game) _game->read(w->game);
     w->lock = GameLib_Locked();
     w->pending = GameLib_PendingRemovals();
     w->steps = GameLib_WorldSteps();
@@ -275,6 +271,11 @@ static void Rewind_DropOldest() {
     free(b);
     _first = (_first + 1) % REWIND_MAX_STEPS;
     _count--;
+}
+
+void Rewind_SetGame(const RewindGame* game) {
+    _game = game;
+    Rewind_Clear();
 }
 
 void Rewind_Clear() {
@@ -291,16 +292,14 @@ static void Rewind_Start() {
     }
     for (int i = 0; i < _reg.n; i++) memcpy(Rewind_Mirror(_reg.v[i]), _rec[_reg.v[i]], sizeof(Entity));
     Rewind_ReadWorld(&_world);
-    _world_savepoint = GameEnts_SavePoint();
+    if (_game) _game->begin();
     _world_clears = GameLib_Clears();
     _fresh = 0;
 }
 
 // A level built, another level or save point, an exit or the end: no way back past here.
 static int Rewind_Milestone() {
-    return GameLib_Clears() != _world_clears || game_level != _world.level ||
-           game_level_point != _world.point || (game_level_reset != _world.reset && game_level_reset >= 2) ||
-           GameEnts_SavePoint() != _world_savepoint;
+    return GameLib_Clears() != _world_clears || (_game && _game->milestone(_world.game));
 }
 
 // Puts the words of record `id` that differ from its copy into the block, then updates the copy.
@@ -324,8 +323,10 @@ static void Rewind_PutRecord(int id, int* changed) {
 }
 
 static void Rewind_PutWorld(const RewindWorld* w) {
-    const int v[REWIND_WORLD_WORDS - 2] = {w->view[0], w->view[1], w->level,  w->point,
-                                           w->reset,   w->lock,    w->pending};
+    int v[REWIND_WORLD_WORDS - 2] = {w->view[0], w->view[1]};
+    for (int k = 0; k < REWIND_GAME_WORDS; k++) v[2 + k] = w->game[k];
+    v[2 + REWIND_GAME_WORDS] = w->lock;
+    v[3 + REWIND_GAME_WORDS] = w->pending;
     Rewind_PutIds(v, REWIND_WORLD_WORDS - 2);
     Rewind_Put(static_cast<uint32_t>(w->steps));
     Rewind_Put(static_cast<uint32_t>(static_cast<uint64_t>(w->steps) >> 32));
@@ -422,12 +423,11 @@ static int Rewind_Undo() {
     const int* v = reinterpret_cast<const int*>(r);
     _world.view[0] = v[0];
     _world.view[1] = v[1];
-    _world.level = v[2];
-    _world.point = v[3];
-    _world.reset = v[4];
-    _world.lock = v[5];
-    _world.pending = v[6];
-    _world.steps = static_cast<int64_t>(static_cast<uint64_t>(r[7]) | static_cast<uint64_t>(r[8]) << 32);
+    for (int k = 0; k < REWIND_GAME_WORDS; k++) _world.game[k] = v[2 + k];
+    _world.lock = v[2 + REWIND_GAME_WORDS];
+    _world.pending = v[3 + REWIND_GAME_WORDS];
+    const uint32_t* clock = r + 4 + REWIND_GAME_WORDS;
+    _world.steps = static_cast<int64_t>(static_cast<uint64_t>(clock[0]) | static_cast<uint64_t>(clock[1]) << 32);
     r += REWIND_WORLD_WORDS;
 
     int n = static_cast<int>(r[0]), p = static_cast<int>(r[1]), s = static_cast<int>(r[2]);
@@ -483,9 +483,7 @@ static int Rewind_Apply() {
     }
     Entity_SetFreeList(below);
     GameLib_SetPos(_world.view);
-    game_level = _world.level;
-    game_level_point = _world.point;
-    game_level_reset = _world.reset;
+    if (_game) _game->write(_world.game);
     GameLib_SetWorldSteps(_world.steps);
     return 1;
 }

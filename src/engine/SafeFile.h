@@ -29,4 +29,10 @@ int SafeFile_CreateTemp(const char* path, char* tmp, size_t tmpsize);
 // (the descriptor is closed either way).
 int SafeFile_WriteClose(int fd, const void* data, size_t size);
 
+// Puts `size` bytes in place of the file at `path`: written to a new file beside it and renamed over
+// it, so a crash or a full disk never leaves it cut and a link in its place is replaced rather than
+// written through. Where the folder takes no new file, a small file is overwritten in place instead.
+// 0 when nothing could be written.
+int SafeFile_Replace(const char* path, const void* data, size_t size);
+
 #endif

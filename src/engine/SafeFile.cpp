@@ -114,3 +114,26 @@ int SafeFile_WriteClose(int fd, const void* data, size_t size) {
     if (close(fd) != 0) ok = 0;
     return ok;
 }
+
+// Where the folder takes no new file, the bytes go into the old file itself: one write of a few
+// bytes at its start is never left half done. A link or anything but a regular file is not written.
+static int SafeFile_WriteInPlace(const char* path, const void* data, size_t size) {
+    int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 0;
+    }
+    int ok = pwrite(fd, data, size, 0) == static_cast<ssize_t>(size) && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+int SafeFile_Replace(const char* path, const void* data, size_t size) {
+    char tmp[4096];
+    int fd = SafeFile_CreateTemp(path, tmp, sizeof(tmp));
+    if (fd < 0) return SafeFile_WriteInPlace(path, data, size);
+    int ok = SafeFile_WriteClose(fd, data, size) && rename(tmp, path) == 0;
+    if (!ok) remove(tmp);
+    return ok;
+}

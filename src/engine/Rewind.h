@@ -10,6 +10,19 @@
 
 #include <cstdint>
 
+// What the game keeps beside the world, handed in by the game (the rewind knows nothing of it):
+// REWIND_GAME_WORDS words copied after every step and put back with the world, and the moments
+// past which no rewind may go.
+constexpr int REWIND_GAME_WORDS = 3;
+struct RewindGame {
+    void (*read)(int* words);            // the game's words as they are now
+    void (*write)(const int* words);     // puts back words read with the world being restored
+    void (*begin)();                     // a history starts from the world as it is now
+    int (*milestone)(const int* start);  // nonzero: start anew here (start: the words at begin)
+};
+// Null: the world alone. The game's block must live as long as the history does.
+void Rewind_SetGame(const RewindGame* game);
+
 // Drops the history; the next Rewind_Record starts a new one from the world as it is then.
 void Rewind_Clear();
 // Called after every played step, outside the world loop's stages.

@@ -1,0 +1,198 @@
+#include "Screens.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "GameEnts.h"
+#include "GameLib.h"
+#include "GameMap.h"
+#include "Input.h"
+#include "Platform.h"
+#include "Rewind.h"
+
+int play = GamePlay_Quit;
+DrawImg img_logo = nullptr;
+DrawImg img_end = nullptr;
+DrawFnt font = nullptr;
+
+static int _rewinding = 0;  // the rewind key held in the game screen: the world runs backwards
+
+// ---- title and end screens ----
+
+static int Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
+
+int ProcTitle() {
+    if (Pressed(InputKey_Jump) || Pressed(InputKey_Continue)) {
+        play = GamePlay_Game;
+        return 0;
+    }
+    if ((Pressed(InputKey_Action1) || Pressed(InputKey_Action2)) && game_started) {
+        play = GamePlay_Game;
+        game_started = 0;
+        return 0;
+    }
+    return 1;
+}
+
+void DrawTitle() {
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawImg(img_logo, 170, 100);
+    if (!game_started) {
+        Draw_DrawText(font, "Press [Space] to Start.", 300, 300);
+    } else {
+        Draw_DrawText(font, "Press [Space] to Continue.", 300, 300);
+        Draw_DrawText(font, "Press [X] to Start.", 300, 316);
+    }
+    Draw_DrawText(font, "By Tromvelt (JTN)", 200, 440);
+}
+
+int ProcEnd() { return !(Pressed(InputKey_Jump) || Pressed(InputKey_Continue)); }
+
+void DrawEnd() {
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawImg(img_end, 170, 100);
+    Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
+    Draw_DrawText(font, "Thanks for playing!", 250, 350);
+    Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+}
+
+// ---- game screen ----
+
+void ProcGame() {}
+
+// R rebuilds the level at the save point it restarts from, as a death does, without dying. Not
+// once the level is left: the progress already names the next one.
+static void RestartLevel() {
+    if (game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone) return;
+    if (GameMap_CreateLevel(game_level, game_level_point)) game_level_reset = GameReset_Playing;
+}
+
+// One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
+// key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
+int GameScreen_Step() {
+    _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
+    if (_rewinding) {
+        Rewind_Back(2);
+        return GameLib_Running();
+    }
+    int running = GameLib_ProcLoop();
+    Rewind_Record();
+    return running;
+}
+
+// The world loop with the game screen's hooks and its step, which may run the world backwards.
+void GameScreen_Loop() {
+    Rewind_Clear();
+    _rewinding = 0;
+    GameLib_Begin(ProcGame, PostProcGame, DrawGame);
+    Draw_Loop(GameScreen_Step, GameLib_DrawLoop);
+    if (gamelib_debug) GameLib_PrintProfile();
+}
+
+void PostProcGame() {
+    SaveGameOnChange();
+    if (Input_GetKey(InputKey_Restart) == InputKey_Pressed) {
+        RestartLevel();
+        return;
+    }
+    if (game_level_reset == GameReset_Playing || !Input_AnyKey()) return;
+    if (GameMap_CreateLevel(game_level, game_level_point)) {
+        if (game_level_reset == GameReset_LevelDone) {
+            int pos[2] = {0, 0};
+            GameLib_SetPos(pos);
+        }
+        game_level_reset = GameReset_Playing;
+    } else {
+        play = GamePlay_End;
+        GameLib_BreakLoop();
+    }
+}
+
+// A line with its half-transparent shadow one pixel right and down.
+static void DrawGame_Text(const char* text, int x, int y, float r, float g, float b) {
+    Draw_SetColor(0.0f, 0.0f, 0.0f, 0.5f);
+    Draw_DrawText(font, text, x + 1, y + 1);
+    Draw_SetColor(r, g, b, 1.0f);
+    Draw_DrawText(font, text, x, y);
+}
+
+// While the world runs backwards: washed in faded brown, with a double triangle top right.
+static void DrawGame_Rewinding() {
+    int size[2];
+    GameLib_GetSize(size);
+    Draw_SetColor(0.45f, 0.38f, 0.25f, 0.28f);
+    Draw_FillRect(0, 0, size[0], size[1]);
+    DrawGame_Text("\x1b\x1b", size[0] - 32, 16, 1.0f, 1.0f, 1.0f);
+}
+
+void DrawGame() {
+    if (_rewinding) DrawGame_Rewinding();
+    char line[64];
+    // Saved values are not validated: the sum is taken wide so any of them shows.
+    snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
+    DrawGame_Text(line, 16, 16, 1.0f, 1.0f, 1.0f);
+    if (game_level_reset == GameReset_LevelDone) {
+        DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);
+    } else if (game_level_reset == GameReset_Dead) {
+        DrawGame_Text("You are dead.", 300, 300, 1.0f, 0.0f, 0.0f);
+    } else if (game_level_reset == GameReset_GameDone) {
+        play = GamePlay_End;
+        GameLib_BreakLoop();
+    }
+}
+
+// ---- the sequence of screens ----
+
+static void NewGame() {
+    int pos[2] = {0, 0};
+    GameLib_SetPos(pos);
+    game_level = 0;
+    game_level_point = 1;
+    game_level_reset = GameReset_Playing;
+    GameMap_CreateLevel(game_level, game_level_point);
+    game_started = 1;
+    ForgetSavedProgress();
+    SaveGameOnChange();
+}
+
+static void RunScreens() {
+    do {
+        play = GamePlay_Quit;
+        Draw_Loop(ProcTitle, DrawTitle);
+        if (play == GamePlay_Game) {
+            if (!game_started) NewGame();
+            GameScreen_Loop();
+        }
+        if (play == GamePlay_End) Draw_Loop(ProcEnd, DrawEnd);
+    } while (play != GamePlay_Quit || !Platform_CanQuit());
+}
+
+int Game_Main(int argc, char** argv) {
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // diagnostics as they happen, even through a pipe
+    srand(static_cast<unsigned>(time(nullptr)));
+    if (argc > 1 && strcmp(argv[1], "debug") == 0) {
+        gamelib_debug = 1;
+        printf("Debug Mode Activated!\n");
+    }
+    Platform_CatchQuitSignals();
+    if (!GameLib_Init(640, 480, "Game", 60)) {
+        printf("main: No window could be opened; the game cannot run.\n");
+        return 1;
+    }
+    GameLib_KeepCopies(1);  // the game changes its entities between steps only by building levels
+    Progress_RegisterRewind();
+    img_logo = Draw_LoadImage("data/logo.bmp");
+    img_end = Draw_LoadImage("data/end.bmp");
+    font = Draw_DefaultFont(255, 255, 255, 255);
+    GameEnts_Init();
+    LoadGame("game.save");
+    if (game_started) Progress_MarkSaved();
+    RunScreens();
+    SaveGame("game.save");
+    return 0;
+}
