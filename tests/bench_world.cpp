@@ -23,8 +23,9 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Time.h"
 #include "Screens.h"
+#include "Time.h"
+#include "stress_room.h"
 
 static const char* const kRoom =
     "16 12\n"
@@ -110,43 +111,9 @@ BENCHMARK(BM_WorldFrame);
 
 // ---- generated stress rooms ----
 
-// A walled room of w x h cells: columns every fourth cell, a lamp in place of every ninth of them,
-// and at random about 5 % barrels, 2 % lava and 1 % arrow shooters; the player starts near the
-// top-left corner. The same room for the same size.
-static std::string Bench_StressRoom(int w, int h) {
-    unsigned seed = 12345u + static_cast<unsigned>(w * 1000 + h);
-    std::string text = std::to_string(w) + " " + std::to_string(h) + "\n";
-    static const char shooters[4] = {'>', '<', 'V', 'A'};
-    for (int j = 0; j < h; j++) {
-        for (int i = 0; i < w; i++) {
-            seed = seed * 1103515245u + 12345u;
-            int r = static_cast<int>((seed >> 16) % 100);
-            char kind = '.', arg = ' ';
-            if (i == 0 || j == 0 || i == w - 1 || j == h - 1) {
-                kind = '#';
-            } else if (i == 1 && j == 1) {
-                kind = 'S', arg = '1';
-            } else if (i % 4 == 0 && j % 4 == 0) {
-                kind = (i % 12 == 0 && j % 12 == 0) ? 'l' : '#';
-            } else if (i > 3 || j > 3) {
-                if (r < 5)
-                    kind = 'B';
-                else if (r < 7)
-                    kind = 'L';
-                else if (r < 8)
-                    kind = shooters[(seed >> 8) % 4];
-            }
-            text += kind;
-            text += arg;
-        }
-        text += "\n";
-    }
-    return text;
-}
-
 static std::string Bench_StressPath(int w, int h) {
     std::string path = Bench_Path(("stress-" + std::to_string(w) + "x" + std::to_string(h)).c_str());
-    if (access(path.c_str(), R_OK) != 0) Bench_Write(path, Bench_StressRoom(w, h));
+    if (access(path.c_str(), R_OK) != 0) Bench_Write(path, StressRoom_Text(w, h));
     return path;
 }
 
