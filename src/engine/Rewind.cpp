@@ -11,6 +11,7 @@ static constexpr int64_t REWIND_MAX_BYTES = 32ll
                                             << 20;  // the ring of steps; the copy of the world comes beside
 static constexpr int REWIND_WORDS = sizeof(Entity) / 4;  // a record compared and restored word by word
 static constexpr int REWIND_PATTERNS = 7;                // changes remembered within a block
+static constexpr int REWIND_AHEAD = 8;                   // records asked for ahead of the comparing
 static_assert(sizeof(Entity) % 4 == 0 && REWIND_WORDS <= 64, "a record's changed words fit one 64-bit mask");
 
 // A growable list of record ids.
@@ -50,6 +51,7 @@ static int _slot_res = 0;
 static RewindIds _reg, _free, _new_reg, _new_free, _taken;
 static RewindIds _spare;       // records that undone steps took out of the world, the next to reuse on top
 static RewindIds _drop, _put;  // the registry's change: new places left out, old places put in
+static RewindIds _marked;      // the ids to compare, lowest first
 static RewindWorld _world;
 static const RewindGame* _game = nullptr;  // what the game keeps beside the world, if it said
 static int _world_clears = 0;
@@ -206,14 +208,20 @@ static int Rewind_IdRoom() {
     return 1;
 }
 
+// The id of a record seen before, or -1.
+static int Rewind_Find(const Entity* e) {
+    if (!_slot_res) return -1;
+    unsigned m = static_cast<unsigned>(_slot_res - 1);
+    for (unsigned h = Rewind_Hash(e) & m; _slot[h]; h = (h + 1) & m) {
+        if (_rec[_slot[h] - 1] == e) return _slot[h] - 1;
+    }
+    return -1;
+}
+
 // The id of a record, given at first sight together with a copy of the record; -1 out of memory.
 static int Rewind_Id(Entity* e) {
-    if (_slot_res) {
-        unsigned m = static_cast<unsigned>(_slot_res - 1);
-        for (unsigned h = Rewind_Hash(e) & m; _slot[h]; h = (h + 1) & m) {
-            if (_rec[_slot[h] - 1] == e) return _slot[h] - 1;
-        }
-    }
+    int known = Rewind_Find(e);
+    if (known >= 0) return known;
     if (2 * (_n_rec + 1) > _slot_res && !Rewind_Rehash(_slot_res ? 2 * _slot_res : 1024)) return -1;
     if (!Rewind_IdRoom()) return -1;
     _rec[_n_rec] = e;
@@ -414,8 +422,32 @@ void Rewind_Clear() {
     _fresh = 1;
 }
 
+// Marks for comparing the records that may have changed since the last record: those the world
+// says it wrote and those the registry's edit names; when the world cannot say, every one.
+static void Rewind_MarkChanged(int p) {
+    const int* slots;
+    Entity* const* ents;
+    int n, n_ents;
+    if (!GameLib_TakeWrites(&slots, &n, &ents, &n_ents)) {
+        for (int i = 0; i < _reg.n; i++) Rewind_MarkCompare(_reg.v[i]);
+        for (int i = 0; i < _new_reg.n; i++) Rewind_MarkCompare(_new_reg.v[i]);
+        return;
+    }
+    for (int k = 0; k < n; k++) Rewind_MarkCompare(_new_reg.v[slots[k]]);
+    for (int k = 0; k < n_ents; k++) {
+        int id = Rewind_Find(ents[k]);
+        if (id >= 0) Rewind_MarkCompare(id);
+    }
+    for (int k = 0; k < _drop.n; k++) Rewind_MarkCompare(_new_reg.v[p + _drop.v[k]]);
+    for (int k = 0; k < _put.n; k += 2) Rewind_MarkCompare(_put.v[k + 1]);
+}
+
 static void Rewind_Start() {
     Rewind_Clear();
+    const int* slots;
+    Entity* const* ents;
+    int n, n_ents;
+    GameLib_TakeWrites(&slots, &n, &ents, &n_ents);  // the copy is taken from the world as it is
     _serial++;
     int p, s;
     if (!Rewind_ReadRegistry(&_reg, nullptr, &p, &s) || !Rewind_ReadFree(&_free, nullptr) ||
@@ -584,16 +616,29 @@ static void Rewind_PutRecords() {
     Rewind_Put(0);
     Rewind_Put(0);  // room for the count, rewritten below as a fixed 3-byte varint
     _n_patterns = 0;
-    int changed = 0, last = -1;
+    _marked.n = 0;
     for (int w = 0; w < (_n_rec + 63) / 64; w++) {
         for (uint64_t bits = _compare[w]; bits; bits &= bits - 1) {
-            int id = w * 64 + __builtin_ctzll(bits);
-            if (Rewind_PutRecord(id, last)) {
-                changed++;
-                last = id;
-            }
+            if (!Rewind_PushId(&_marked, w * 64 + __builtin_ctzll(bits))) return;
         }
         _compare[w] = 0;
+    }
+    // The records lie far apart: ask for those a few ahead while comparing.
+    int changed = 0, last = -1;
+    for (int k = 0; k < _marked.n; k++) {
+        if (k + REWIND_AHEAD < _marked.n) {
+            int ahead = _marked.v[k + REWIND_AHEAD];
+            const char* e = reinterpret_cast<const char*>(_rec[ahead]);
+            const char* m = reinterpret_cast<const char*>(Rewind_Mirror(ahead));
+            for (size_t b = 0; b < sizeof(Entity); b += 64) {
+                __builtin_prefetch(e + b);
+                __builtin_prefetch(m + b);
+            }
+        }
+        if (Rewind_PutRecord(_marked.v[k], last)) {
+            changed++;
+            last = _marked.v[k];
+        }
     }
     if (_oom) return;
     _out[at] = static_cast<uint8_t>(changed | 0x80);
@@ -620,8 +665,7 @@ void Rewind_Record() {
             Rewind_PutWorld(&_world);
             Rewind_PutRegistry(&_reg, p, s);
             Rewind_PutFree(&_free, &_new_free);
-            for (int i = 0; i < _reg.n; i++) Rewind_MarkCompare(_reg.v[i]);
-            for (int i = 0; i < _new_reg.n; i++) Rewind_MarkCompare(_new_reg.v[i]);
+            Rewind_MarkChanged(p);
             Rewind_PutRecords();
             ok = !_oom && Rewind_PushBlock();
         }
@@ -769,8 +813,8 @@ int Rewind_Steps() { return _fresh ? 0 : _count; }
 int Rewind_MaxSteps() { return REWIND_MAX_STEPS; }
 
 int64_t Rewind_Bytes() {
-    int64_t lists =
-        _reg.res + _free.res + _new_reg.res + _new_free.res + _taken.res + _spare.res + _drop.res + _put.res;
+    int64_t lists = _reg.res + _free.res + _new_reg.res + _new_free.res + _taken.res + _spare.res +
+                    _drop.res + _put.res + _marked.res;
     return _ring_res +
            static_cast<int64_t>(_rec_res) * (sizeof(Entity*) + 5 * sizeof(int) + 4 * REWIND_WORDS) +
            _rec_res / 8 + static_cast<int64_t>(_slot_res) * sizeof(int) + lists * sizeof(int) + _out_res +
