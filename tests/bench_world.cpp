@@ -178,6 +178,30 @@ static void BM_StressFrame(benchmark::State& state) {
     state.counters["entities"] = GameLib_EntityCount();
 }
 
+// Play as the game does: a step and a frame, the view moving right 3 px a step (a walk), from the
+// start; counters: a frame's drawing and a step, each in microseconds.
+static void BM_StressPlay(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Bench_BuildStress(w, h);
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    for (int i = 0, n = Bench_Warmup(); i < n; i++) GameLib_ProcLoop();
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    int pos[2] = {0, 0};
+    for (auto _ : state) {
+        pos[0] = (pos[0] + 3) % (32 * w);
+        GameLib_SetPos(pos);
+        GameLib_ProcLoop();
+        GameLib_DrawLoop();
+        glFinish();
+    }
+    long long us[5];
+    int steps, frames;
+    GameLib_ProfileTotals(us, &steps, &frames);
+    state.counters["entities"] = GameLib_EntityCount();
+    state.counters["draw_us"] = static_cast<double>(us[4]) / (frames ? frames : 1);
+    state.counters["step_us"] = static_cast<double>(us[0] + us[1] + us[2] + us[3]) / (steps ? steps : 1);
+}
+
 static void Bench_Rooms(benchmark::internal::Benchmark* b) {
     b->Args({20, 15})->Args({40, 30})->Args({80, 60})->Args({120, 90})->Args({256, 128})->Args({512, 256});
     b->Unit(benchmark::kMicrosecond);
@@ -217,5 +241,6 @@ BENCHMARK(BM_CampaignStep)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_StressBuild)->Apply(Bench_Rooms);
 BENCHMARK(BM_StressFrame)->Apply(Bench_Rooms);
+BENCHMARK(BM_StressPlay)->Args({20, 15})->Args({512, 256})->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

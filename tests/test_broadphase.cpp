@@ -50,6 +50,27 @@ static void TraceHook(int hook, const Entity* self, const Entity* other) {
     Push(other->vel[1]);
 }
 
+// What a frame drew, in order: the view's index of the world that keeps its copies must find every
+// entity the walk over all slots finds.
+static void TraceDraw(const Entity* e) {
+    _trace.push_back(0xD7A00000u);
+    PushWho(e);
+}
+
+static void DrawAt(int x, int y) {
+    int pos[2] = {x, y};
+    GameLib_SetPos(pos);
+    GameLib_SetDrawTrace(TraceDraw);
+    GameLib_DrawLoop();
+    GameLib_SetDrawTrace(nullptr);
+}
+
+// The offscreen window the frames draw into, opened once for both tests.
+static bool Window() {
+    static bool ok = LevelSim_Init(GAME_SOURCE_DIR, 1);
+    return ok;
+}
+
 // Every slot: who, where, how fast, its flags and the slot's state.
 static void PushWorld() {
     _trace.push_back(0xAAAA0000u + static_cast<uint32_t>(GameLib_EntityCount()));
@@ -287,6 +308,8 @@ static std::vector<uint32_t> RunRandomWorld(Way way, uint32_t seed, int n, float
         PushFromOutside(seed, s);
         GameLib_ProcLoop();
         PushWorld();
+        uint32_t h = seed * 2246822519u + static_cast<uint32_t>(s) * 3266489917u;
+        if (s % 6 == 2) DrawAt(static_cast<int>(h % 997) - 400, static_cast<int>(h / 997 % 991) - 400);
         GameLib_UpdateIlumination();  // the colours the marks ask for
         for (int i = 0; i < GameLib_EntityCount(); i++) {
             const Entity* e = GameLib_GetEntity(i);
@@ -309,6 +332,7 @@ class BroadPhaseTest : public ::testing::Test {
 };
 
 TEST_F(BroadPhaseTest, random_worlds_match_the_pairwise_passes_bit_for_bit) {
+    ASSERT_TRUE(Window());
     struct Size {
         int worlds, bodies;
         float room;
@@ -339,9 +363,15 @@ static std::vector<uint32_t> RunProof(Way way, int level, const std::vector<uint
     UseWay(way);
     EXPECT_TRUE(LevelSim_Start(level, 1, LEVELSIM_SEED));
     GameLib_Begin(nullptr, nullptr, nullptr);
+    int t = 0;
     for (uint8_t keys : steps) {
         LevelSim_Step(keys);
         PushWorld();
+        if (t++ % 127 == 40) {  // now and then a frame, as the game, the view where the figure took it
+            int pos[2];
+            GameLib_GetPos(pos);
+            DrawAt(pos[0], pos[1]);
+        }
         if (LevelSim_Outcome() != LevelOutcome_Playing) break;
     }
     UseWay(Way_Broad);
@@ -349,7 +379,7 @@ static std::vector<uint32_t> RunProof(Way way, int level, const std::vector<uint
 }
 
 TEST_F(BroadPhaseTest, every_campaign_proof_plays_the_same_each_way) {
-    ASSERT_TRUE(LevelSim_Init(GAME_SOURCE_DIR, 1));
+    ASSERT_TRUE(Window());
     int played = 0;
     for (int level = 0; level < LevelSim_CountLevels(); level++) {
         std::vector<uint8_t> steps;

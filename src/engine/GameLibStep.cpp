@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "BroadPhase.h"
 #include "Draw.h"
@@ -192,6 +193,16 @@ static void GameLib_RecordBegin() {
     _rec_upto = _rec_kept ? INT_MAX : 0;
 }
 
+// Around a hook that writes only its own entity: the slot is marked for Rewind only when the record
+// changed, which is seen best now, while the record is at hand (many hooks leave it as it was).
+static Entity _before;
+static inline void GameLib_WriteBegin(const Entity* e) {
+    if (_writes_known) memcpy(&_before, e, sizeof(Entity));
+}
+static inline void GameLib_WriteEnd(int i, const Entity* e) {
+    if (!_writes_known || memcmp(&_before, e, sizeof(Entity)) != 0) GameLib_Wrote(i);
+}
+
 // Slot i may have changed: copy it again.
 static void GameLib_Refresh(int i) {
     if (_rec_on && i >= 0 && i < _n_entities && i < _rec_upto) GameLib_Record(i, 0);
@@ -272,8 +283,9 @@ static void GameLib_StageProcChunked() {
             int i = _todo[k];
             Entity* e = _entity[i];
             GameLib_Hot(i, -1);
+            GameLib_WriteBegin(e);
             Entity_Process(e, _ft);
-            GameLib_Wrote(i);
+            GameLib_WriteEnd(i, e);
             GameLib_Record(i, 0);
             if (e->proc) GameLibMarks_Follow(i);  // only a behaviour moves its entity here
         }
@@ -440,8 +452,9 @@ static void GameLib_StagePostProc() {
         Entity* e = _entity[i];
         GameLib_Hot(i, -1);
         _rec_seen = _n_entities;
+        GameLib_WriteBegin(e);
         Entity_PostProcess(e, _ft);
-        GameLib_Wrote(i);
+        GameLib_WriteEnd(i, e);
         GameLib_Newcomers();
         if (!e->postproc && !(e->flags & EntityFlag_Moved)) continue;  // it stood still
         GameLib_Refresh(i);

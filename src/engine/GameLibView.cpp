@@ -49,14 +49,18 @@ int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** sl
         return -1;
     }
     // Loose ones pile up as things move and arrive: past a share of the registry, bucket all again.
-    if (_view_on && _view_grid.n_loose > 1024 + _n_entities / 16) _view_on = 0;
+    if (_view_on && _view_grid.n_loose > 1024 + _n_entities / 64) _view_on = 0;
     if (!_view_on) GameLibView_Build();
     int n = SlotGrid_Query(&_view_grid, xlo, ylo, xhi, yhi, &_view_near, &_view_near_res, 0);
     if (!GAMELIB_RESERVE(_view_list, _view_list_res, n + 1)) abort();
     int m = 0;
+    // A copy kept from the steps is where its entity is: the far ones go without a look at their record.
     for (int k = 0; k < n; k++) {
         int s = _view_slot[_view_near[k]];
-        if (s >= 0) _view_list[m++] = s;
+        if (s < 0) continue;
+        const GameLibSlot* r = &_rec[s];
+        if (!r->fresh && (r->x < xlo || r->x > xhi || r->y < ylo || r->y > yhi)) continue;
+        _view_list[m++] = s;
     }
     qsort(_view_list, m, sizeof(int), GameLibView_Compare);
     *slots = _view_list;
