@@ -25,19 +25,22 @@
 #include "stress_room.h"
 
 // Runs the world (with `proof`'s keys while they last) until the history holds its 60 s, or for
-// as many steps and a few more when its memory cap holds less.
+// as many steps and a few more since it last started (a save point lit starts one) when its memory
+// cap holds less.
 static void BenchRewind_Play(const std::vector<uint8_t>& proof, double* record_us) {
     GameLib_Begin(ProcGame, PostProcGame, nullptr);
     Rewind_Clear();
     int64_t spent = 0;
-    int steps = 0;
-    for (size_t t = 0; Rewind_Steps() < Rewind_MaxSteps() && steps < Rewind_MaxSteps() + 60; t++) {
+    int steps = 0, since = 0, held = 0;
+    for (size_t t = 0; Rewind_Steps() < Rewind_MaxSteps() && since < Rewind_MaxSteps() + 60; t++) {
         // The proof's last steps reach the exit, which starts a new history: stop short of them.
         LevelSim_Step(t + 30 < proof.size() ? proof[t] : 0);
         int64_t t0 = Time_GetTime();
         Rewind_Record();
         spent += Time_GetTime() - t0;
         steps++;
+        since = Rewind_Steps() < held ? 0 : since + 1;
+        held = Rewind_Steps();
     }
     *record_us = static_cast<double>(spent) / steps;
 }

@@ -510,10 +510,12 @@ void GameLib_DrawLoop() {
     _entities_lock = 1;
     GameLibLight_Forget();  // nothing moves while the entities are drawn
     float x = static_cast<float>(_game_pos[0]), y = static_cast<float>(_game_pos[1]);
-    const int* slots;
-    int n = GameLibView_Slots(x - GAMELIB_DRAW_MARGIN, y - GAMELIB_DRAW_MARGIN,
-                              x + _game_size[0] + GAMELIB_DRAW_MARGIN,
-                              y + _game_size[1] + GAMELIB_DRAW_MARGIN, &slots);
+    const int* slots = nullptr;
+    // Only copies kept from the steps are where their entities are: forgotten ones are no guide.
+    int n = !_rec_kept ? -1
+                       : GameLibView_Slots(x - GAMELIB_DRAW_MARGIN, y - GAMELIB_DRAW_MARGIN,
+                                           x + _game_size[0] + GAMELIB_DRAW_MARGIN,
+                                           y + _game_size[1] + GAMELIB_DRAW_MARGIN, &slots);
     for (int k = 0; k < (n < 0 ? _n_entities : n); k++) {
         int i = n < 0 ? k : slots[k];
         if (n < 0) GameLib_Ahead(i, 0);
