@@ -7,6 +7,7 @@
 
 #include "BroadPhase.h"
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameLibDepth.h"
 #include "GameLibInternal.h"
