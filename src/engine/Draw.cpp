@@ -7,6 +7,7 @@
 #include "Bmp.h"
 #include "Display.h"
 #include "FontData.h"
+#include "Grow.h"
 #include "Platform.h"
 #include "SafeFile.h"
 
@@ -147,13 +148,7 @@ static void Draw_SetTextureFilter(GLint filter) {
 }
 
 static void Draw_RememberTexture(GLuint tex) {
-    if (_n_textures == _cap_textures) {
-        int cap = _cap_textures ? 2 * _cap_textures : 64;
-        GLuint* grown = static_cast<GLuint*>(realloc(_textures, cap * sizeof(GLuint)));
-        if (!grown) return;  // that texture only stays smooth in fullscreen
-        _textures = grown;
-        _cap_textures = cap;
-    }
+    if (!GROW_RESERVE(_textures, _cap_textures, _n_textures + 1)) return;  // it stays smooth in fullscreen
     _textures[_n_textures++] = tex;
 }
 
