@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Entity.h"
+#include "Solution.h"
 
 // Key bits of a step, in the order of the game's InputKey: Z X Up Down Left Right Space Return.
 enum {
@@ -22,8 +23,8 @@ enum {
 
 enum LevelOutcome { LevelOutcome_Playing, LevelOutcome_Dead, LevelOutcome_Exit, LevelOutcome_End };
 
-// The seed the proofs are recorded and verified with.
-static constexpr unsigned LEVELSIM_SEED = 1234;
+// The seed the proofs are recorded and verified with, and the game's solution is played with.
+static constexpr unsigned LEVELSIM_SEED = SOLUTION_SEED;
 
 // Opens the window offscreen with dummy audio, moves to the repository root and loads the catalogue.
 // `quiet` hides what the engine prints meanwhile (its renderer banner, pictures it cannot find).

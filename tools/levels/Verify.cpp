@@ -6,11 +6,12 @@
 #include "GameEnts.h"
 #include "GameMap.h"
 #include "Pilot.h"
+#include "Proof.h"
 #include "Replay.h"
 
 std::string Verify_ProofPath(int level) {
     char buf[64];
-    snprintf(buf, sizeof(buf), "tools/levels/proofs/level_%02d.txt", level);
+    Proof_FileName(buf, sizeof(buf), level);
     return buf;
 }
 
