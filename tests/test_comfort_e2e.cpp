@@ -127,7 +127,7 @@ TEST_F(E2eGame, progress_is_saved_as_it_changes_and_sigterm_ends_through_the_nor
     mkdir("data", 0755);
     WriteFile("data/level_00.txt", "5 1\nS1. S2. E \n");
     WriteFile("data/level_01.txt", "3 1\nS1. S2\n");
-    WriteFile("game.save", std::string("\x07\0\0\0\x03\0\0\0", 8));
+    WriteFile("game.save", std::string("\x01\0\0\0\x02\0\0\0", 8));
     StartGame();
     Key("x");  // a new game over the saved one is written at once
     for (int i = 0; i < 100 && ReadFile("game.save") != std::string("\0\0\0\0\x01\0\0\0", 8); i++)

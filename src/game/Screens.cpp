@@ -260,10 +260,9 @@ int Game_Main(int argc, char** argv) {
     Settings_Apply();
     LevelNames_Load("data/levels.txt");
     LoadGame("game.save");
-    if (game_started) Progress_MarkSaved();
     Records_Load("progress.txt", game_started ? game_level : -1);
     RunScreens();
-    SaveGame("game.save");
+    SaveGameOnChange();  // only this copy's own progress, and never over another copy's further one
     Records_Save();
     return 0;
 }

@@ -11,12 +11,13 @@
 #include "Input.h"
 #include "Progress.h"
 #include "Proof.h"
+#include "Replay.h"
 #include "Rewind.h"
 #include "Screens.h"
 
 static constexpr int SOLUTION_LINGER = 60;  // steps the outcome stays on screen after the proof
 
-static uint8_t* _steps = nullptr;
+static std::vector<uint8_t> _steps;
 static long _n_steps = 0, _at = 0;
 static int _active = 0;
 static int _linger = 0;
@@ -24,14 +25,19 @@ static void (*_draw)() = nullptr;  // the game screen's draw hook, kept through 
 
 int Solution_Active() { return _active; }
 
+void Solution_ProofPath(char* buf, int size, int level) {
+    snprintf(buf, size, "data/proofs/level_%02d.txt", level);
+}
+
 int Solution_Start(void (*draw)()) {
-    char path[64], err[600];
-    Proof_FileName(path, sizeof(path), game_level);
-    free(_steps);
-    if (!Proof_Load(path, &_steps, &_n_steps, err, sizeof(err))) {
-        printf("Solution_Start: %s; there is no solution to show.\n", err);
+    char path[64];
+    std::string err;
+    Solution_ProofPath(path, sizeof(path), game_level);
+    if (!Replay_Load(path, &_steps, &err)) {
+        printf("Solution_Start: %s; there is no solution to show.\n", err.c_str());
         return 0;
     }
+    _n_steps = static_cast<long>(_steps.size());
     // The world as it is now is what the player comes back to.
     Rewind_Record();
     _draw = draw;
@@ -42,7 +48,7 @@ int Solution_Start(void (*draw)()) {
     GameLib_SetPos(pos);
     game_level_point = 1;
     game_level_reset = GameReset_Playing;
-    srand(SOLUTION_SEED);
+    srand(PROOF_SEED);
     GameMap_CreateLevel(game_level, 1);
     // Nothing of the demonstration reaches the save: no post-step hook while it plays.
     GameLib_Begin(ProcGame, nullptr, draw);

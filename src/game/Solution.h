@@ -5,8 +5,8 @@
 #ifndef SOLUTION_H
 #define SOLUTION_H
 
-// The seed the proofs are recorded with: the shooters' phases come from it.
-static constexpr unsigned SOLUTION_SEED = 1234;
+// The shipped proof of a campaign level, which the level tools check: "data/proofs/level_NN.txt".
+void Solution_ProofPath(char* buf, int size, int level);
 
 // Starts the demonstration of the level being played, drawn by the game screen's `draw` hook; 0 (and
 // a line) when the level has no proof.
