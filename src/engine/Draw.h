@@ -25,6 +25,9 @@ void Draw_SaveScreenshoot(const char* filename);
 // desktop allows, and back to the window. Screenshots stay at the window's size.
 void Draw_ToggleFullscreen();
 int Draw_IsFullscreen();
+// A screen that reads the mouse and typed text (the level editor) sees every event the frame loop
+// drains, before the loop looks at it; null for none.
+void Draw_SetEventHook(void (*hook)(const SDL_Event* event));
 // Turns a mouse position in the window into the 640 x 480 picture's pixels.
 void Draw_WindowToScreen(int* x, int* y);
 

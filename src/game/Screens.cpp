@@ -6,19 +6,22 @@
 #include <cstring>
 #include <ctime>
 
+#include "Editor.h"
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
 #include "Platform.h"
 #include "Rewind.h"
+#include "Solo.h"
 
 int play = GamePlay_Quit;
 DrawImg img_logo = nullptr;
 DrawImg img_end = nullptr;
 DrawFnt font = nullptr;
 
-static int _rewinding = 0;  // the rewind key held in the game screen: the world runs backwards
+static int _rewinding = 0;               // the rewind key held in the game screen: the world runs backwards
+static const GameSolo* _solo = nullptr;  // one level played alone: told of every step, ends after it
 
 // ---- title and end screens ----
 
@@ -65,11 +68,19 @@ void DrawEnd() {
 
 void ProcGame() {}
 
+void GameScreen_SetSolo(const GameSolo* solo) { _solo = solo; }
+
+// The level built again at a save point, after a death or for R; a level played alone hears of it.
+static int RebuildLevel(int point) {
+    if (_solo) _solo->rebuilt(point);
+    return GameMap_CreateLevel(game_level, point);
+}
+
 // R rebuilds the level at the save point it restarts from, as a death does, without dying. Not
 // once the level is left: the progress already names the next one.
 static void RestartLevel() {
     if (game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone) return;
-    if (GameMap_CreateLevel(game_level, game_level_point)) game_level_reset = GameReset_Playing;
+    if (RebuildLevel(game_level_point)) game_level_reset = GameReset_Playing;
 }
 
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
@@ -77,11 +88,13 @@ static void RestartLevel() {
 int GameScreen_Step() {
     _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
     if (_rewinding) {
-        Rewind_Back(2);
+        int undone = Rewind_Back(2);
+        if (_solo && undone) _solo->undone(undone);
         return GameLib_Running();
     }
     int running = GameLib_ProcLoop();
     Rewind_Record();
+    if (_solo) _solo->stepped();
     return running;
 }
 
@@ -95,13 +108,17 @@ void GameScreen_Loop() {
 }
 
 void PostProcGame() {
-    SaveGameOnChange();
+    if (!_solo) SaveGameOnChange();  // a level played alone is no part of the player's progress
     if (Input_GetKey(InputKey_Restart) == InputKey_Pressed) {
         RestartLevel();
         return;
     }
     if (game_level_reset == GameReset_Playing || !Input_AnyKey()) return;
-    if (GameMap_CreateLevel(game_level, game_level_point)) {
+    if (_solo && game_level_reset != GameReset_Dead) {
+        GameLib_BreakLoop();
+        return;
+    }
+    if (RebuildLevel(game_level_point)) {
         if (game_level_reset == GameReset_LevelDone) {
             int pos[2] = {0, 0};
             GameLib_SetPos(pos);
@@ -140,6 +157,8 @@ void DrawGame() {
         DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);
     } else if (game_level_reset == GameReset_Dead) {
         DrawGame_Text("You are dead.", 300, 300, 1.0f, 0.0f, 0.0f);
+    } else if (game_level_reset == GameReset_GameDone && _solo) {
+        DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);  // the end point of a level alone
     } else if (game_level_reset == GameReset_GameDone) {
         play = GamePlay_End;
         GameLib_BreakLoop();
@@ -179,6 +198,11 @@ int Game_Main(int argc, char** argv) {
         gamelib_debug = 1;
         printf("Debug Mode Activated!\n");
     }
+    // One level file instead of the campaign: checked headless, played alone, or edited.
+    const char* level_mode = argc > 2 && argv[1][0] == '-' ? argv[1] : "";
+    int one_level =
+        !strcmp(level_mode, "--verify") || !strcmp(level_mode, "--play") || !strcmp(level_mode, "--edit");
+    if (!strcmp(level_mode, "--verify")) return Solo_VerifyMain(argv[2]);
     Platform_CatchQuitSignals();
     if (!GameLib_Init(640, 480, "Game", 60)) {
         printf("main: No window could be opened; the game cannot run.\n");
@@ -190,6 +214,7 @@ int Game_Main(int argc, char** argv) {
     img_end = Draw_LoadImage("data/end.bmp");
     font = Draw_DefaultFont(255, 255, 255, 255);
     GameEnts_Init();
+    if (one_level) return !strcmp(level_mode, "--play") ? Solo_PlayMain(argv[2]) : Editor_Main(argv[2]);
     LoadGame("game.save");
     if (game_started) Progress_MarkSaved();
     RunScreens();
