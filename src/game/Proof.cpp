@@ -167,6 +167,11 @@ std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& s
     std::string out = level;
     if (!out.empty() && out.back() != '\n') out += "\n";
     if (steps.empty()) return out;
+    // Rows the text leaves out are written empty, so that the proof comes after the last row.
+    long w = 0, h = 0;
+    long lines = static_cast<long>(std::count(out.begin(), out.end(), '\n'));
+    if (sscanf(out.c_str(), "%ld %ld", &w, &h) == 2 && h >= 0 && h <= PROOF_MAX_CELLS && lines < h + 1)
+        out.append(static_cast<size_t>(h + 1 - lines), '\n');
     char head[96];
     snprintf(head, sizeof(head), "# proof seed %u\n", seed);
     out += head;
