@@ -15,10 +15,14 @@
 // built fresh at save point 1 with the proofs' seed can be a proof; `valid` says this one is.
 static std::vector<uint8_t> _keys;
 static int _valid = 0, _done = 0;
+static int _skip = 0;                   // the step that rebuilt the level belongs to the run before
 static std::vector<uint8_t> _finished;  // the run as it stood when the level was done
 
 static void Solo_Stepped() {
-    if (_done) return;
+    if (_done || _skip) {
+        _skip = 0;
+        return;
+    }
     unsigned keys = 0;
     for (int k = 0; k <= InputKey_Continue; k++) {
         if (Input_GetKey(static_cast<InputKey>(k)) != InputKey_Released) keys |= 1u << k;
@@ -38,6 +42,7 @@ static void Solo_Undone(int steps) {
 // A new run: from save point 1 it starts as a proof's replay does.
 static void Solo_Rebuilt(int point) {
     _keys.clear();
+    _skip = 1;
     _valid = point == 1;
     if (!_valid) return;
     int pos[2] = {0, 0};
@@ -53,7 +58,7 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
     game_level_point = point;
     _keys.clear();
     _finished.clear();
-    _done = 0;
+    _done = _skip = 0;
     _valid = point == 1;
     GameMap_SetSoloLevel(level.data(), level.size(), name);
     GameMap_CreateLevel(0, point);
