@@ -10,6 +10,7 @@
 
 #include "Anim.h"
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "GameEnts.h"
 #include "GameMap.h"
 #include "Platform.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "Input.h"
 #include "LevelNames.h"
 #include "Records.h"
@@ -37,8 +38,8 @@ int LevelList_Proc() {
     if (LevelList_Pressed(InputKey_Up) && _selected > 0) _selected--;
     if (LevelList_Pressed(InputKey_Down) && _selected < _count - 1) _selected++;
     LevelList_Scroll();
-    int play = LevelList_Pressed(InputKey_Jump) || LevelList_Pressed(InputKey_Continue);
-    if (play && _count > 0 && Records_Reached(_selected)) {
+    int chosen = LevelList_Pressed(InputKey_Jump) || LevelList_Pressed(InputKey_Continue);
+    if (chosen && _count > 0 && Records_Reached(_selected)) {
         _chosen = _selected;
         return 0;
     }

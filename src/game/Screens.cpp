@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "DrawLoop.h"
 #include "Editor.h"
 #include "GameEnts.h"
 #include "GameLib.h"

@@ -3,8 +3,8 @@
 #include "GameMap.h"
 #include "Pilot.h"
 #include "Proof.h"
-#include "Solution.h"
 #include "Replay.h"
+#include "Solution.h"
 
 std::string Verify_ProofPath(int level) {
     char buf[64];
