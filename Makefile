@@ -18,6 +18,12 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 .PHONY: all build run test deps install-missing fuzz clean web serve-web test-web
 .PHONY: install install-stage install-files uninstall deb test-deb
 
+# The Debian package, built with dpkg-buildpackage from debian/; it lands in $(DEB_OUT).
+DEB_PACKAGES = dpkg-dev debhelper fakeroot lintian cmake g++ pkgconf libgl-dev libgtest-dev \
+               libsdl1.2-compat-dev zlib1g-dev
+DEB_TEST_PACKAGES = xvfb xauth xdotool
+DEB_OUT ?= build-deb
+
 # make install [PREFIX=/usr/local] [DESTDIR=...]: the game, its data, the launcher `umbra`, the menu
 # entry, the icons, the AppStream metainfo and the manual page. The list of what was installed is kept
 # beside the data, and make uninstall removes exactly those files (packaging/install-tree checks each).
@@ -78,8 +84,23 @@ test-web: web
 	node $(WEB_BUILD)/tests/test_readers.js
 	python3 web/test_web.py $(WEB_BUILD)
 
+deb:
+	@$(MAKE) --no-print-directory install-missing LIST="$(DEB_PACKAGES)"
+	dpkg-buildpackage -us -uc -b
+	@mkdir -p "$(DEB_OUT)"
+	@v=$$(dpkg-parsechangelog -S Version); a=$$(dpkg --print-architecture); \
+	  for f in umbra_$${v}_$${a}.deb umbra-dbgsym_$${v}_$${a}.deb umbra_$${v}_$${a}.buildinfo \
+	           umbra_$${v}_$${a}.changes; do [ ! -e "../$$f" ] || mv -f "../$$f" "$(DEB_OUT)/"; done
+	@echo "Built $$(ls $(DEB_OUT)/umbra_*.deb | grep -v dbgsym)"
+
+# Builds the package, checks it with lintian, installs it on this machine with apt-get, plays its
+# title from a scratch folder as a player with their own HOME, and removes it again.
+test-deb: deb
+	@$(MAKE) --no-print-directory install-missing LIST="$(DEB_TEST_PACKAGES)"
+	tests/test_deb.sh "$(DEB_OUT)"
+
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(DEB_OUT)
 
 install: build
 	@$(MAKE) --no-print-directory install-files
