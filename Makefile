@@ -43,7 +43,7 @@ STAGE ?= $(BUILD)/install-stage
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 deps:
@@ -63,6 +63,20 @@ run: deps build
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Habits CI keeps: our sources in the committed .clang-format (make format rewrites them so), and a
+# build in which a warning is an error, in its own folder (CI builds its test build that way).
+FORMAT_SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
+                 'tools/*.h' 'web/*.cpp')
+.PHONY: check-format format warnings
+check-format:
+	@$(MAKE) --no-print-directory install-missing LIST=clang-format
+	@clang-format --dry-run -Werror $(FORMAT_SOURCES) && echo "check-format: every source is formatted."
+format:
+	@$(MAKE) --no-print-directory install-missing LIST=clang-format
+	clang-format -i $(FORMAT_SOURCES)
+warnings: deps
+	@$(MAKE) --no-print-directory build BUILD=build-werror CMAKE_ARGS=-DGAME_WERROR=ON
 
 # Each libFuzzer harness, built with clang in its own folder: a million executions each, or FUZZ_SECONDS.
 fuzz: deps
@@ -116,7 +130,8 @@ install-stage:
 	@sed -e 's|@GAME@|$(GAME_DIR)/game|' -e 's|@DATA@|$(SHARE_DIR)/data|' packaging/umbra.in \
 	    > "$(STAGE)/root/$(BIN_SUB)/umbra" && chmod 755 "$(STAGE)/root/$(BIN_SUB)/umbra"
 	@install -m755 "$(BUILD)/game" "$(STAGE)/root/$(GAME_SUB)/game"
-	@install -m644 data/* "$(STAGE)/root/$(SHARE_SUB)/data/"
+	@cd data && find . -type f | while IFS= read -r f; do \
+	  install -Dm644 "$$f" "$(abspath $(STAGE))/root/$(SHARE_SUB)/data/$$f" || exit 1; done
 	@install -m644 packaging/$(APP_ID).desktop packaging/$(APP_ID).metainfo.xml "$(STAGE)"
 	@mv "$(STAGE)/$(APP_ID).desktop" "$(STAGE)/root/share/applications/"
 	@mv "$(STAGE)/$(APP_ID).metainfo.xml" "$(STAGE)/root/share/metainfo/"
