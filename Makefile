@@ -130,8 +130,8 @@ install-stage:
 	@sed -e 's|@GAME@|$(GAME_DIR)/game|' -e 's|@DATA@|$(SHARE_DIR)/data|' packaging/umbra.in \
 	    > "$(STAGE)/root/$(BIN_SUB)/umbra" && chmod 755 "$(STAGE)/root/$(BIN_SUB)/umbra"
 	@install -m755 "$(BUILD)/game" "$(STAGE)/root/$(GAME_SUB)/game"
-	@cd data && find . -type f | while IFS= read -r f; do \
-	  install -Dm644 "$$f" "$(abspath $(STAGE))/root/$(SHARE_SUB)/data/$$f" || exit 1; done
+	@to=$$(cd "$(STAGE)/root/$(SHARE_SUB)/data" && pwd) && cd data && find . -type f | \
+	  while IFS= read -r f; do install -Dm644 "$$f" "$$to/$$f" || exit 1; done
 	@install -m644 packaging/$(APP_ID).desktop packaging/$(APP_ID).metainfo.xml "$(STAGE)"
 	@mv "$(STAGE)/$(APP_ID).desktop" "$(STAGE)/root/share/applications/"
 	@mv "$(STAGE)/$(APP_ID).metainfo.xml" "$(STAGE)/root/share/metainfo/"
