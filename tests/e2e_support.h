@@ -49,6 +49,7 @@ class E2eGame : public ::testing::Test {
     ScratchDir* dir = nullptr;
     pid_t xvfb = -1, game = -1;
     std::string display, window;
+    std::string shot = "shot.bmp";  // where the game writes its screenshots
 };
 
 #endif

@@ -171,6 +171,7 @@ TEST_F(E2eGame, an_installed_launcher_plays_from_any_folder_and_keeps_the_save_p
     mkdir("elsewhere", 0755);
     ASSERT_EQ(chdir("elsewhere"), 0);
     setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    shot = xdg + "/umbra/shot.bmp";  // the launcher plays in the player's own folder
     StartGame({prefix + "/bin/umbra"});
     unsetenv("XDG_DATA_HOME");
     const std::string save = xdg + "/umbra/game.save";
