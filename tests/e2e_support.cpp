@@ -177,6 +177,14 @@ void E2eGame::Key(const std::string& key, int ms) {
     E2e_Sleep(100);
 }
 
+bool E2eGame::HoldUntil(const std::string& key, const std::function<bool()>& done, int ms) {
+    E2e_Shell("xdotool keydown " + key);
+    bool reached = E2e_PollUntil(done, ms);
+    E2e_Shell("xdotool keyup " + key);
+    E2e_Sleep(100);
+    return reached;
+}
+
 // F12 is held only until the game has written a shot (in every frame it sees the key down, each
 // renamed into place whole), so a try costs a frame or two rather than a fixed wait.
 bool E2eGame::ShotUntil(const std::function<bool(SDL_Surface*)>& ok) {
