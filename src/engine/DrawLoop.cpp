@@ -12,12 +12,17 @@
 // After a stall the game slows down instead of racing: the real time owed is capped.
 static constexpr int64_t DRAWLOOP_ACC_CAP = 50000;
 
+static void (*_event_hook)(const SDL_Event* event) = nullptr;
+
+void Draw_SetEventHook(void (*hook)(const SDL_Event* event)) { _event_hook = hook; }
+
 // Drains the event queue; returns 1 when the window asked to close or Escape went down. F11 and
 // Alt+Return switch between the window and fullscreen.
 static int DrawLoop_PollQuit() {
     int quit = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (_event_hook) _event_hook(&event);
         if (event.type == SDL_QUIT) quit = 1;
         if (event.type != SDL_KEYDOWN) continue;
         SDLKey sym = event.key.keysym.sym;

@@ -6,11 +6,17 @@
 #ifndef DRAWLOOP_H
 #define DRAWLOOP_H
 
+#include <SDL.h>
+
 #include <cstdint>
 
 // Runs until proc returns 0, Escape or the gamepad's east button is pressed, or the window or the
 // platform asks to close. `proc` may be null; `draw` must be given.
 void Draw_Loop(int (*proc)(), void (*draw)());
+
+// A screen that reads the mouse and typed text (the level editor) sees every event the loop drains,
+// before the loop looks at it; null for none.
+void Draw_SetEventHook(void (*hook)(const SDL_Event* event));
 
 // The loop's step accounting: adds `elapsed` to the accumulator, caps it, and runs the logic steps
 // it pays for (Input_Frame before each). Sets *done when proc returns 0. Draw_Loop uses it once a
