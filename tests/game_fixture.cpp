@@ -66,6 +66,7 @@ void GameTest::SetUp() {
         built = true;
     }
     GameLib_DelEnts();
+    GameLib_KeepCopies(1);  // as the game steps its world
     Input_Init();
     DrainMixer();
     srand(7);
@@ -88,8 +89,8 @@ void GameTest::WriteLevel(int n, const std::string& header, const std::vector<st
 void GameTest::Start(int n, int point) {
     game_level = n;
     game_level_point = point;
-    game_level_reset = 0;
-    play = 1;
+    game_level_reset = GameReset_Playing;
+    play = GamePlay_Game;
     int origin[2] = {0, 0};
     GameLib_SetPos(origin);
     ASSERT_EQ(GameMap_CreateLevel(n, point), 1);
@@ -128,7 +129,7 @@ Entity* GameTest::Player() {
     return p.empty() ? nullptr : p[0];
 }
 
-int GameTest::Playing(void* snd) { return Audio_CountPlaying(snd); }
+int GameTest::Playing(AudioSnd snd) { return Audio_CountPlaying(snd); }
 
 std::string GameTest::TemplateOf(const Entity* e) {
     struct Named {

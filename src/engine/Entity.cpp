@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Grow.h"
+
 static Entity* _free_entity = nullptr;
 static int _free_length = -1;  // counted by Entity_CountFreeList, or -1
 static int _free_kept = -1;    // the bottom no one took from since
@@ -34,15 +36,7 @@ Entity* Entity_New() {
         if (_free_length == 0 && _free_entity) _free_length = _free_kept = -1;  // not as counted
     } else {
         if (_chunk_used == ENTITY_CHUNK) {
-            if (_n_chunks == _chunks_res) {
-                int res = _chunks_res ? 2 * _chunks_res : 16;
-                void* p = realloc(_chunks, res * sizeof(char*));
-                if (p) {
-                    _chunks = static_cast<char**>(p);
-                    _chunks_res = res;
-                }
-            }
-            char* c = _n_chunks < _chunks_res
+            char* c = GROW_RESERVE(_chunks, _chunks_res, _n_chunks + 1)
                           ? static_cast<char*>(aligned_alloc(64, ENTITY_CHUNK * ENTITY_STRIDE))
                           : nullptr;
             if (!c) {

@@ -40,10 +40,13 @@ struct Tag_Entity {
     void (*postproc)(Entity* ent, int ft);
     int (*collision)(Entity* ent, Entity* ent2, float t, float* n);
     void (*overlap)(Entity* ent, Entity* ent2);
-    int A;
+    int A;  // one counter whose meaning depends on the kind: the game names each one
     Entity* child;
     void* next;
 };
+
+// Walks over the registry chase a pointer per slot: they ask for the record this many slots ahead.
+static constexpr int ENTITY_AHEAD = 48;
 
 // ---- lifecycle ----
 Entity* Entity_New();

@@ -1,6 +1,6 @@
 // GameLibInternal: what the world runtime's own files (GameLib.cpp, GameLibStep.cpp, GameLibDepth.cpp,
-// GameLibMarks.cpp, GameLibLight.cpp) share and nobody else may touch: the registry's slots and the
-// per-slot arrays that must follow every move of a slot (compaction, ordering), each owned by the one
+// GameLibMarks.cpp, GameLibLight.cpp, GameLibView.cpp) share and nobody else may touch: the registry's slots
+// and the per-slot arrays that must follow every move of a slot (compaction, ordering), each owned by the one
 // file named above it. Everything here is read in the walks' inner loops, hence plain data and inline
 // helpers rather than calls. Include it only from those files; the rest of the program uses GameLib.h.
 #ifndef GAMELIBINTERNAL_H
@@ -9,13 +9,10 @@
 #include <cstddef>
 
 #include "Entity.h"
-#include "SlotGrid.h"
+#include "Grow.h"
 
 #define GAMELIB_RESERVE(p, res, want) \
     SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
-
-// The walks chase a pointer per slot: they ask for the record this many slots ahead early.
-static constexpr int GAMELIB_AHEAD = 48;
 
 // ---- the registry and the view (GameLib.cpp) ----
 extern Entity** _entity;
@@ -80,7 +77,7 @@ static inline void GameLib_Prefetch(int i, int hooks) {
     if (hooks) __builtin_prefetch(e + offsetof(Entity, proc));
 }
 static inline void GameLib_Ahead(int i, int hooks) {
-    if (i + GAMELIB_AHEAD < _n_entities) GameLib_Prefetch(i + GAMELIB_AHEAD, hooks);
+    if (i + ENTITY_AHEAD < _n_entities) GameLib_Prefetch(i + ENTITY_AHEAD, hooks);
 }
 
 // Slot i's record may have been written: a hook or a stage ran on it, or it was lit or registered.

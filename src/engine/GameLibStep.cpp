@@ -8,6 +8,7 @@
 
 #include "BroadPhase.h"
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameLibDepth.h"
 #include "GameLibInternal.h"
@@ -26,6 +27,7 @@ static int _rec_res = 0;
 int _rec_on = 0;
 int _rec_upto = 0;
 static int _keep = 0;
+static int _check = 0;  // compare the kept copies with the records at the start of every step
 static int _rec_kept = 0;
 static int _forget = 0;
 static int _rec_seen = 0;  // slots up to here are copied since their registration in this stage
@@ -85,7 +87,7 @@ void GameLibStep_WritesUnknown() { _writes_known = 0; }
 
 void GameLibStep_WroteEntity(Entity* e) {
     if (!_writes_known) return;
-    if (!GAMELIB_RESERVE(_wrote_ents, _wrote_ents_res, _n_wrote_ents + 1)) {
+    if (!GROW_RESERVE(_wrote_ents, _wrote_ents_res, _n_wrote_ents + 1)) {
         _writes_known = 0;
         return;
     }
@@ -97,7 +99,7 @@ void GameLib_SetDrawTrace(void (*trace)(const Entity* e)) { _draw_trace = trace;
 int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_ents) {
     int known = _writes_known && _rec_on;
     *n = 0;
-    if (_rec_on && !GAMELIB_RESERVE(_wrote_slots, _wrote_slots_res, _n_entities + 1)) known = 0;
+    if (_rec_on && !GROW_RESERVE(_wrote_slots, _wrote_slots_res, _n_entities + 1)) known = 0;
     for (int i = 0; _rec_on && i < _n_entities; i++) {
         if (!_rec[i].wrote) continue;
         _rec[i].wrote = 0;
@@ -116,6 +118,8 @@ int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_e
     _writes_known = _rec_on && _rec_kept;  // the marks live on with the copies
     return known;
 }
+
+void GameLib_CheckCopies(int on) { _check = on; }
 
 long GameLibStep_Bytes() {
     return static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
@@ -155,7 +159,7 @@ static inline void GameLib_Record(int i, int anew) {
     r->awake = e->proc || (e->flags & EntityFlag_Moved);
     if (!(e->flags & (EntityFlag_Collision | EntityFlag_Overlap))) return;
     if (r->body < 0) {
-        if (!GAMELIB_RESERVE(_rec_body, _rec_body_res, _n_rec_body + 1)) abort();
+        GROW_NEED(_rec_body, _rec_body_res, _n_rec_body + 1);
         r->body = _n_rec_body++;
     }
     BroadPhase_Copy(&_rec_body[r->body], e);
@@ -163,7 +167,7 @@ static inline void GameLib_Record(int i, int anew) {
 
 void GameLibStep_Registered(int slot) {
     if (!_rec_on) return;
-    if (!GAMELIB_RESERVE(_rec, _rec_res, slot + 2)) abort();
+    GROW_NEED(_rec, _rec_res, slot + 2);
     GameLib_Record(slot, 1);
     _rec[slot].fresh = 1;
     _rec[slot].wrote = 1;
@@ -177,6 +181,60 @@ void GameLibStep_Reset() {
     _writes_known = 0;
 }
 
+// ---- the checked mode ----
+
+// Floats compared bit for bit: a NaN position is kept as it is, and differs from a number.
+static int GameLib_Same(float a, float b) { return memcmp(&a, &b, sizeof(float)) == 0; }
+
+// What the broad phase's kept copy of a body says that its entity no longer does; null when nothing.
+static const char* GameLib_BodyDiffers(const BroadPhaseSource* kept, const Entity* e) {
+    BroadPhaseSource now;
+    BroadPhase_Copy(&now, e);
+    if (!GameLib_Same(kept->x, now.x) || !GameLib_Same(kept->y, now.y)) return "pos";
+    if (!GameLib_Same(kept->vx, now.vx) || !GameLib_Same(kept->vy, now.vy)) return "vel";
+    if (!GameLib_Same(kept->r, now.r)) return "radius";
+    if (!GameLib_Same(kept->mass, now.mass)) return "mass";
+    if (kept->flags != now.flags) return "flags";
+    if ((kept->hooks ^ now.hooks) & BroadPhase_Collision) return "collision";
+    if (kept->hooks != now.hooks) return "overlap";
+    return nullptr;
+}
+
+// The field of slot i's entity that differs from what its kept copy lets the step assume; null when
+// the copy still holds. Light marks and the light flag are the lighting's to change; a copy that
+// expects work the entity no longer has costs a visit, no wrong result.
+static const char* GameLib_CopyDiffers(int i) {
+    const Entity* e = _entity[i];
+    const GameLibSlot* r = &_rec[i];
+    const int lit = EntityFlag_UpdateLight | EntityFlag_Light;
+    if (!GameLib_Same(r->x, e->pos[0]) || !GameLib_Same(r->y, e->pos[1])) return "pos";
+    if ((r->flags & ~lit) != (e->flags & ~lit)) return "flags";
+    if (r->zorder != e->zorder) return "zorder";
+    if (e->proc) return "proc";  // the walk passes by a copy without a behaviour
+    if (!r->busy && (e->vel[0] != 0.0f || e->vel[1] != 0.0f)) return "vel";
+    if (!r->busy && e->postproc) return "postproc";
+    if (!r->busy && e->anim.anim) return "anim";
+    return r->body >= 0 ? GameLib_BodyDiffers(&_rec_body[r->body], e) : nullptr;
+}
+
+// Every slot the behaviour walk will pass by on the strength of its kept copy: its entity must be as
+// the copy says, or the step would go wrong without a sign. Stops at the first that is not.
+static void GameLib_CheckKept() {
+    for (int i = 0; i < _n_entities; i++) {
+        if (!_entity[i] || _rec[i].awake || _rec[i].fresh) continue;
+        const char* field = GameLib_CopyDiffers(i);
+        if (!field) continue;
+        printf(
+            "GameLib_ProcLoop: slot %d (kind %d) changed between steps behind the world's back: %s "
+            "(call GameLib_Forget after changing entities).\n",
+            i, _entity[i]->type, field);
+        fflush(stdout);
+        abort();
+    }
+}
+
+// ---- the copies' start ----
+
 // The copy is taken by the behaviour walk as it goes: slots from `_rec_upto` on are not copied yet,
 // unless the copies were kept from the last step.
 static void GameLib_RecordBegin() {
@@ -184,13 +242,14 @@ static void GameLib_RecordBegin() {
     int kept = _rec_kept && _rec_on && !_pairwise && _n_rec_body <= 2 * _n_entities + 1024;
     if (!kept) _n_rec_body = 0;
     _forget = 0;
-    _rec_on = !_pairwise && GAMELIB_RESERVE(_rec, _rec_res, _n_entities_res + 1);
+    _rec_on = !_pairwise && GROW_RESERVE(_rec, _rec_res, _n_entities_res + 1);
     _rec_kept = kept && _rec_on;
     if (!kept) {
         _writes_known = 0;  // the marks went with the copies, and the view's index with them
         GameLibView_Off();
     }
     _rec_upto = _rec_kept ? INT_MAX : 0;
+    if (_check && _rec_kept) GameLib_CheckKept();
 }
 
 // Around a hook that writes only its own entity: the slot is marked for Rewind only when the record
@@ -216,10 +275,8 @@ static void GameLib_Newcomers() {
 // The slots whose copy has any of `flags`, in order, into _rec_list, and their bodies' copies into
 // _rec_bodies; their count.
 static int GameLib_RecordsWith(int flags) {
-    if (!GAMELIB_RESERVE(_rec_list, _rec_list_res, _n_entities + 1) ||
-        !GAMELIB_RESERVE(_rec_bodies, _rec_bodies_res, _n_entities + 1)) {
-        abort();
-    }
+    GROW_NEED(_rec_list, _rec_list_res, _n_entities + 1);
+    GROW_NEED(_rec_bodies, _rec_bodies_res, _n_entities + 1);
     int n = 0;
     for (int i = 0; i < _n_entities; i++) {
         if (!(_rec[i].flags & flags)) continue;
@@ -267,12 +324,12 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
 // processed and copied again, in order. A behaviour changes only its own entity, so the copies of the
 // slots after it are still true when their turn comes.
 static void GameLib_StageProcChunked() {
-    if (!GAMELIB_RESERVE(_todo, _todo_res, GAMELIB_CHUNK)) abort();
+    GROW_NEED(_todo, _todo_res, GAMELIB_CHUNK);
     for (int i0 = 0, i1; i0 < _n_entities; i0 = i1) {  // registrations join the walk at its end
         i1 = _n_entities - i0 < GAMELIB_CHUNK ? _n_entities : i0 + GAMELIB_CHUNK;
         int todo = 0;
         for (int i = i0; i < i1; i++) {
-            int ahead = i + GAMELIB_AHEAD;
+            int ahead = i + ENTITY_AHEAD;
             if (ahead < _n_entities && GameLib_MayChange(ahead)) GameLib_Prefetch(ahead, 1);
             if (!GameLib_MayChange(i)) continue;  // kept: nothing can have changed it since its copy
             GameLib_Record(i, !_rec_kept);
@@ -443,7 +500,7 @@ static void GameLib_StagePostProc() {
     for (int i = 0; i < _n_entities; i++) {
         if (_rec_on) {
             // Entity_PostProcess leaves a record without hook, animation or speed as it was.
-            int ahead = i + GAMELIB_AHEAD;
+            int ahead = i + ENTITY_AHEAD;
             if (ahead < _n_entities && _rec[ahead].busy) GameLib_Prefetch(ahead, 1);
             if (!_rec[i].busy) continue;
         } else {

@@ -35,6 +35,11 @@ void GameLib_KeepCopies(int on);
 void GameLib_Forget();
 // For tests: `trace` (or null) is told of every entity a frame draws, in the order drawn.
 void GameLib_SetDrawTrace(void (*trace)(const Entity* e));
+// 1: the promise above is checked. At the start of every step that trusts kept copies, every slot it
+// would pass by is compared with its entity; one that changed behind the world's back stops the
+// program with a line naming the slot, its kind and the field. For the tests and the fuzzers; the
+// game and the benchmark run without (0, the default).
+void GameLib_CheckCopies(int on);
 // The profile as the loop prints it when it ends in debug mode.
 void GameLib_PrintProfile();
 // The profile's raw totals since the loop began: microseconds of the behaviour, collision, overlap,

@@ -29,8 +29,8 @@ static int GameLibView_Compare(const void* a, const void* b) {
 // set up since, so they go loose.
 static void GameLibView_Build() {
     int n = _n_entities;
-    if (!GAMELIB_RESERVE(_view_xy, _view_xy_res, 2 * n + 2) ||
-        !GAMELIB_RESERVE(_view_slot, _view_slot_res, n + 1)) {
+    if (!GROW_RESERVE(_view_xy, _view_xy_res, 2 * n + 2) ||
+        !GROW_RESERVE(_view_slot, _view_slot_res, n + 1)) {
         abort();
     }
     for (int i = 0; i < n; i++) {
@@ -52,7 +52,7 @@ int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** sl
     if (_view_on && _view_grid.n_loose > 1024 + _n_entities / 64) _view_on = 0;
     if (!_view_on) GameLibView_Build();
     int n = SlotGrid_Query(&_view_grid, xlo, ylo, xhi, yhi, &_view_near, &_view_near_res, 0);
-    if (!GAMELIB_RESERVE(_view_list, _view_list_res, n + 1)) abort();
+    if (!GROW_RESERVE(_view_list, _view_list_res, n + 1)) abort();
     int m = 0;
     // A copy kept from the steps is where its entity is: the far ones go without a look at their record.
     for (int k = 0; k < n; k++) {
@@ -72,7 +72,7 @@ void GameLibView_Off() { _view_on = 0; }
 void GameLibView_Registered(int slot) {
     if (!_view_on) return;
     int id = _view_grid.n_ids;
-    if (!GAMELIB_RESERVE(_view_slot, _view_slot_res, id + 1)) abort();
+    if (!GROW_RESERVE(_view_slot, _view_slot_res, id + 1)) abort();
     SlotGrid_Loosen(&_view_grid, id);
     _view_slot[id] = slot;
     _rec[slot].view = id;

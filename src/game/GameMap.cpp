@@ -77,14 +77,14 @@ int Aux_Linea(FILE* f, char* line) {
 }
 
 int GameMapAux_CreatePlayer(Entity* ent) {
-    if (ent->type != Ent_SavePoint || ent->A != _startpoint) return 1;
+    if (ent->type != Ent_SavePoint || GameEnts_PointNumber(ent) != _startpoint) return 1;
     Entity* player = Entity_Copy(ent_player);
     vec2_copy(player->pos, ent->pos);
     GameLib_AddEntity(player);
     return 0;
 }
 
-static Entity* GameMap_Template(char kind) {
+Entity* GameMap_Template(char kind) {
     switch (kind) {
         case '#': return ent_column;
         case 'm': return ent_column_faded;
@@ -107,7 +107,7 @@ static Entity* GameMap_Template(char kind) {
 // The kind of cell i; cells past the line buffer read as empty.
 static char GameMap_Kind(const char* line, int i) { return 2 * i < GAMEMAP_LINE ? line[2 * i] : '\0'; }
 
-static Entity* GameMap_FloorFor(const char* line, int i, int w) {
+Entity* GameMap_FloorFor(const char* line, int i, int w) {
     int mask = 0;
     if (i > 0 && GameMapAux_IsFloor(GameMap_Kind(line, i - 1))) mask += 4;
     if (GameMapAux_IsFloor(GameMap_Kind(line, i))) mask += 2;
@@ -136,7 +136,7 @@ static int GameMap_BuildRow(const char* line, int len, int j, int w, int room) {
         made += (floor != nullptr) + (tmpl != nullptr);
         if (!tmpl) continue;
         Entity* e = GameMapAux_CreateEnt(tmpl, i, j);
-        if (kind == 'S') e->A = static_cast<unsigned char>(line[2 * i + 1]) - '0';
+        if (kind == 'S') GameEnts_PointNumber(e) = static_cast<unsigned char>(line[2 * i + 1]) - '0';
     }
     return made;
 }

@@ -1,5 +1,8 @@
 #include "Proof.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +167,11 @@ std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& s
     std::string out = level;
     if (!out.empty() && out.back() != '\n') out += "\n";
     if (steps.empty()) return out;
+    // Rows the text leaves out are written empty, so that the proof comes after the last row.
+    long w = 0, h = 0;
+    long lines = static_cast<long>(std::count(out.begin(), out.end(), '\n'));
+    if (sscanf(out.c_str(), "%ld %ld", &w, &h) == 2 && h >= 0 && h <= PROOF_MAX_CELLS && lines < h + 1)
+        out.append(static_cast<size_t>(h + 1 - lines), '\n');
     char head[96];
     snprintf(head, sizeof(head), "# proof seed %u\n", seed);
     out += head;
@@ -172,7 +180,42 @@ std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& s
     return out + Replay_Format(steps, head);
 }
 
+std::string Proof_LinkFragment(const std::string& file) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out = "#play=";
+    for (size_t i = 0; i < file.size(); i += 3) {
+        uint32_t v = static_cast<uint8_t>(file[i]) << 16;
+        if (i + 1 < file.size()) v |= static_cast<uint8_t>(file[i + 1]) << 8;
+        if (i + 2 < file.size()) v |= static_cast<uint8_t>(file[i + 2]);
+        size_t n = file.size() - i >= 3 ? 4 : file.size() - i + 1;  // no padding
+        for (size_t k = 0; k < n; k++) out += digits[(v >> (18 - 6 * k)) & 63];
+    }
+    return out;
+}
+
 // ---- the headless run ----
+
+int Proof_Mute(int saved) {
+    fflush(stdout);
+    int old = dup(1);
+    int to = saved >= 0 ? saved : open("/dev/null", O_WRONLY);
+    if (to >= 0) dup2(to, 1);
+    if (to >= 0) close(to);
+    return old;
+}
+
+int Proof_OpenHeadless(int quiet) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    int saved = quiet ? Proof_Mute(-1) : -1;
+    int ok = GameLib_Init(640, 480, "Game", 60);
+    if (ok) GameEnts_Init();
+    Progress_RegisterRewind();
+    GameLib_KeepCopies(1);  // as the game steps its world
+    if (quiet) close(Proof_Mute(saved));
+    if (!ok) printf("Proof_OpenHeadless: No offscreen window.\n");
+    return ok;
+}
 
 void Proof_Reset(unsigned seed) {
     int pos[2] = {0, 0};
@@ -215,7 +258,13 @@ int Proof_Replay(const std::vector<uint8_t>& steps, ProofGoal goal, std::string*
             *why = "died at step " + std::to_string(i + 1);
             return 0;
         }
-        return Proof_Won(outcome, goal, why);
+        if (!Proof_Won(outcome, goal, why)) return 0;
+        char won[96];
+        snprintf(won, sizeof(won), "reaches the %s at step %zu (%.1f s)",
+                 outcome == LevelOutcome_End ? "end point" : "exit", i + 1,
+                 static_cast<double>(i + 1) / 60.0);
+        *why = won;
+        return 1;
     }
     *why = "ran out of steps after " + std::to_string(steps.size());
     return 0;
@@ -226,17 +275,31 @@ int Proof_Verify(const ProofFile& file, std::string* why) {
         *why = file.no_proof.empty() ? "no proof" : file.no_proof;
         return 0;
     }
+    // The player's progress and keys are put back afterwards: a check from inside the game changes
+    // nothing, and a key held across it is not seen pressed again.
+    int progress[3] = {game_level, game_level_point, game_level_reset};
+    InputKeyStatus keys[InputKey_Max];
+    for (int k = 0; k < InputKey_Max; k++) keys[k] = Input_GetKey(static_cast<InputKey>(k));
     Proof_Reset(file.seed);
     GameLib_Begin(nullptr, nullptr, nullptr);  // no screen's hooks: nothing rebuilds or saves meanwhile
+    int pass = 0;
     if (!GameMap_CreateLevelText(file.level.data(), file.level.size(), "the level", 1)) {
         *why = "the level cannot be built";
-        return 0;
-    }
-    if (!Proof_Player()) {
+    } else if (!Proof_Player()) {
         *why = "no save point 1 to start on";
-        return 0;
+    } else {
+        pass = Proof_Replay(file.steps, ProofGoal_Either, why);
     }
-    return Proof_Replay(file.steps, ProofGoal_Either, why);
+    game_level = progress[0];
+    game_level_point = progress[1];
+    game_level_reset = progress[2];
+    for (int k = 0; k < InputKey_Max; k++) {
+        InputKey key = static_cast<InputKey>(k);
+        Input_SetKey(key, 0);
+        if (keys[k] != InputKey_Released) Input_SetKey(key, 1);
+        if (keys[k] == InputKey_Holded) Input_SetKey(key, 1);
+    }
+    return pass;
 }
 
 // ---- the level as built ----

@@ -52,7 +52,15 @@ int Proof_Load(const char* path, ProofFile* out, std::string* why);
 // not empty.
 std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& steps, unsigned seed);
 
+// "#play=" and the file's bytes in URL-safe base64 without padding: the browser page plays it.
+std::string Proof_LinkFragment(const std::string& file);
+
 // ---- the headless run ----
+// Opens the window offscreen with dummy audio (unless the environment names others) and loads the
+// catalogue; `quiet` hides what the engine prints meanwhile. 0 with a line when there is no window.
+int Proof_OpenHeadless(int quiet);
+// Points standard output at /dev/null, or back at `saved` when it is not -1. Returns the old one.
+int Proof_Mute(int saved);
 // Progress and view as a new game sets them, every key up, srand(seed).
 void Proof_Reset(unsigned seed);
 // One logic step of the world with the given LevelKey bits held.
@@ -66,7 +74,8 @@ int Proof_Won(LevelOutcome outcome, ProofGoal goal, std::string* why);
 // "ran out of steps after 529", or the wrong ending.
 int Proof_Replay(const std::vector<uint8_t>& steps, ProofGoal goal, std::string* why);
 // Builds the file's level (srand of its seed) and plays its proof: 1 when it wins, else *why
-// ("no proof ...", "no save point 1 to start on", a death, out of steps).
+// ("no proof ...", "no save point 1 to start on", a death, out of steps). The progress is put back;
+// the world holds the played level.
 int Proof_Verify(const ProofFile& file, std::string* why);
 
 // ---- the level as built ----
