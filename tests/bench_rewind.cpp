@@ -102,6 +102,20 @@ static void BM_Rewind(benchmark::State& state) {
     BenchRewind_Measure(state, BenchRewind_FillLevel);
 }
 
+// Builds the room of `text` and plays it with no keys.
+static void BenchRewind_PlayRoom(const std::string& text, double* record_us) {
+    std::string path = "/tmp/bench-rewind-" + std::to_string(getpid()) + ".txt";
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f) abort();
+    fputs(text.c_str(), f);
+    fclose(f);
+    srand(LEVELSIM_SEED);
+    if (!GameMap_CreateLevelFile(path.c_str(), 1)) abort();
+    remove(path.c_str());
+    std::vector<uint8_t> none;
+    BenchRewind_Play(none, record_us);
+}
+
 // A room far larger than any level: w x h cells of floor walled round, a shooter every eighth row
 // of the left wall, a barrel every 13th cell; how the costs grow with the room.
 static int _bench_w, _bench_h;
@@ -117,16 +131,7 @@ static void BenchRewind_FillRoom(double* record_us) {
         }
         text += "\n";
     }
-    std::string path = "/tmp/bench-rewind-" + std::to_string(getpid()) + ".txt";
-    FILE* f = fopen(path.c_str(), "w");
-    if (!f) abort();
-    fputs(text.c_str(), f);
-    fclose(f);
-    srand(LEVELSIM_SEED);
-    if (!GameMap_CreateLevelFile(path.c_str(), 1)) abort();
-    remove(path.c_str());
-    std::vector<uint8_t> none;
-    BenchRewind_Play(none, record_us);
+    BenchRewind_PlayRoom(text, record_us);
 }
 
 static void BM_RewindRoom(benchmark::State& state) {
@@ -144,16 +149,7 @@ BENCHMARK(BM_RewindRoom)
 
 // The world benchmark's generated stress room (arrows fly, lava glows), the figure standing.
 static void BenchRewind_FillStress(double* record_us) {
-    std::string path = "/tmp/bench-rewind-stress-" + std::to_string(getpid()) + ".txt";
-    FILE* f = fopen(path.c_str(), "w");
-    if (!f) abort();
-    fputs(StressRoom_Text(_bench_w, _bench_h).c_str(), f);
-    fclose(f);
-    srand(LEVELSIM_SEED);
-    if (!GameMap_CreateLevelFile(path.c_str(), 1)) abort();
-    remove(path.c_str());
-    std::vector<uint8_t> none;
-    BenchRewind_Play(none, record_us);
+    BenchRewind_PlayRoom(StressRoom_Text(_bench_w, _bench_h), record_us);
 }
 
 static void BM_RewindStress(benchmark::State& state) {

@@ -1,8 +1,9 @@
-// GameLibInternal: what the world runtime's own files (GameLib.cpp, GameLibStep.cpp, GameLibDepth.cpp,
-// GameLibMarks.cpp, GameLibLight.cpp, GameLibView.cpp) share and nobody else may touch: the registry's slots
-// and the per-slot arrays that must follow every move of a slot (compaction, ordering), each owned by the one
-// file named above it. Everything here is read in the walks' inner loops, hence plain data and inline
-// helpers rather than calls. Include it only from those files; the rest of the program uses GameLib.h.
+// GameLibInternal: what the world runtime's own files (GameLib.cpp, GameLibStep.cpp,
+// GameLibDepth.cpp, GameLibMarks.cpp, GameLibLight.cpp, GameLibView.cpp) share and nobody else may
+// touch: the registry's slots and the per-slot arrays that must follow every move of a slot
+// (compaction, ordering), each owned by the one file named above it. Everything here is read in the
+// walks' inner loops, hence plain data and inline helpers rather than calls. Include it only from
+// those files; the rest of the program uses GameLib.h.
 #ifndef GAMELIBINTERNAL_H
 #define GAMELIBINTERNAL_H
 
