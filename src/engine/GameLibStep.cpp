@@ -50,6 +50,7 @@ static Entity** _taken_ents = nullptr;
 static int _n_wrote_ents = 0, _wrote_ents_res = 0, _taken_ents_res = 0;
 static int* _wrote_slots = nullptr;
 static int _wrote_slots_res = 0;
+static Entity _before;  // the record a hook is handed, as it was before
 // The loop and its hooks.
 static int _running = 0;
 static void (*_gameproc)() = nullptr;
@@ -254,7 +255,6 @@ static void GameLib_RecordBegin() {
 
 // Around a hook that writes only its own entity: the slot is marked for Rewind only when the record
 // changed, which is seen best now, while the record is at hand (many hooks leave it as it was).
-static Entity _before;
 static inline void GameLib_WriteBegin(const Entity* e) {
     if (_writes_known) memcpy(&_before, e, sizeof(Entity));
 }
