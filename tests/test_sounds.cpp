@@ -390,3 +390,51 @@ TEST(GameSounds, EachSoundDoesWhatItsEventNeeds) {
         EXPECT_GE(b, c.minRatio * a) << c.file << ": " << c.what << " (" << b / a << ")";
     }
 }
+
+// ---- the music ----
+
+#include "Tunes.h"
+
+// Every loop: long enough, below its ceiling and audible, and joined at its end without a seam: the
+// step from the last sample to the first is no larger than the largest step inside the loop.
+TEST(Music, every_loop_is_long_quiet_enough_and_seamless) {
+    ASSERT_EQ(synth::gameTunes().size(), static_cast<std::size_t>(synth::Tune_Count));
+    for (const synth::Tune& t : synth::gameTunes()) {
+        std::vector<std::int16_t> x = synth::renderTune(t);
+        ASSERT_EQ(x.size(), synth::tuneSamples(t)) << t.file;
+        EXPECT_GE(x.size(), 60u * synth::kRate) << t.file;
+        int peak = 0, step = 0;
+        for (std::size_t i = 0; i < x.size(); i++) {
+            peak = std::max(peak, std::abs(static_cast<int>(x[i])));
+            if (i > 0) step = std::max(step, std::abs(x[i] - x[i - 1]));
+        }
+        EXPECT_LE(peak, synth::kMusicPeak) << t.file;
+        EXPECT_GT(peak, synth::kMusicPeak * 8 / 10) << t.file;
+        EXPECT_GT(rms(x, 0.0, 60.0), synth::kMusicPeak / 8.0) << t.file;
+        EXPECT_LE(std::abs(x.front() - x.back()), step) << t.file;
+    }
+}
+
+// A note that rings past the loop's end goes on at its start; one that ends in time leaves the
+// start silent. Rendered a piece at a time, as the game does, and the same on every run.
+TEST(Music, a_tail_past_the_end_wraps_onto_the_start) {
+    synth::Tune t;
+    t.bpm = 60.0;
+    t.beats = 4;
+    t.gain = 10000.0;
+    synth::Voice v;
+    v.wave = Wave::Sine;
+    v.freq = 1.0;
+    v.attack = 0.01;
+    v.decay = 1.5;
+    t.instruments = {{{v}}};
+    t.notes = {{0, 69, 0.0, 0.5, 1.0}};
+    std::vector<std::int16_t> early = synth::renderTune(t);
+    t.notes = {{0, 69, 3.0, 0.5, 1.0}};
+    std::vector<std::int16_t> late = synth::renderTune(t);
+    EXPECT_GT(rms(late, 0.0, 0.5), 1000.0);  // the late note's decay, wrapped
+    EXPECT_NEAR(rms(late, 0.0, 0.5), rms(early, 1.0, 1.5), 1.0);
+    EXPECT_LT(rms(early, 2.5, 3.0), 1.0);
+    EXPECT_LT(rms(late, 1.5, 2.9), 1.0);
+    EXPECT_EQ(late, synth::renderTune(t));
+}

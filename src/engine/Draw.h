@@ -53,6 +53,8 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
 void Draw_SetColor(float r, float g, float b, float a);
 // A rectangle of window pixels in the current colour, blended by its opacity.
 void Draw_FillRect(int x, int y, int w, int h);
+// The small crossed-out speaker the frame loop draws in a corner while the sound is muted.
+void Draw_MutedSign();
 
 // ---- fonts ----
 SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a);

@@ -10,6 +10,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
+#include "Music.h"
 #include "Platform.h"
 #include "Rewind.h"
 
@@ -25,6 +26,8 @@ static int _rewinding = 0;  // the rewind key held in the game screen: the world
 static int Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
 
 int ProcTitle() {
+    Music_Play(MusicTune_Title);
+    Music_Step();
     if (Pressed(InputKey_Jump) || Pressed(InputKey_Continue)) {
         play = GamePlay_Game;
         return 0;
@@ -50,7 +53,11 @@ void DrawTitle() {
     Draw_DrawText(font, "By Tromvelt (JTN)", 200, 440);
 }
 
-int ProcEnd() { return !(Pressed(InputKey_Jump) || Pressed(InputKey_Continue)); }
+int ProcEnd() {
+    Music_Play(MusicTune_Title);
+    Music_Step();
+    return !(Pressed(InputKey_Jump) || Pressed(InputKey_Continue));
+}
 
 void DrawEnd() {
     Draw_Clean(0, 0, 0);
@@ -75,6 +82,8 @@ static void RestartLevel() {
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
 // key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
 int GameScreen_Step() {
+    Music_Play(Music_TuneOfLevel(game_level));
+    Music_Step();
     _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
     if (_rewinding) {
         Rewind_Back(2);
