@@ -298,7 +298,7 @@ TEST(GameSounds, CommittedFilesLoadAndFitTheMixer) {
         EXPECT_LE(seconds, c.maxSeconds) << c.file;
         int peak = 0;
         for (std::int16_t v : x) peak = std::max(peak, std::abs(static_cast<int>(v)));
-        EXPECT_LE(peak, synth::kMaxPeak) << c.file;  // two at once stay below the mixer's clamp
+        EXPECT_LE(peak, synth::kMaxPeak) << c.file;  // three and the music stay below the clamp
         ASSERT_FALSE(x.empty());
         EXPECT_LE(std::abs(x.front()), 64) << c.file;
         EXPECT_LE(std::abs(x.back()), 64) << c.file;
@@ -311,7 +311,9 @@ TEST(GameSounds, CommittedFilesAreWithin6DbOfEachOther) {
     for (const FileCase& c : kFiles) {
         std::vector<std::int16_t> x = committed(c.file);
         double level = synth::loudestRms(std::vector<double>(x.begin(), x.end()));
-        EXPECT_GT(level, 1500.0) << c.file;  // and none is near silent
+        // And none is near silent: the frequent shot, the quietest, is kept at about -31 dBFS so
+        // that a room of shooters and the music stay below the mixer's clamp.
+        EXPECT_GT(level, 750.0) << c.file;
         quietest = std::min(quietest, level);
         loudest = std::max(loudest, level);
     }

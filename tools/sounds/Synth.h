@@ -58,8 +58,10 @@ struct Sound {
     std::vector<Voice> voices;
 };
 
-// Two game sounds at full volume must sum below the mixer's clamp at 16384.
-constexpr int kMaxPeak = 8192;
+// No game sound is louder: three at full volume and the music (tunes' kMusicPeak, 2000) sum below
+// the mixer's clamp at 16384. The frequent ones (shot, arrow hit) stay well under it, since a room
+// of shooters plays many at once.
+constexpr int kMaxPeak = 4600;
 // How loudness is heard and balanced: the RMS of the loudest window of this many samples.
 constexpr int kLoudWindow = kRate / 10;
 
