@@ -31,7 +31,7 @@ MANIFEST = $(DESTDIR)$(SHARE_DIR)/installed-files
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 deps:
@@ -51,6 +51,20 @@ run: deps build
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Habits CI keeps: our sources in the committed .clang-format (make format rewrites them so), and a
+# build in which a warning is an error, in its own folder (CI builds its test build that way).
+FORMAT_SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
+                 'tools/*.h' 'web/*.cpp')
+.PHONY: check-format format warnings
+check-format:
+	@$(MAKE) --no-print-directory install-missing LIST=clang-format
+	@clang-format --dry-run -Werror $(FORMAT_SOURCES) && echo "check-format: every source is formatted."
+format:
+	@$(MAKE) --no-print-directory install-missing LIST=clang-format
+	clang-format -i $(FORMAT_SOURCES)
+warnings: deps
+	@$(MAKE) --no-print-directory build BUILD=build-werror CMAKE_ARGS=-DGAME_WERROR=ON
 
 # Each libFuzzer harness, built with clang in its own folder: a million executions each, or FUZZ_SECONDS.
 fuzz: deps

@@ -1,7 +1,8 @@
 # The browser build (emcmake cmake): the game's modules over the browser platform, the page, and the
 # data folder packed beside it. Included from the top CMakeLists.txt instead of the desktop targets.
-add_executable(game ${ENGINE_MODULES} ${GAME_MODULES} ${SYNTH_MODULES} src/main.cpp
-  src/platform/web/Platform_web.cpp)
+# The platform proper (Platform_web.cpp) and the SDL pieces the browser's SDL lacks (WebSdl.cpp).
+set(WEB_PLATFORM src/platform/web/Platform_web.cpp src/platform/web/WebSdl.cpp)
+add_executable(game ${ENGINE_MODULES} ${GAME_MODULES} ${SYNTH_MODULES} src/main.cpp ${WEB_PLATFORM})
 target_include_directories(game PRIVATE src/engine src/game tools/sounds)
 set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(game PRIVATE -O2)
@@ -20,7 +21,7 @@ set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${WEB_DATA})
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 
 # The browser platform's own readers, tested under node (make test-web).
-add_executable(test_readers web/test_readers.cpp src/platform/web/Platform_web.cpp)
+add_executable(test_readers web/test_readers.cpp src/platform/web/WebSdl.cpp)
 target_include_directories(test_readers PRIVATE src/engine)
 set_target_properties(test_readers PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # One file: node 20 would fetch() a separate .wasm by its path and fail.

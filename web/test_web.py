@@ -18,7 +18,7 @@ WHITE = (255, 255, 255)
 
 def load_font():
     """The game's own 8x8 glyphs, read from its source: code -> 8 rows of 8 booleans."""
-    text = open(os.path.join(ROOT, "src", "FontData.cpp")).read()
+    text = open(os.path.join(ROOT, "src", "engine", "FontData.cpp")).read()
     font = {}
     for code, rows in re.findall(r"\{\s*('(?:\\.|[^'\\])'|\d+)\s*,\s*((?:\"[.#]{8}\"\s*){8})\}", text):
         n = int(code) if code.isdigit() else ord(code[1:-1].encode().decode("unicode_escape"))

@@ -26,7 +26,8 @@ int Platform_KeyDown(int sym);
 // 0 where a program is never quit (a web page): leaving the title screen then starts it again.
 int Platform_CanQuit();
 
-// Called after the save file `fname` was written, so the platform can keep it where it lasts.
+// Called after the save file `fname` was written or moved away, so the platform can keep it (or its
+// absence) where it lasts.
 void Platform_Saved(const char* fname);
 
 // Called once SDL knows the desktop's size and before the window opens: asks the SDL layer to show

@@ -427,7 +427,8 @@ static int Rewind_Undo() {
     _world.lock = v[2 + REWIND_GAME_WORDS];
     _world.pending = v[3 + REWIND_GAME_WORDS];
     const uint32_t* clock = r + 4 + REWIND_GAME_WORDS;
-    _world.steps = static_cast<int64_t>(static_cast<uint64_t>(clock[0]) | static_cast<uint64_t>(clock[1]) << 32);
+    _world.steps =
+        static_cast<int64_t>(static_cast<uint64_t>(clock[0]) | static_cast<uint64_t>(clock[1]) << 32);
     r += REWIND_WORLD_WORDS;
 
     int n = static_cast<int>(r[0]), p = static_cast<int>(r[1]), s = static_cast<int>(r[2]);

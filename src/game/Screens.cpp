@@ -200,8 +200,7 @@ int Game_Main(int argc, char** argv) {
     font = Draw_DefaultFont(255, 255, 255, 255);
     GameEnts_Init();
     LoadGame("game.save");
-    if (game_started) Progress_MarkSaved();
     RunScreens();
-    SaveGame("game.save");
+    SaveGameOnChange();  // only this copy's own progress, and never over another copy's further one
     return 0;
 }
