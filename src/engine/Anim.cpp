@@ -50,6 +50,14 @@ void Anim_FreeAnim(Anim a) {
     free(an);
 }
 
+int Anim_GetAlpha(Anim a, int frame, int x, int y) {
+    Animation* an = static_cast<Animation*>(a);
+    if (!an || frame < 0 || frame >= an->frames || x < 0 || x >= an->w) return 0;
+    return Draw_GetAlpha(an->img, frame * an->w + x, y);
+}
+
+int Anim_Frames(Anim a) { return a ? static_cast<Animation*>(a)->frames : 0; }
+
 int Anim_GetTime(Anim a) { return static_cast<Animation*>(a)->time; }
 
 void Anim_GetSize(Anim a, int* w, int* h) {
