@@ -102,7 +102,9 @@ install-files:
 	install -Dm755 $(BUILD)/game $(DESTDIR)$(GAME_DIR)/game
 	install -Dm755 $(BUILD)/install-stage/umbra $(DESTDIR)$(PREFIX)/bin/umbra
 	install -d $(DESTDIR)$(SHARE_DIR)/data
-	install -m644 data/* $(DESTDIR)$(SHARE_DIR)/data/
+	install -m644 $$(find data -maxdepth 1 -type f) $(DESTDIR)$(SHARE_DIR)/data/
+	install -d $(DESTDIR)$(SHARE_DIR)/data/proofs
+	install -m644 data/proofs/* $(DESTDIR)$(SHARE_DIR)/data/proofs/
 	install -Dm644 packaging/$(APP_ID).desktop $(DESTDIR)$(PREFIX)/share/applications/$(APP_ID).desktop
 	install -Dm644 packaging/$(APP_ID).metainfo.xml $(DESTDIR)$(PREFIX)/share/metainfo/$(APP_ID).metainfo.xml
 	for s in $(ICON_SIZES); do \
@@ -110,7 +112,7 @@ install-files:
 	    $(DESTDIR)$(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/umbra.png || exit 1; \
 	done
 	@{ echo $(GAME_DIR)/game; echo $(PREFIX)/bin/umbra; \
-	   for f in data/*; do echo $(SHARE_DIR)/$$f; done; \
+	   for f in data/* data/proofs/*; do test -f "$$f" && echo $(SHARE_DIR)/$$f; done; \
 	   echo $(PREFIX)/share/applications/$(APP_ID).desktop; \
 	   echo $(PREFIX)/share/metainfo/$(APP_ID).metainfo.xml; \
 	   for s in $(ICON_SIZES); do echo $(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/umbra.png; done; \
@@ -121,5 +123,5 @@ install-files:
 uninstall:
 	@test -f $(MANIFEST) || { echo "uninstall: nothing installed under $(DESTDIR)$(PREFIX)"; exit 1; }
 	@while read -r f; do rm -f "$(DESTDIR)$$f"; done < $(MANIFEST)
-	@for d in $(SHARE_DIR)/data $(SHARE_DIR) $(GAME_DIR); do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done
+	@for d in $(SHARE_DIR)/data/proofs $(SHARE_DIR)/data $(SHARE_DIR) $(GAME_DIR); do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done
 	@echo "Uninstalled from $(DESTDIR)$(PREFIX)"

@@ -7,11 +7,13 @@ Module.preRun.push(function () {
   addRunDependency('save');
   FS.syncfs(true, function (err) {
     if (err) console.log('pre.js: Cannot read the saved progress: ' + err);
-    try {
-      FS.writeFile('/game.save', FS.readFile('/save/game.save'));
-    } catch (e) {
-      // no progress yet
-    }
+    ['game.save', 'progress.txt', 'settings.ini'].forEach(function (name) {
+      try {
+        FS.writeFile('/' + name, FS.readFile('/save/' + name));
+      } catch (e) {
+        // not written yet
+      }
+    });
     // ?level=N starts at level N (counted from 0), for the benchmark page.
     var level = /[?&]level=(\d+)/.exec(location.search);
     if (level) {

@@ -21,6 +21,9 @@ void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol);
 // Silences the output while the mixer goes on mixing (the player's M key); 0 brings the sound back.
 void Audio_SetMute(int muted);
 int Audio_Muted();
+// The loudness of the whole output in percent (0 to 100, clamped; 100 as mixed), the player's setting.
+void Audio_SetVolume(int percent);
+int Audio_Volume();
 
 // ---- music: one looping channel, mixed before the sounds so that they play over it ----
 // A silent sound of `len` samples that the caller fills with Audio_WriteSound; none is ready yet.

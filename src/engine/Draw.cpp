@@ -226,6 +226,7 @@ static int Draw_PollQuit() {
         if (event.type != SDL_KEYDOWN) continue;
         SDLKey sym = event.key.keysym.sym;
         if (sym == SDLK_ESCAPE) quit = 1;
+        Input_KeyEvent(sym);
         int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
         if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) Draw_ToggleFullscreen();
     }

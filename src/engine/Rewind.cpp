@@ -504,6 +504,17 @@ int Rewind_Back(int steps) {
     return done;
 }
 
+int Rewind_Restore() {
+    if (_fresh) return 0;
+    if (_oom || !Rewind_Apply()) {
+        printf("Rewind_Restore: Out of memory; the history is lost.\n");
+        Rewind_Clear();
+        return 0;
+    }
+    _world_clears = GameLib_Clears();  // the world is the one recorded again, its history with it
+    return 1;
+}
+
 // ---- queries ----
 
 int Rewind_Steps() { return _fresh ? 0 : _count; }

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "Audio.h"
+#include "Settings.h"
 #include "Time.h"
 #include "Tunes.h"
 
 static constexpr int MUSIC_TUNES = synth::Tune_Count;
 static constexpr uint32_t MUSIC_AHEAD = 3 * synth::kRate;  // rendered ahead of the mixer
 static constexpr int64_t MUSIC_BUDGET_US = 2000;           // of a step's 16 667
-static constexpr int MUSIC_VOLUME_DEFAULT = 100;           // until the settings hold the player's
 
 static synth::TuneRender _renders[MUSIC_TUNES];
 static AudioSnd _waves[MUSIC_TUNES] = {};
@@ -24,7 +24,10 @@ int Music_TuneOfLevel(int level) {
     return MusicTune_Puzzles;
 }
 
-int Music_Volume() { return MUSIC_VOLUME_DEFAULT; }
+int Music_Volume() {
+    int v = Settings_Int("music_volume");
+    return v < 0 ? 100 : v;
+}
 
 static int Music_Start(int tune) {
     if (_started[tune]) return _waves[tune] != nullptr;

@@ -9,17 +9,26 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Hud.h"
 #include "Input.h"
+#include "LevelList.h"
+#include "LevelNames.h"
 #include "Music.h"
+#include "Pause.h"
 #include "Platform.h"
+#include "Records.h"
 #include "Rewind.h"
+#include "Settings.h"
+#include "SettingsScreen.h"
+#include "Solution.h"
 
 int play = GamePlay_Quit;
 DrawImg img_logo = nullptr;
 DrawImg img_end = nullptr;
 DrawFnt font = nullptr;
 
-static int _rewinding = 0;  // the rewind key held in the game screen: the world runs backwards
+static int _rewinding = 0;   // the rewind key held in the game screen: the world runs backwards
+static int _unrecorded = 0;  // steps played since the last Rewind_Record (while lying dead)
 
 // ---- title and end screens ----
 
@@ -37,6 +46,11 @@ int ProcTitle() {
         game_started = 0;
         return 0;
     }
+    // Beside the title's own keys: the level list and the settings.
+    if (Input_SymPressed(SDLK_l) || Input_SymPressed(SDLK_o)) {
+        play = Input_SymPressed(SDLK_l) ? GamePlay_Levels : GamePlay_Settings;
+        return 0;
+    }
     return 1;
 }
 
@@ -51,6 +65,8 @@ void DrawTitle() {
         Draw_DrawText(font, "Press [X] to Start.", 300, 316);
     }
     Draw_DrawText(font, "By Tromvelt (JTN)", 200, 440);
+    Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
+    Draw_DrawText(font, "[L] Levels   [O] Settings", 220, 364);
 }
 
 int ProcEnd() {
@@ -66,6 +82,13 @@ void DrawEnd() {
     Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
     Draw_DrawText(font, "Thanks for playing!", 250, 350);
     Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+    char time[32], line[96];
+    long steps, deaths;
+    Records_Totals(&steps, &deaths);
+    Records_FormatTime(steps, time, sizeof(time));
+    snprintf(line, sizeof(line), "Total time %s   Deaths %ld", time, deaths);
+    Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
+    Draw_DrawText(font, line, 250, 440);
 }
 
 // ---- game screen ----
@@ -79,18 +102,45 @@ static void RestartLevel() {
     if (GameMap_CreateLevel(game_level, game_level_point)) game_level_reset = GameReset_Playing;
 }
 
+// What a step did to the level, for the records: a death, the exit (the next level entered).
+static void GameScreen_Report(int before) {
+    if (before == GameReset_Playing) Records_Step();
+    if (before == GameReset_Playing && game_level_reset == GameReset_Dead) Records_Died();
+    int left = game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone;
+    if (left && before != game_level_reset && Records_Completed() && game_level_reset == GameReset_LevelDone)
+        Records_EnterLevel(game_level);
+}
+
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
 // key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
+// Steps while the figure lies dead are not recorded: the rewind's copy of the world stays at the
+// death, and the first step back leaves from there however long the player waited. Paused, nothing
+// steps; H plays the level's solution.
 int GameScreen_Step() {
     Music_Play(Music_TuneOfLevel(game_level));
     Music_Step();
+    if (Solution_Active()) return Solution_Step();
+    if (Pause_Step()) return GameLib_Running();
+    if (Input_SymPressed(SDLK_h) && game_level_reset == GameReset_Playing) {
+        if (_unrecorded) Rewind_Record();
+        _unrecorded = 0;
+        if (Solution_Start(Hud_Draw)) return GameLib_Running();
+    }
     _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
     if (_rewinding) {
         Rewind_Back(2);
+        _unrecorded = 0;
         return GameLib_Running();
     }
+    int before = game_level_reset;
     int running = GameLib_ProcLoop();
-    Rewind_Record();
+    GameScreen_Report(before);
+    if (before == GameReset_Dead && game_level_reset == GameReset_Dead) {
+        _unrecorded = 1;
+    } else {
+        Rewind_Record();
+        _unrecorded = 0;
+    }
     return running;
 }
 
@@ -98,8 +148,13 @@ int GameScreen_Step() {
 void GameScreen_Loop() {
     Rewind_Clear();
     _rewinding = 0;
-    GameLib_Begin(ProcGame, PostProcGame, DrawGame);
+    _unrecorded = 0;
+    Pause_Clear();
+    Records_ContinueLevel(game_level);
+    GameLib_Begin(ProcGame, PostProcGame, Hud_Draw);
     Draw_Loop(GameScreen_Step, GameLib_DrawLoop);
+    Solution_End();
+    Records_Save();
     if (gamelib_debug) GameLib_PrintProfile();
 }
 
@@ -157,16 +212,18 @@ void DrawGame() {
 
 // ---- the sequence of screens ----
 
-static void NewGame() {
+// A new start of a level from its first save point: a new game (level 0) or the level list's choice.
+static void StartLevel(int level) {
     int pos[2] = {0, 0};
     GameLib_SetPos(pos);
-    game_level = 0;
+    game_level = level;
     game_level_point = 1;
     game_level_reset = GameReset_Playing;
     GameMap_CreateLevel(game_level, game_level_point);
     game_started = 1;
     ForgetSavedProgress();
     SaveGameOnChange();
+    Records_EnterLevel(level);
 }
 
 static void RunScreens() {
@@ -174,9 +231,17 @@ static void RunScreens() {
         play = GamePlay_Quit;
         Draw_Loop(ProcTitle, DrawTitle);
         if (play == GamePlay_Game) {
-            if (!game_started) NewGame();
+            if (!game_started) StartLevel(0);
             GameScreen_Loop();
         }
+        if (play == GamePlay_Levels) {
+            int level = LevelList_Run();
+            if (level >= 0) {
+                StartLevel(level);
+                GameScreen_Loop();
+            }
+        }
+        if (play == GamePlay_Settings) SettingsScreen_Run();
         if (play == GamePlay_End) Draw_Loop(ProcEnd, DrawEnd);
     } while (play != GamePlay_Quit || !Platform_CanQuit());
 }
@@ -189,6 +254,8 @@ int Game_Main(int argc, char** argv) {
         printf("Debug Mode Activated!\n");
     }
     Platform_CatchQuitSignals();
+    Settings_Load("settings.ini");
+    Settings_ApplyBeforeWindow();
     if (!GameLib_Init(640, 480, "Game", 60)) {
         printf("main: No window could be opened; the game cannot run.\n");
         return 1;
@@ -199,8 +266,12 @@ int Game_Main(int argc, char** argv) {
     img_end = Draw_LoadImage("data/end.bmp");
     font = Draw_DefaultFont(255, 255, 255, 255);
     GameEnts_Init();
+    Settings_Apply();
+    LevelNames_Load("data/levels.txt");
     LoadGame("game.save");
+    Records_Load("progress.txt", game_started ? game_level : -1);
     RunScreens();
     SaveGameOnChange();  // only this copy's own progress, and never over another copy's further one
+    Records_Save();
     return 0;
 }

@@ -7,8 +7,14 @@
 #include "Draw.h"
 #include "Progress.h"
 
-// Which screen follows the title: play holds one of these.
-enum GamePlay { GamePlay_Quit = 0, GamePlay_Game = 1, GamePlay_End = 2 };
+// Which screen follows the title: play holds one of these (the level list and the settings beside).
+enum GamePlay {
+    GamePlay_Quit = 0,
+    GamePlay_Game = 1,
+    GamePlay_End = 2,
+    GamePlay_Levels = 3,
+    GamePlay_Settings = 4
+};
 
 extern int play;
 extern DrawImg img_logo, img_end;

@@ -2,11 +2,13 @@
 
 #include "GameMap.h"
 #include "Pilot.h"
+#include "Proof.h"
 #include "Replay.h"
+#include "Solution.h"
 
 std::string Verify_ProofPath(int level) {
     char buf[64];
-    snprintf(buf, sizeof(buf), "tools/levels/proofs/level_%02d.txt", level);
+    Solution_ProofPath(buf, sizeof(buf), level);
     return buf;
 }
 
