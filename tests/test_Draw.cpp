@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "test_support.h"
 
 struct Rgba {

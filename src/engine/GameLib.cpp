@@ -1,5 +1,6 @@
 #include "GameLib.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +57,9 @@ void GameLib_EndBuild() {
 
 static void GameLib_Grow() {
     int res = _n_entities_res ? _n_entities_res * 2 : 32;
-    Entity** ents = static_cast<Entity**>(malloc(sizeof(Entity*) * res));
-    int* flags = static_cast<int*>(malloc(sizeof(int) * res));
+    int fits = _n_entities_res <= INT_MAX / 2;  // the count doubles as the registry's rule says
+    Entity** ents = fits ? static_cast<Entity**>(malloc(sizeof(Entity*) * res)) : nullptr;
+    int* flags = fits ? static_cast<int*>(malloc(sizeof(int) * res)) : nullptr;
     if (!ents || !flags) {
         printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
         exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly

@@ -91,18 +91,18 @@ static int GameLibDepth_Compare(const void* p, const void* q) {
 
 static int GameLibDepth_ReserveMoved(int n) {
     int old = _is_moved_res;
-    if (!GAMELIB_RESERVE(_is_moved, _is_moved_res, n)) return 0;
+    if (!GROW_RESERVE(_is_moved, _is_moved_res, n)) return 0;
     if (_is_moved_res > old) memset(_is_moved + old, 0, _is_moved_res - old);
     return 1;
 }
 
 // The scratch for n slots; 0 when memory is out.
 static int GameLibDepth_Reserve(int n) {
-    return GAMELIB_RESERVE(_depth, _depth_res, n) && GAMELIB_RESERVE(_kept, _kept_res, n) &&
-           GAMELIB_RESERVE(_moved, _moved_res, n) && GAMELIB_RESERVE(_sorted, _sorted_res, n) &&
-           GAMELIB_RESERVE(_sorted_flag, _sorted_flag_res, n) && GAMELIB_RESERVE(_kept_id, _kept_id_res, n) &&
-           GAMELIB_RESERVE(_saved_depth, _saved_depth_res, n) && GameLibDepth_ReserveMoved(n) &&
-           (!_rec_on || GAMELIB_RESERVE(_rec_tmp, _rec_tmp_res, n));
+    return GROW_RESERVE(_depth, _depth_res, n) && GROW_RESERVE(_kept, _kept_res, n) &&
+           GROW_RESERVE(_moved, _moved_res, n) && GROW_RESERVE(_sorted, _sorted_res, n) &&
+           GROW_RESERVE(_sorted_flag, _sorted_flag_res, n) && GROW_RESERVE(_kept_id, _kept_id_res, n) &&
+           GROW_RESERVE(_saved_depth, _saved_depth_res, n) && GameLibDepth_ReserveMoved(n) &&
+           (!_rec_on || GROW_RESERVE(_rec_tmp, _rec_tmp_res, n));
 }
 
 static inline void GameLibDepth_SlotMove(int to, int from) {

@@ -9,13 +9,10 @@
 #include <cstddef>
 
 #include "Entity.h"
-#include "SlotGrid.h"
+#include "Grow.h"
 
 #define GAMELIB_RESERVE(p, res, want) \
     SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
-
-// The walks chase a pointer per slot: they ask for the record this many slots ahead early.
-static constexpr int GAMELIB_AHEAD = 48;
 
 // ---- the registry and the view (GameLib.cpp) ----
 extern Entity** _entity;
@@ -66,7 +63,7 @@ static inline void GameLib_Prefetch(int i, int hooks) {
     if (hooks) __builtin_prefetch(e + offsetof(Entity, proc));
 }
 static inline void GameLib_Ahead(int i, int hooks) {
-    if (i + GAMELIB_AHEAD < _n_entities) GameLib_Prefetch(i + GAMELIB_AHEAD, hooks);
+    if (i + ENTITY_AHEAD < _n_entities) GameLib_Prefetch(i + ENTITY_AHEAD, hooks);
 }
 
 static inline void GameLib_Hot(int i, int j) {

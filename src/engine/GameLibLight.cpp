@@ -29,10 +29,8 @@ static void GameLibLight_Build() {
         GameLib_Ahead(i, 0);
         const Entity* e = _entity[i];
         if (!e || !(e->flags & EntityFlag_Light)) continue;
-        if (!GAMELIB_RESERVE(_light_slot, _light_slot_res, _n_lights + 1) ||
-            !GAMELIB_RESERVE(_light_xy, _light_xy_res, 2 * _n_lights + 2)) {
-            abort();
-        }
+        GROW_NEED(_light_slot, _light_slot_res, _n_lights + 1);
+        GROW_NEED(_light_xy, _light_xy_res, 2 * _n_lights + 2);
         _light_slot[_n_lights] = i;
         _light_xy[2 * _n_lights] = e->pos[0];
         _light_xy[2 * _n_lights + 1] = e->pos[1];
@@ -59,7 +57,7 @@ void GameLibLight_Relight(Entity* e) {
         for (; j > 0 && _light_near[j - 1] > v; j--) _light_near[j] = _light_near[j - 1];
         _light_near[j] = v;
     }
-    if (!GAMELIB_RESERVE(_light_list, _light_list_res, n + 1)) abort();
+    GROW_NEED(_light_list, _light_list_res, n + 1);
     for (int i = 0; i < n; i++) _light_list[i] = _entity[_light_slot[_light_near[i]]];
     Entity_Iluminate(e, _light_list, n);
 }

@@ -39,11 +39,9 @@ static void GameLibMarks_IfNear(const Entity* e, Entity* o) {
 
 static void GameLibMarks_Build() {
     int n = _n_entities;
-    if (!GAMELIB_RESERVE(_mark_xy, _mark_xy_res, 2 * n + 2) ||
-        !GAMELIB_RESERVE(_mark_ent, _mark_ent_res, n + 1) ||
-        !GAMELIB_RESERVE(_mark_id, _mark_id_res, n + 1)) {
-        abort();
-    }
+    GROW_NEED(_mark_xy, _mark_xy_res, 2 * n + 2);
+    GROW_NEED(_mark_ent, _mark_ent_res, n + 1);
+    GROW_NEED(_mark_id, _mark_id_res, n + 1);
     // An entity marked already stays marked until the next frame: only the others need finding.
     int ids = 0;
     for (int i = 0; i < n; i++) {
@@ -115,10 +113,8 @@ void GameLibMarks_End() {
 // A slot registered while the index is built: loose, wherever its maker puts it.
 static void GameLibMarks_Add(int slot) {
     int id = _mark_grid.n_ids;
-    if (!GAMELIB_RESERVE(_mark_ent, _mark_ent_res, id + 1) ||
-        !GAMELIB_RESERVE(_mark_id, _mark_id_res, slot + 1)) {
-        abort();
-    }
+    GROW_NEED(_mark_ent, _mark_ent_res, id + 1);
+    GROW_NEED(_mark_id, _mark_id_res, slot + 1);
     SlotGrid_Loosen(&_mark_grid, id);
     _mark_ent[id] = _entity[slot];
     _mark_id[slot] = id;

@@ -7,6 +7,7 @@
 
 #include "BroadPhase.h"
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameLibDepth.h"
 #include "GameLibInternal.h"
@@ -100,7 +101,7 @@ static inline void GameLib_Record(int i, int anew) {
     r->awake = e->proc || (e->flags & EntityFlag_Moved);
     if (!(e->flags & (EntityFlag_Collision | EntityFlag_Overlap))) return;
     if (r->body < 0) {
-        if (!GAMELIB_RESERVE(_rec_body, _rec_body_res, _n_rec_body + 1)) abort();
+        GROW_NEED(_rec_body, _rec_body_res, _n_rec_body + 1);
         r->body = _n_rec_body++;
     }
     BroadPhase_Copy(&_rec_body[r->body], e);
@@ -108,7 +109,7 @@ static inline void GameLib_Record(int i, int anew) {
 
 void GameLibStep_Registered(int slot) {
     if (!_rec_on) return;
-    if (!GAMELIB_RESERVE(_rec, _rec_res, slot + 2)) abort();
+    GROW_NEED(_rec, _rec_res, slot + 2);
     GameLib_Record(slot, 1);
     _rec[slot].fresh = 1;
 }
@@ -125,7 +126,7 @@ static void GameLib_RecordBegin() {
     int kept = _rec_kept && _rec_on && !_pairwise && _n_rec_body <= 2 * _n_entities + 1024;
     if (!kept) _n_rec_body = 0;
     _forget = 0;
-    _rec_on = !_pairwise && GAMELIB_RESERVE(_rec, _rec_res, _n_entities_res + 1);
+    _rec_on = !_pairwise && GROW_RESERVE(_rec, _rec_res, _n_entities_res + 1);
     _rec_kept = kept && _rec_on;
     _rec_upto = _rec_kept ? INT_MAX : 0;
 }
@@ -143,10 +144,8 @@ static void GameLib_Newcomers() {
 // The slots whose copy has any of `flags`, in order, into _rec_list, and their bodies' copies into
 // _rec_bodies; their count.
 static int GameLib_RecordsWith(int flags) {
-    if (!GAMELIB_RESERVE(_rec_list, _rec_list_res, _n_entities + 1) ||
-        !GAMELIB_RESERVE(_rec_bodies, _rec_bodies_res, _n_entities + 1)) {
-        abort();
-    }
+    GROW_NEED(_rec_list, _rec_list_res, _n_entities + 1);
+    GROW_NEED(_rec_bodies, _rec_bodies_res, _n_entities + 1);
     int n = 0;
     for (int i = 0; i < _n_entities; i++) {
         if (!(_rec[i].flags & flags)) continue;
@@ -194,12 +193,12 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
 // processed and copied again, in order. A behaviour changes only its own entity, so the copies of the
 // slots after it are still true when their turn comes.
 static void GameLib_StageProcChunked() {
-    if (!GAMELIB_RESERVE(_todo, _todo_res, GAMELIB_CHUNK)) abort();
+    GROW_NEED(_todo, _todo_res, GAMELIB_CHUNK);
     for (int i0 = 0, i1; i0 < _n_entities; i0 = i1) {  // registrations join the walk at its end
         i1 = _n_entities - i0 < GAMELIB_CHUNK ? _n_entities : i0 + GAMELIB_CHUNK;
         int todo = 0;
         for (int i = i0; i < i1; i++) {
-            int ahead = i + GAMELIB_AHEAD;
+            int ahead = i + ENTITY_AHEAD;
             if (ahead < _n_entities && GameLib_MayChange(ahead)) GameLib_Prefetch(ahead, 1);
             if (!GameLib_MayChange(i)) continue;  // kept: nothing can have changed it since its copy
             GameLib_Record(i, !_rec_kept);
@@ -365,7 +364,7 @@ static void GameLib_StagePostProc() {
     for (int i = 0; i < _n_entities; i++) {
         if (_rec_on) {
             // Entity_PostProcess leaves a record without hook, animation or speed as it was.
-            int ahead = i + GAMELIB_AHEAD;
+            int ahead = i + ENTITY_AHEAD;
             if (ahead < _n_entities && _rec[ahead].busy) GameLib_Prefetch(ahead, 1);
             if (!_rec[i].busy) continue;
         } else {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GameLib.h"
+#include "Grow.h"
 
 static constexpr int REWIND_MAX_STEPS = 60 * 60;         // 60 s at 60 steps a second
 static constexpr int64_t REWIND_MAX_BYTES = 24 << 20;    // of undo blocks; the copy of the world comes beside
@@ -57,17 +58,9 @@ static int _oom = 0;
 
 // Room for `need` elements of `size` bytes in *p; 0 (and _oom) when memory ran out.
 static int Rewind_Room(void** p, int* res, int need, size_t size) {
-    if (need <= *res) return 1;
-    int r = *res ? *res : 64;
-    while (r < need) r *= 2;
-    void* q = realloc(*p, size * r);
-    if (!q) {
-        _oom = 1;
-        return 0;
-    }
-    *p = q;
-    *res = r;
-    return 1;
+    if (Grow_Reserve(p, res, need, size)) return 1;
+    _oom = 1;
+    return 0;
 }
 
 static int Rewind_IdsRoom(RewindIds* l, int need) {

@@ -84,7 +84,7 @@ int GameMapAux_CreatePlayer(Entity* ent) {
     return 0;
 }
 
-static Entity* GameMap_Template(char kind) {
+Entity* GameMap_Template(char kind) {
     switch (kind) {
         case '#': return ent_column;
         case 'm': return ent_column_faded;
@@ -107,7 +107,7 @@ static Entity* GameMap_Template(char kind) {
 // The kind of cell i; cells past the line buffer read as empty.
 static char GameMap_Kind(const char* line, int i) { return 2 * i < GAMEMAP_LINE ? line[2 * i] : '\0'; }
 
-static Entity* GameMap_FloorFor(const char* line, int i, int w) {
+Entity* GameMap_FloorFor(const char* line, int i, int w) {
     int mask = 0;
     if (i > 0 && GameMapAux_IsFloor(GameMap_Kind(line, i - 1))) mask += 4;
     if (GameMapAux_IsFloor(GameMap_Kind(line, i))) mask += 2;

@@ -35,5 +35,9 @@ int GameMapAux_IsFloor(char c);
 // -1 at the end of the file with nothing read.
 int Aux_Linea(FILE* f, char* line);
 int GameMapAux_CreatePlayer(Entity* ent);
+// The template a kind of cell builds, null for floor and void; and the floor tile under cell i of a
+// row of w cells (its text, two characters a cell), null when the cell has no floor.
+Entity* GameMap_Template(char kind);
+Entity* GameMap_FloorFor(const char* line, int i, int w);
 
 #endif

@@ -48,8 +48,8 @@ void Hud_Draw() {
     if (Pause_Active()) {
         Hud_Line("Paused", 296, 240, 1.0f, 1.0f, 1.0f);
         Hud_Bottom("[P] go on   [Esc] title", 0.8f, 0.8f, 0.8f);
-    } else if (game_level_reset == GameReset_Playing && Records_LevelSteps() < HUD_NAME_STEPS &&
-               *LevelNames_Get(game_level)) {
+    } else if (game_level_reset == GameReset_Playing && !GameScreen_Solo() &&
+               Records_LevelSteps() < HUD_NAME_STEPS && *LevelNames_Get(game_level)) {
         Hud_Bottom(LevelNames_Get(game_level), 1.0f, 1.0f, 1.0f);
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "Input.h"
 #include "LevelNames.h"
 #include "Music.h"

@@ -1,5 +1,8 @@
 #include "Proof.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +168,11 @@ std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& s
     std::string out = level;
     if (!out.empty() && out.back() != '\n') out += "\n";
     if (steps.empty()) return out;
+    // Rows the text leaves out are written empty, so that the proof comes after the last row.
+    long w = 0, h = 0;
+    long lines = static_cast<long>(std::count(out.begin(), out.end(), '\n'));
+    if (sscanf(out.c_str(), "%ld %ld", &w, &h) == 2 && h >= 0 && h <= PROOF_MAX_CELLS && lines < h + 1)
+        out.append(static_cast<size_t>(h + 1 - lines), '\n');
     char head[96];
     snprintf(head, sizeof(head), "# proof seed %u\n", seed);
     out += head;
@@ -174,6 +182,28 @@ std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& s
 }
 
 // ---- the headless run ----
+
+int Proof_Mute(int saved) {
+    fflush(stdout);
+    int old = dup(1);
+    int to = saved >= 0 ? saved : open("/dev/null", O_WRONLY);
+    if (to >= 0) dup2(to, 1);
+    if (to >= 0) close(to);
+    return old;
+}
+
+int Proof_OpenHeadless(int quiet) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    int saved = quiet ? Proof_Mute(-1) : -1;
+    int ok = GameLib_Init(640, 480, "Game", 60);
+    if (ok) GameEnts_Init();
+    Progress_RegisterRewind();
+    GameLib_KeepCopies(1);  // as the game steps its world
+    if (quiet) close(Proof_Mute(saved));
+    if (!ok) printf("Proof_OpenHeadless: No offscreen window.\n");
+    return ok;
+}
 
 void Proof_Reset(unsigned seed) {
     int pos[2] = {0, 0};
@@ -216,7 +246,13 @@ int Proof_Replay(const std::vector<uint8_t>& steps, ProofGoal goal, std::string*
             *why = "died at step " + std::to_string(i + 1);
             return 0;
         }
-        return Proof_Won(outcome, goal, why);
+        if (!Proof_Won(outcome, goal, why)) return 0;
+        char won[96];
+        snprintf(won, sizeof(won), "reaches the %s at step %zu (%.1f s)",
+                 outcome == LevelOutcome_End ? "end point" : "exit", i + 1,
+                 static_cast<double>(i + 1) / 60.0);
+        *why = won;
+        return 1;
     }
     *why = "ran out of steps after " + std::to_string(steps.size());
     return 0;

@@ -53,6 +53,11 @@ int Proof_Load(const char* path, ProofFile* out, std::string* why);
 std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& steps, unsigned seed);
 
 // ---- the headless run ----
+// Opens the window offscreen with dummy audio (unless the environment names others) and loads the
+// catalogue; `quiet` hides what the engine prints meanwhile. 0 with a line when there is no window.
+int Proof_OpenHeadless(int quiet);
+// Points standard output at /dev/null, or back at `saved` when it is not -1. Returns the old one.
+int Proof_Mute(int saved);
 // Progress and view as a new game sets them, every key up, srand(seed).
 void Proof_Reset(unsigned seed);
 // One logic step of the world with the given LevelKey bits held.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "DrawLoop.h"
+#include "Editor.h"
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
@@ -20,6 +22,7 @@
 #include "Rewind.h"
 #include "Settings.h"
 #include "SettingsScreen.h"
+#include "Solo.h"
 #include "Solution.h"
 
 int play = GamePlay_Quit;
@@ -27,8 +30,9 @@ DrawImg img_logo = nullptr;
 DrawImg img_end = nullptr;
 DrawFnt font = nullptr;
 
-static int _rewinding = 0;   // the rewind key held in the game screen: the world runs backwards
-static int _unrecorded = 0;  // steps played since the last Rewind_Record (while lying dead)
+static int _rewinding = 0;               // the rewind key held in the game screen: the world runs backwards
+static int _unrecorded = 0;              // steps played since the last Rewind_Record (while lying dead)
+static const GameSolo* _solo = nullptr;  // one level played alone: told of every step, ends after it
 
 // ---- title and end screens ----
 
@@ -95,11 +99,21 @@ void DrawEnd() {
 
 void ProcGame() {}
 
+void GameScreen_SetSolo(const GameSolo* solo) { _solo = solo; }
+
+int GameScreen_Solo() { return _solo != nullptr; }
+
+// The level built again at a save point, after a death or for R; a level played alone hears of it.
+static int RebuildLevel(int point) {
+    if (_solo) _solo->rebuilt(point);
+    return GameMap_CreateLevel(game_level, point);
+}
+
 // R rebuilds the level at the save point it restarts from, as a death does, without dying. Not
 // once the level is left: the progress already names the next one.
 static void RestartLevel() {
     if (game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone) return;
-    if (GameMap_CreateLevel(game_level, game_level_point)) game_level_reset = GameReset_Playing;
+    if (RebuildLevel(game_level_point)) game_level_reset = GameReset_Playing;
 }
 
 // What a step did to the level, for the records: a death, the exit (the next level entered).
@@ -121,25 +135,27 @@ int GameScreen_Step() {
     Music_Step();
     if (Solution_Active()) return Solution_Step();
     if (Pause_Step()) return GameLib_Running();
-    if (Input_SymPressed(SDLK_h) && game_level_reset == GameReset_Playing) {
+    if (!_solo && Input_SymPressed(SDLK_h) && game_level_reset == GameReset_Playing) {
         if (_unrecorded) Rewind_Record();
         _unrecorded = 0;
         if (Solution_Start(Hud_Draw)) return GameLib_Running();
     }
     _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
     if (_rewinding) {
-        Rewind_Back(2);
+        int undone = Rewind_Back(2);
+        if (_solo && undone) _solo->undone(undone);
         _unrecorded = 0;
         return GameLib_Running();
     }
     int before = game_level_reset;
     int running = GameLib_ProcLoop();
-    GameScreen_Report(before);
+    if (!_solo) GameScreen_Report(before);  // a level played alone is no part of the records
     if (before == GameReset_Dead && game_level_reset == GameReset_Dead) {
         _unrecorded = 1;
     } else {
         Rewind_Record();
         _unrecorded = 0;
+        if (_solo) _solo->stepped();
     }
     return running;
 }
@@ -150,7 +166,7 @@ void GameScreen_Loop() {
     _rewinding = 0;
     _unrecorded = 0;
     Pause_Clear();
-    Records_ContinueLevel(game_level);
+    if (!_solo) Records_ContinueLevel(game_level);
     GameLib_Begin(ProcGame, PostProcGame, Hud_Draw);
     Draw_Loop(GameScreen_Step, GameLib_DrawLoop);
     Solution_End();
@@ -159,13 +175,17 @@ void GameScreen_Loop() {
 }
 
 void PostProcGame() {
-    SaveGameOnChange();
+    if (!_solo) SaveGameOnChange();  // a level played alone is no part of the player's progress
     if (Input_GetKey(InputKey_Restart) == InputKey_Pressed) {
         RestartLevel();
         return;
     }
     if (game_level_reset == GameReset_Playing || !Input_AnyKey()) return;
-    if (GameMap_CreateLevel(game_level, game_level_point)) {
+    if (_solo && game_level_reset != GameReset_Dead) {
+        GameLib_BreakLoop();
+        return;
+    }
+    if (RebuildLevel(game_level_point)) {
         if (game_level_reset == GameReset_LevelDone) {
             int pos[2] = {0, 0};
             GameLib_SetPos(pos);
@@ -204,6 +224,8 @@ void DrawGame() {
         DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);
     } else if (game_level_reset == GameReset_Dead) {
         DrawGame_Text("You are dead.", 300, 300, 1.0f, 0.0f, 0.0f);
+    } else if (game_level_reset == GameReset_GameDone && _solo) {
+        DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);  // the end point of a level alone
     } else if (game_level_reset == GameReset_GameDone) {
         play = GamePlay_End;
         GameLib_BreakLoop();
@@ -253,6 +275,11 @@ int Game_Main(int argc, char** argv) {
         gamelib_debug = 1;
         printf("Debug Mode Activated!\n");
     }
+    // One level file instead of the campaign: checked headless, played alone, or edited.
+    const char* level_mode = argc > 2 && argv[1][0] == '-' ? argv[1] : "";
+    int one_level =
+        !strcmp(level_mode, "--verify") || !strcmp(level_mode, "--play") || !strcmp(level_mode, "--edit");
+    if (!strcmp(level_mode, "--verify")) return Solo_VerifyMain(argv[2]);
     Platform_CatchQuitSignals();
     Settings_Load("settings.ini");
     Settings_ApplyBeforeWindow();
@@ -268,6 +295,7 @@ int Game_Main(int argc, char** argv) {
     GameEnts_Init();
     Settings_Apply();
     LevelNames_Load("data/levels.txt");
+    if (one_level) return !strcmp(level_mode, "--play") ? Solo_PlayMain(argv[2]) : Editor_Main(argv[2]);
     LoadGame("game.save");
     Records_Load("progress.txt", game_started ? game_level : -1);
     RunScreens();

@@ -7,6 +7,7 @@
 
 #include "Audio.h"
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "Input.h"
 #include "Music.h"
 #include "Screens.h"

@@ -1,6 +1,5 @@
 #include "LevelSim.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,31 +11,12 @@
 #include "GameMap.h"
 #include "Screens.h"
 
-// Points standard output at /dev/null, or back at `saved` when it is not -1. Returns the old one.
-static int LevelSim_Mute(int saved) {
-    fflush(stdout);
-    int old = dup(1);
-    int to = saved >= 0 ? saved : open("/dev/null", O_WRONLY);
-    if (to >= 0) dup2(to, 1);
-    if (to >= 0) close(to);
-    return old;
-}
-
 int LevelSim_Init(const char* root, int quiet) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (chdir(root) != 0) {
         printf("LevelSim_Init: Cannot enter %s.\n", root);
         return 0;
     }
-    int saved = quiet ? LevelSim_Mute(-1) : -1;
-    int ok = GameLib_Init(640, 480, "Game", 60);
-    if (ok) GameEnts_Init();
-    Progress_RegisterRewind();
-    GameLib_KeepCopies(1);  // as the game steps its world
-    if (quiet) close(LevelSim_Mute(saved));
-    if (!ok) printf("LevelSim_Init: No offscreen window.\n");
-    return ok;
+    return Proof_OpenHeadless(quiet);
 }
 
 static int LevelSim_Exists(int level) {
