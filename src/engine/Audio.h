@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef void* AudioSnd;
+typedef struct AudioWave* AudioSnd;
 
 int Audio_Init();
 void Audio_Frame();
