@@ -10,7 +10,7 @@
 
 static constexpr int MUSIC_TUNES = synth::Tune_Count;
 static constexpr uint32_t MUSIC_AHEAD = 3 * synth::kRate;  // rendered ahead of the mixer
-static constexpr int64_t MUSIC_BUDGET_US = 2000;           // of a step's 16 667
+static constexpr int64_t MUSIC_BUDGET_US = 1000;           // of a step's 16 667
 
 static synth::TuneRender _renders[MUSIC_TUNES];
 static AudioSnd _waves[MUSIC_TUNES] = {};
@@ -56,17 +56,11 @@ void Music_Play(int tune) {
 void Music_Step() {
     Audio_SetMusicVolume(Music_Volume() / 100.0f);
     if (_playing < 0) return;
+    // Only as far ahead of the mixer as it needs, a millisecond a step at most: rendering runs about
+    // seventy times faster than the music plays, so this costs a step about a quarter of a ms.
     int64_t until = Time_GetTime() + MUSIC_BUDGET_US;
-    // The tune that plays, until it is far enough ahead of the mixer.
     synth::TuneRender& r = _renders[_playing];
     while (!r.finished && r.done < Audio_MusicPos() + MUSIC_AHEAD && Time_GetTime() < until) {
         if (!Music_RenderNote(_playing)) break;
-    }
-    // Then the others, so that a new act's loop is ready when it begins.
-    for (int k = 0; k < MUSIC_TUNES && Time_GetTime() < until; k++) {
-        if (!Music_Start(k)) continue;
-        while (!_renders[k].finished && Time_GetTime() < until) {
-            if (!Music_RenderNote(k)) break;
-        }
     }
 }
