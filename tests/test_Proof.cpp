@@ -61,8 +61,9 @@ TEST(Proof, the_reader_takes_a_level_and_its_proof_and_answers_anything_else_in_
             continue;
         }
         EXPECT_EQ(file.has_proof, c.has_proof) << c.what << ": " << file.no_proof;
-        if (!c.has_proof)
+        if (!c.has_proof) {
             EXPECT_NE(file.no_proof.find(c.why), std::string::npos) << c.what << ": " << file.no_proof;
+        }
     }
 }
 
@@ -146,4 +147,12 @@ TEST_F(ProofWorld, the_editor_writes_the_level_format_and_reads_it_back) {
     EXPECT_EQ(Editor_Text(), kCorridor);
     EXPECT_FALSE(Editor_SetText("9999 9999\n"));
     EXPECT_EQ(Editor_Text(), kCorridor);  // a refused file changes nothing
+}
+
+TEST(Proof, a_link_carries_the_file_in_url_safe_base64_without_padding) {
+    EXPECT_EQ(Proof_LinkFragment("Man"), "#play=TWFu");
+    EXPECT_EQ(Proof_LinkFragment("Ma"), "#play=TWE");
+    EXPECT_EQ(Proof_LinkFragment("M"), "#play=TQ");
+    EXPECT_EQ(Proof_LinkFragment(""), "#play=");
+    EXPECT_EQ(Proof_LinkFragment("\xfb\xff\xbf"), "#play=-_-_");  // the two digits that differ from base64's
 }
