@@ -19,6 +19,7 @@ set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${WEB_DATA})
 
 # Copied whenever it changes (CMake configures again then).
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/web/status.js ${CMAKE_BINARY_DIR}/status.js COPYONLY)
 
 # The browser platform's own readers, tested under node (make test-web).
 add_executable(test_readers web/test_readers.cpp src/platform/web/WebSdl.cpp)
