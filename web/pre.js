@@ -1,6 +1,43 @@
-// Runs inside the game's module before main(): the save folder in IndexedDB, the progress read back
-// from it, the sound started on the first key press, and the page's benchmark level.
+// Runs inside the game's module before main(): the data folder unpacked from its package, the save
+// folder in IndexedDB, the progress read back from it, the sound started on the first key press or
+// touch, and the page's benchmark level.
 Module.preRun = Module.preRun || [];
+
+// game.pack (web/pack.py): gzip of, for each file, its name's length (4 bytes, little-endian), the
+// name, its size (4 bytes) and its bytes. A server may have taken the gzip off already.
+function umbraUnpack(bytes) {
+  var at = 0, view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  FS.mkdirTree('/data');
+  while (at + 8 <= bytes.length) {
+    var n = view.getUint32(at, true);
+    var name = new TextDecoder().decode(bytes.subarray(at + 4, at + 4 + n));
+    var size = view.getUint32(at + 4 + n, true);
+    at += 8 + n;
+    FS.writeFile('/data/' + name, bytes.subarray(at, at + size));
+    at += size;
+  }
+}
+
+Module.preRun.push(function () {
+  addRunDependency('data');
+  var pack = typeof umbraPack !== 'undefined' ? umbraPack : fetch('game.pack');
+  pack.then(function (response) {
+    if (!response.ok) throw new Error('game.pack: ' + response.status + ' ' + response.statusText);
+    return response.arrayBuffer();
+  }).then(function (buffer) {
+    var bytes = new Uint8Array(buffer);
+    if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+  }).then(function (bytes) {
+    umbraUnpack(bytes);
+    removeRunDependency('data');
+  }).catch(function (e) {
+    console.log('pre.js: Cannot load the game\'s pictures and sounds: ' + e);
+    Module.setStatus('The game could not be loaded; see the console.');
+  });
+});
+
 Module.preRun.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
@@ -22,11 +59,34 @@ Module.preRun.push(function () {
   });
 });
 
-// Browsers start sound only after the player has touched the page.
-function umbraResumeAudio() {
-  if (typeof SDL !== 'undefined' && SDL.audioContext && SDL.audioContext.state === 'suspended') {
-    SDL.audioContext.resume();
+// Browsers let a page's sound start only from the player's key press or touch, and warn in the
+// console at every attempt before. So until then the game's sound goes to a silent stand-in that
+// takes no samples (the mixer waits), and the first key or touch opens the real output.
+var umbraSilence = {
+  state: 'running',
+  currentTime: 0,
+  sampleRate: 44100,
+  destination: {},
+  createBufferSource: function () { return {connect: function () {}, start: function () {}}; },
+  createBuffer: function (channels, length) {
+    var data = new Float32Array(length);
+    return {getChannelData: function () { return data; }};
+  },
+  resume: function () { return Promise.resolve(); },
+};
+Module.preRun.push(function () {
+  if (typeof SDL !== 'undefined' && !SDL.audioContext) SDL.audioContext = umbraSilence;
+});
+
+function umbraStartAudio() {
+  if (typeof SDL === 'undefined') return;
+  var Context = window.AudioContext || window.webkitAudioContext;
+  if (SDL.audioContext === umbraSilence && Context) {
+    SDL.audioContext = new Context();
+    if (SDL.audio) SDL.audio.nextPlayTime = 0;
   }
+  if (SDL.audioContext && SDL.audioContext.state === 'suspended') SDL.audioContext.resume();
 }
-document.addEventListener('keydown', umbraResumeAudio, true);
-document.addEventListener('mousedown', umbraResumeAudio, true);
+['keydown', 'mousedown', 'pointerup', 'touchend'].forEach(function (name) {
+  document.addEventListener(name, umbraStartAudio, true);
+});

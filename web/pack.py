@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The browser build's files beside the program, written by the build (web/Web.cmake):
+
+  web/pack.py data DATA_DIR OUT       the data folder in one gzip'd package (read by web/pre.js)
+  web/pack.py site BUILD_WEB_DIR      the offline copy's service worker and the app manifest, keyed
+                                      by the build's contents, and a pre-compressed .gz of each
+                                      text file and the program, which web/serve.py sends as is
+  web/pack.py zip BUILD_WEB_DIR OUT   one archive of the site for any static host (no .gz files)"""
+
+import gzip
+import hashlib
+import json
+import os
+import struct
+import sys
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# What the page loads, in the order it needs it; the icons only where the build has them.
+SITE = ["index.html", "touch.js", "game.js", "game.wasm", "game.pack", "manifest.webmanifest"]
+ICONS = ["icon-128.png", "icon-256.png"]
+COMPRESSED = (".html", ".js", ".wasm", ".webmanifest")
+
+
+def pack_data(data_dir, out):
+    body = bytearray()
+    for name in sorted(os.listdir(data_dir)):
+        path = os.path.join(data_dir, name)
+        if not os.path.isfile(path):
+            continue
+        raw = name.encode()
+        content = open(path, "rb").read()
+        body += struct.pack("<I", len(raw)) + raw + struct.pack("<I", len(content)) + content
+    # mtime 0: the same data gives the same package, so the build's key changes only with the data.
+    with open(out, "wb") as f:
+        f.write(gzip.compress(bytes(body), compresslevel=9, mtime=0))
+
+
+def site_files(build):
+    return [f for f in SITE + ICONS + ["sw.js"] if os.path.exists(os.path.join(build, f))]
+
+
+def write_site(build):
+    icons = [f for f in ICONS if os.path.exists(os.path.join(build, f))]
+    manifest = {
+        "name": "Umbra", "short_name": "Umbra", "start_url": "./index.html", "scope": "./",
+        "display": "fullscreen", "orientation": "any", "background_color": "#000000",
+        "theme_color": "#000000",
+        "description": "A small top-down puzzle and action game.",
+        "icons": [{"src": f, "sizes": "%sx%s" % ((f[5:-4],) * 2), "type": "image/png"} for f in icons],
+    }
+    with open(os.path.join(build, "manifest.webmanifest"), "w") as f:
+        json.dump(manifest, f, indent=1)
+    files = [f for f in SITE + icons if os.path.exists(os.path.join(build, f))]
+    key = hashlib.sha256()
+    for name in files:
+        key.update(name.encode() + b"\0" + open(os.path.join(build, name), "rb").read())
+    sw = open(os.path.join(HERE, "sw.js")).read()
+    sw = sw.replace("@BUILD@", key.hexdigest()[:16]).replace("@FILES@", json.dumps(["./"] + files))
+    with open(os.path.join(build, "sw.js"), "w") as f:
+        f.write(sw)
+    for name in files + ["sw.js"]:
+        if name.endswith(COMPRESSED):
+            content = open(os.path.join(build, name), "rb").read()
+            with open(os.path.join(build, name + ".gz"), "wb") as f:
+                f.write(gzip.compress(content, compresslevel=9, mtime=0))
+
+
+def write_zip(build, out):
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for name in site_files(build):
+            z.write(os.path.join(build, name), name)
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "data":
+        pack_data(argv[2], argv[3])
+    elif len(argv) == 3 and argv[1] == "site":
+        write_site(argv[2])
+    elif len(argv) == 4 and argv[1] == "zip":
+        write_zip(argv[2], argv[3])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
