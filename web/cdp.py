@@ -147,9 +147,9 @@ class Browser:
             "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
                             for i, (x, y) in enumerate(points)]})
 
-    def tap(self, x, y, hold=0.05):
+    def tap(self, x, y):
+        """A quick tap, its finger lifted at once (a loaded machine's delays still pass as a tap)."""
         self.touch("Start", [(x, y)])
-        self.pump(hold)
         self.touch("End", [])
 
     def canvas_rect(self):
@@ -160,15 +160,20 @@ class Browser:
     def screenshot(self):
         """The canvas as 480 rows of 640 (r, g, b) pixels: the screen's pixels at the middle of each
         picture pixel's square, exact wherever the picture is shown at one screen pixel a pixel or more."""
-        rect = self.canvas_rect()
-        clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3], "scale": 1}
-        shot = self.page("Page.captureScreenshot", {"format": "png", "clip": clip})
         import base64
+        import math
+        rect = self.canvas_rect()
+        # The clip on whole CSS pixels around the canvas, which may start between two.
+        left, top = math.floor(rect[0]), math.floor(rect[1])
+        clip = {"x": left, "y": top, "width": math.ceil(rect[0] + rect[2]) - left,
+                "height": math.ceil(rect[1] + rect[3]) - top, "scale": 1}
+        shot = self.page("Page.captureScreenshot", {"format": "png", "clip": clip})
         img = read_png(base64.b64decode(shot["data"]))
-        sy, sx = len(img) / 480.0, len(img[0]) / 640.0
-        if len(img) == 480 and len(img[0]) == 640:
-            return img
-        return [[img[int((y + 0.5) * sy)][int((x + 0.5) * sx)] for x in range(640)] for y in range(480)]
+        dpr = len(img[0]) / float(clip["width"])
+        x0, y0 = (rect[0] - left) * dpr, (rect[1] - top) * dpr
+        sx, sy = rect[2] * dpr / 640.0, rect[3] * dpr / 480.0
+        cols = [int(x0 + (x + 0.5) * sx) for x in range(640)]
+        return [[img[int(y0 + (y + 0.5) * sy)][c] for c in cols] for y in range(480)]
 
     def close(self):
         try:
@@ -194,6 +199,13 @@ KEYS = {
     "Right": ("ArrowRight", "ArrowRight", 39),
     "Down": ("ArrowDown", "ArrowDown", 40),
     "X": ("KeyX", "x", 88),
+    "R": ("KeyR", "r", 82),
+    "M": ("KeyM", "m", 77),
+    "W": ("KeyW", "w", 87),
+    "A": ("KeyA", "a", 65),
+    "S": ("KeyS", "s", 83),
+    "D": ("KeyD", "d", 68),
+    "Backspace": ("Backspace", "Backspace", 8),
 }
 
 

@@ -79,7 +79,8 @@ Module.preRun.push(function () {
 });
 
 function umbraStartAudio() {
-  if (typeof SDL === 'undefined') return;
+  // Not every key lets sound start (Escape does not): wait for one that does.
+  if (typeof SDL === 'undefined' || (navigator.userActivation && !navigator.userActivation.isActive)) return;
   var Context = window.AudioContext || window.webkitAudioContext;
   if (SDL.audioContext === umbraSilence && Context) {
     SDL.audioContext = new Context();

@@ -22,12 +22,13 @@
   // ---- the picture's box ----
 
   // The largest 4:3 box in w x h: CSS pixels a picture pixel, a whole number of device pixels where
-  // that fills the box well, else the full size rounded down to whole device pixels.
+  // that fills the box well, else the full size rounded down to a whole number of device pixels
+  // both ways (a multiple of 4 wide, 3 high), so every row and column is scaled alike.
   function scaleFor(w, h) {
     var s = Math.min(w / W, h / H), dpr = window.devicePixelRatio || 1;
     var k = Math.floor(s * dpr + 1e-9);
     if (k >= 1 && k / dpr >= FILL * s) return k / dpr;
-    return Math.floor(s * W * dpr) / (W * dpr);
+    return Math.floor(s * W / 4 * dpr) * 4 / (W * dpr);
   }
 
   function place(el, x, y, w, h) {
