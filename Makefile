@@ -31,7 +31,7 @@ MANIFEST = $(DESTDIR)$(SHARE_DIR)/installed-files
 all: build
 
 build:
-	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 deps:
@@ -51,6 +51,20 @@ run: deps build
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Habits CI keeps: our sources in the committed .clang-format (make format rewrites them so), and a
+# build in which a warning is an error, in its own folder (CI builds its test build that way).
+FORMAT_SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
+                 'tools/*.h' 'web/*.cpp')
+.PHONY: check-format format warnings
+check-format:
+	@$(MAKE) --no-print-directory install-missing LIST=clang-format
+	@clang-format --dry-run -Werror $(FORMAT_SOURCES) && echo "check-format: every source is formatted."
+format:
+	@$(MAKE) --no-print-directory install-missing LIST=clang-format
+	clang-format -i $(FORMAT_SOURCES)
+warnings: deps
+	@$(MAKE) --no-print-directory build BUILD=build-werror CMAKE_ARGS=-DGAME_WERROR=ON
 
 # Each libFuzzer harness, built with clang in its own folder: a million executions each, or FUZZ_SECONDS.
 fuzz: deps
@@ -97,7 +111,9 @@ install-files:
 	install -Dm755 $(BUILD)/game $(DESTDIR)$(GAME_DIR)/game
 	install -Dm755 $(BUILD)/install-stage/umbra $(DESTDIR)$(PREFIX)/bin/umbra
 	install -d $(DESTDIR)$(SHARE_DIR)/data
-	install -m644 data/* $(DESTDIR)$(SHARE_DIR)/data/
+	install -m644 $$(find data -maxdepth 1 -type f) $(DESTDIR)$(SHARE_DIR)/data/
+	install -d $(DESTDIR)$(SHARE_DIR)/data/proofs
+	install -m644 data/proofs/* $(DESTDIR)$(SHARE_DIR)/data/proofs/
 	install -Dm644 packaging/$(APP_ID).desktop $(DESTDIR)$(PREFIX)/share/applications/$(APP_ID).desktop
 	install -Dm644 packaging/$(APP_ID).metainfo.xml $(DESTDIR)$(PREFIX)/share/metainfo/$(APP_ID).metainfo.xml
 	for s in $(ICON_SIZES); do \
@@ -105,7 +121,7 @@ install-files:
 	    $(DESTDIR)$(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/umbra.png || exit 1; \
 	done
 	@{ echo $(GAME_DIR)/game; echo $(PREFIX)/bin/umbra; \
-	   for f in data/*; do echo $(SHARE_DIR)/$$f; done; \
+	   for f in data/* data/proofs/*; do test -f "$$f" && echo $(SHARE_DIR)/$$f; done; \
 	   echo $(PREFIX)/share/applications/$(APP_ID).desktop; \
 	   echo $(PREFIX)/share/metainfo/$(APP_ID).metainfo.xml; \
 	   for s in $(ICON_SIZES); do echo $(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/umbra.png; done; \
@@ -116,5 +132,5 @@ install-files:
 uninstall:
 	@test -f $(MANIFEST) || { echo "uninstall: nothing installed under $(DESTDIR)$(PREFIX)"; exit 1; }
 	@while read -r f; do rm -f "$(DESTDIR)$$f"; done < $(MANIFEST)
-	@for d in $(SHARE_DIR)/data $(SHARE_DIR) $(GAME_DIR); do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done
+	@for d in $(SHARE_DIR)/data/proofs $(SHARE_DIR)/data $(SHARE_DIR) $(GAME_DIR); do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done
 	@echo "Uninstalled from $(DESTDIR)$(PREFIX)"

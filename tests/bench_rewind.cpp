@@ -19,9 +19,9 @@
 #include "LevelSim.h"
 #include "Replay.h"
 #include "Rewind.h"
+#include "Screens.h"
 #include "Time.h"
 #include "Verify.h"
-#include "Screens.h"
 
 // Runs the world (with `proof`'s keys while they last) until the history holds its 60 s.
 static void BenchRewind_Play(const std::vector<uint8_t>& proof, double* record_us) {

@@ -23,8 +23,8 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Time.h"
 #include "Screens.h"
+#include "Time.h"
 
 static const char* const kRoom =
     "16 12\n"

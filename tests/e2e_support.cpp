@@ -1,6 +1,7 @@
 #include "e2e_support.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,26 @@
 #include "FontData.h"
 
 void E2e_Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool E2e_PollUntil(const std::function<bool()>& ok, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!ok()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        E2e_Sleep(5);
+    }
+    return true;
+}
+
+long E2e_FileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+bool E2e_StreamOn(const std::string& stream, int ms) {
+    const long bytes_per_second = 44100 * 4;  // the disk driver's stereo frames of 16 bits
+    long from = E2e_FileSize(stream), more = bytes_per_second * ms / 1000;
+    return E2e_PollUntil([&] { return E2e_FileSize(stream) >= from + more; }, 10 * ms + 2000);
+}
 
 pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file) {
     pid_t pid = fork();
@@ -101,17 +122,31 @@ void E2eGame::StartX(const std::string& size) {
         waitpid(xvfb, nullptr, 0);
         xvfb = -1;
     }
-    for (int n = 300 + getpid() % 300;; n++) {
+    // Tests run side by side, each with its own server: a display is ours once our server holds its
+    // lock; another test's server may have taken the number between our look and our start.
+    for (int n = 300 + getpid() % 300, tries = 0; tries < 50; n++, tries++) {
         std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         if (access(lock.c_str(), F_OK) == 0) continue;
         display = ":" + std::to_string(n);
         xvfb = E2e_Spawn({"Xvfb", display, "-screen", "0", size + "x24", "-nolisten", "tcp"}, "xvfb.log");
         std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-        for (int i = 0; i < 250 && access(sock.c_str(), F_OK) != 0; i++) E2e_Sleep(20);
-        ASSERT_EQ(access(sock.c_str(), F_OK), 0) << "Xvfb did not start";
-        setenv("DISPLAY", display.c_str(), 1);
-        return;
+        bool gone = false;
+        E2e_PollUntil(
+            [&] {
+                return (gone = waitpid(xvfb, nullptr, WNOHANG) == xvfb) || access(sock.c_str(), F_OK) == 0;
+            },
+            5000);
+        if (!gone && atol(ReadFile(lock).c_str()) == static_cast<long>(xvfb)) {
+            setenv("DISPLAY", display.c_str(), 1);
+            return;
+        }
+        if (!gone) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        xvfb = -1;
     }
+    FAIL() << "Xvfb did not start: " << ReadFile("xvfb.log");
 }
 
 void E2eGame::StartGame(const std::vector<std::string>& argv) {
@@ -136,18 +171,22 @@ void E2eGame::Key(const std::string& key, int ms) {
     E2e_Sleep(100);
 }
 
+// F12 is held only until the game has written a shot (in every frame it sees the key down, each
+// renamed into place whole), so a try costs a frame or two rather than a fixed wait.
 bool E2eGame::ShotUntil(const std::function<bool(SDL_Surface*)>& ok) {
-    for (int tries = 0; tries < 30; tries++) {
-        remove("shot.bmp");
-        Key("F12", 150);
-        E2e_Sleep(150);
-        SDL_Surface* s = SDL_LoadBMP("shot.bmp");
-        if (!s) continue;
-        bool good = s->w == 640 && s->h == 480 && ok(s);
-        SDL_FreeSurface(s);
-        if (good) return true;
-    }
-    return false;
+    return E2e_PollUntil(
+        [&] {
+            remove("shot.bmp");
+            E2e_Shell("xdotool keydown F12");
+            SDL_Surface* s = nullptr;
+            E2e_PollUntil([&] { return (s = SDL_LoadBMP("shot.bmp")) != nullptr; }, 3000);
+            E2e_Shell("xdotool keyup F12");
+            if (!s) return false;
+            bool good = s->w == 640 && s->h == 480 && ok(s);
+            SDL_FreeSurface(s);
+            return good;
+        },
+        15000);
 }
 
 std::string E2eGame::WindowSize() {

@@ -15,6 +15,13 @@
 #include "test_support.h"
 
 void E2e_Sleep(int ms);
+// Asks `ok` every few milliseconds until it holds or `ms` have passed; whether it held.
+bool E2e_PollUntil(const std::function<bool()>& ok, int ms);
+// The file's size in bytes, -1 when it is not there.
+long E2e_FileSize(const std::string& path);
+// Waits until the disk audio driver's stream holds `ms` more of sound than now: what the game
+// played before is in it. The driver writes as it plays, so this waits on the game, not the clock.
+bool E2e_StreamOn(const std::string& stream, int ms);
 pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file);
 // Waits up to `ms` for the child; its exit status, 128 when a signal ended it, -1 if still running.
 int E2e_WaitExit(pid_t pid, int ms);
@@ -31,7 +38,10 @@ class E2eGame : public ::testing::Test {
     void StopGame();
     // Starts the game (or another command) with the display set; waits for the window "Game".
     void StartGame(const std::vector<std::string>& argv = {});
+    // Holds the key `ms`, then leaves it up 100 ms, so that the game sees the release before the
+    // next press.
     void Key(const std::string& key, int ms = 200);
+    // Screenshots of the game (F12) until one shows what `ok` looks for; false after 15 s.
     bool ShotUntil(const std::function<bool(SDL_Surface*)>& ok);
     // "WxH" of the game's window as the X server has it.
     std::string WindowSize();

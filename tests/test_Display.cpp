@@ -38,3 +38,18 @@ TEST(Display, fullscreen_centres_the_largest_whole_factor_or_says_none_fits) {
         EXPECT_EQ(fit.y, c.y) << c.desk_w << "x" << c.desk_h;
     }
 }
+
+TEST(Display, a_scaling_past_the_desktop_falls_back_to_the_largest_that_fits) {
+    struct Case {
+        double asked;
+        int desk_w, desk_h;
+        double used;
+    } cases[] = {
+        {60, 1920, 1080, 2},    {20, 1920, 1080, 2}, {3, 1920, 1080, 2}, {2, 1920, 1080, 2},
+        {1.5, 1920, 1080, 1.5}, {2, 1280, 960, 2},  // the whole screen, no room kept: as asked
+        {2, 1024, 768, 1},      {4, 3840, 2160, 4},  {5, 3840, 2160, 4}, {60, 0, 0, 60},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Display_FitScaling(c.asked, c.desk_w, c.desk_h, 640, 480), c.used)
+            << c.asked << " on " << c.desk_w << "x" << c.desk_h;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Draw.h"
+#include "DrawLoop.h"
 #include "test_support.h"
 
 struct Rgba {
@@ -318,8 +319,9 @@ TEST_F(DrawTest, damaged_pictures_found_by_fuzzing_load_or_are_refused) {
 // the largest picture allowed still loads.
 TEST_F(DrawTest, pictures_whose_headers_do_not_match_the_file_are_refused) {
     auto with = [](std::string bmp, size_t at, uint32_t v, int bytes) {
-        for (int k = 0; k < bytes; k++) bmp[at + k] = static_cast<char>(v >> (8 * k));
-        return bmp;
+        char le[4];
+        for (int k = 0; k < bytes; k++) le[k] = static_cast<char>(v >> (8 * k));
+        return bmp.replace(at, bytes, le, bytes);
     };
     std::string good = MakeBmp32(2, 2, Solid(2, 2, 1, 2, 3, 4));
     struct Case {
@@ -345,7 +347,9 @@ TEST_F(DrawTest, pictures_whose_headers_do_not_match_the_file_are_refused) {
         std::string out = cap.Finish();
         EXPECT_EQ(s != nullptr, c.loads) << c.what << ": " << out;
         if (s) SDL_FreeSurface(s);
-        if (!c.loads) EXPECT_NE(out.find("Draw_LoadImage: SDL Error: "), std::string::npos) << c.what;
+        if (!c.loads) {
+            EXPECT_NE(out.find("Draw_LoadImage: SDL Error: "), std::string::npos) << c.what;
+        }
     }
 }
 

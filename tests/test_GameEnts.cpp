@@ -4,8 +4,8 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "game_fixture.h"
 #include "Screens.h"
+#include "game_fixture.h"
 
 // ---- catalogue ----
 
@@ -414,7 +414,8 @@ TEST_F(GameTest, each_asset_missing_or_damaged_in_turn_is_reported_and_play_goes
     GameEnts_Init();  // whole again for the tests that follow
 }
 
-TEST_F(GameTest, absurd_saved_progress_builds_nothing_and_still_shows) {
+// No dark room without a figure: the save is kept aside with one line and the title offers a new game.
+TEST_F(GameTest, absurd_saved_progress_is_kept_aside_and_still_shows) {
     font = Draw_DefaultFont(255, 255, 255, 255);
     struct Case {
         const char* bytes;
@@ -426,16 +427,14 @@ TEST_F(GameTest, absurd_saved_progress_builds_nothing_and_still_shows) {
         StdoutCapture cap;
         LoadGame("game.save");
         std::string out = cap.Finish();
-        EXPECT_EQ(out, "");
+        EXPECT_EQ(out.rfind("LoadGame: game.save names data/level_", 0), 0u) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         EXPECT_EQ(game_level, c.level);
         EXPECT_EQ(game_level_point, c.point);
-        EXPECT_EQ(game_started, 1);
+        EXPECT_EQ(game_started, 0);
+        EXPECT_EQ(ReadFile("game.save.bad"), std::string(c.bytes, 8));
         GameLib_Begin(ProcGame, PostProcGame, DrawGame);
-        game_level_reset = 1;
-        Hold("", 1);
-        Hold("Z", 1);  // the saved level has no file: the end screen follows
-        EXPECT_EQ(play, 2);
-        GameLib_DrawLoop();
+        GameLib_DrawLoop();  // the level line shows the values as read
     }
     game_level_reset = 0;
 }

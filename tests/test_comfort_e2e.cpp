@@ -32,7 +32,7 @@ TEST_F(E2eGame, the_window_is_scaled_to_fit_the_desktop_unless_the_user_chose) {
             unsetenv("SDL12COMPAT_WINDOW_SCALING");
         StartX(c.screen);
         StartGame();
-        for (int i = 0; i < 50 && WindowSize() != c.window; i++) E2e_Sleep(20);
+        E2e_PollUntil([&] { return WindowSize() == c.window; }, 3000);
         EXPECT_EQ(WindowSize(), c.window);
         EXPECT_TRUE(ShotUntil(Title));  // the shot stays the 640 x 480 picture
     }
@@ -44,17 +44,17 @@ TEST_F(E2eGame, f11_and_alt_return_switch_to_fullscreen_and_back_with_the_same_s
     StartGame();
     EXPECT_TRUE(ShotUntil(Title));
     Key("F11");
-    for (int i = 0; i < 50 && WindowSize() != "1920x1080"; i++) E2e_Sleep(20);
+    E2e_PollUntil([&] { return WindowSize() == "1920x1080"; }, 3000);
     EXPECT_EQ(WindowSize(), "1920x1080");
     EXPECT_TRUE(ShotUntil(Title));
     Key("alt+Return");
-    for (int i = 0; i < 50 && WindowSize() != "1280x960"; i++) E2e_Sleep(20);
+    E2e_PollUntil([&] { return WindowSize() == "1280x960"; }, 3000);
     EXPECT_EQ(WindowSize(), "1280x960");
     EXPECT_TRUE(ShotUntil(Title));  // and Alt+Return did not start the game
     Key("F11");
-    for (int i = 0; i < 50 && WindowSize() != "1920x1080"; i++) E2e_Sleep(20);
+    E2e_PollUntil([&] { return WindowSize() == "1920x1080"; }, 3000);
     Key("F11");
-    for (int i = 0; i < 50 && WindowSize() != "1280x960"; i++) E2e_Sleep(20);
+    E2e_PollUntil([&] { return WindowSize() == "1280x960"; }, 3000);
     EXPECT_EQ(WindowSize(), "1280x960");
     EXPECT_TRUE(ShotUntil(Title));
 }
@@ -71,7 +71,7 @@ TEST_F(E2eGame, r_restarts_the_level_once_however_long_it_is_held_and_d_walks) {
     E2e_Sleep(100);
     Key("d", 900);
     E2e_Shell("xdotool keyup r");
-    E2e_Sleep(300);
+    E2e_Sleep(300);  // not a wait for a state: a walk that reaches the spikes has ended on them by now
     EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return !Dead(s); }))
         << "without the restart two walks reach the spikes";
     Key("d", 800);  // from where the second walk ended, not from the start
@@ -79,11 +79,6 @@ TEST_F(E2eGame, r_restarts_the_level_once_however_long_it_is_held_and_d_walks) {
     Key("r");  // after a death R rebuilds the level too
     EXPECT_TRUE(ShotUntil(
         [](SDL_Surface* s) { return !Dead(s) && E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255); }));
-}
-
-static long FileSize(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
 // Is any sample of the disk driver's output between the two byte offsets not zero?
@@ -105,17 +100,17 @@ TEST_F(E2eGame, m_silences_the_output_and_m_again_brings_it_back) {
     StartGame();
     unsetenv("SDL_DISKAUDIOFILE");
     Key("space");
-    long muted_from = FileSize(stream);
+    long muted_from = E2e_FileSize(stream);
     Key("m");
-    long walk_from = FileSize(stream);
+    long walk_from = E2e_FileSize(stream);
     Key("Right", 700);  // save points 2 and 3
-    E2e_Sleep(400);
-    long muted_to = FileSize(stream);
+    E2e_StreamOn(stream, 400);
+    long muted_to = E2e_FileSize(stream);
     Key("m");
-    long loud_from = FileSize(stream);
+    long loud_from = E2e_FileSize(stream);
     Key("Right", 600);  // save point 4
-    E2e_Sleep(400);
-    long loud_to = FileSize(stream);
+    E2e_StreamOn(stream, 400);
+    long loud_to = E2e_FileSize(stream);
     std::string bytes = ReadFile(stream);
     ASSERT_GT(muted_to, walk_from);
     EXPECT_FALSE(Sounds(bytes, muted_from, muted_to)) << "muted, two save points touched";
@@ -127,19 +122,16 @@ TEST_F(E2eGame, progress_is_saved_as_it_changes_and_sigterm_ends_through_the_nor
     mkdir("data", 0755);
     WriteFile("data/level_00.txt", "5 1\nS1. S2. E \n");
     WriteFile("data/level_01.txt", "3 1\nS1. S2\n");
-    WriteFile("game.save", std::string("\x07\0\0\0\x03\0\0\0", 8));
+    WriteFile("game.save", std::string("\x01\0\0\0\x02\0\0\0", 8));
     StartGame();
     Key("x");  // a new game over the saved one is written at once
-    for (int i = 0; i < 100 && ReadFile("game.save") != std::string("\0\0\0\0\x01\0\0\0", 8); i++)
-        E2e_Sleep(20);
+    E2e_PollUntil([] { return ReadFile("game.save") == std::string("\0\0\0\0\x01\0\0\0", 8); }, 3000);
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8));
     Key("Right", 350);  // save point 2
-    for (int i = 0; i < 100 && ReadFile("game.save") != std::string("\0\0\0\0\x02\0\0\0", 8); i++)
-        E2e_Sleep(20);
+    E2e_PollUntil([] { return ReadFile("game.save") == std::string("\0\0\0\0\x02\0\0\0", 8); }, 3000);
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x02\0\0\0", 8));
     Key("Right", 700);  // the exit
-    for (int i = 0; i < 100 && ReadFile("game.save") != std::string("\x01\0\0\0\x01\0\0\0", 8); i++)
-        E2e_Sleep(20);
+    E2e_PollUntil([] { return ReadFile("game.save") == std::string("\x01\0\0\0\x01\0\0\0", 8); }, 3000);
     EXPECT_EQ(ReadFile("game.save"), std::string("\x01\0\0\0\x01\0\0\0", 8));
     Key("space");
     Key("Right", 400);  // save point 2 of the second level, then SIGTERM in the game screen
@@ -184,7 +176,7 @@ TEST_F(E2eGame, an_installed_launcher_plays_from_any_folder_and_keeps_the_save_p
     const std::string save = xdg + "/umbra/game.save";
     Key("space");  // a new game on the installed first level, saved at once
     Key("Right", 300);
-    for (int i = 0; i < 100 && ReadFile(save).size() != 8; i++) E2e_Sleep(20);
+    E2e_PollUntil([&] { return ReadFile(save).size() == 8; }, 3000);
     EXPECT_EQ(ReadFile(save).size(), 8u) << "written by the new game, while it runs";
     Key("Escape");
     Key("Escape");

@@ -71,13 +71,12 @@ TEST_F(E2eGame, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_s
     setenv("SDL_AUDIODRIVER", "disk", 1);  // kept by StartGame
     StartGame();
     Key("space");
-    E2e_Sleep(1000);  // standing beside the barrel: nothing may sound
-    struct stat st;
-    ASSERT_EQ(stat("audio.raw", &st), 0) << ReadFile("game.log");
-    size_t push_from = static_cast<size_t>(st.st_size) / 4;
+    ASSERT_TRUE(E2e_PollUntil([] { return E2e_FileSize("audio.raw") >= 0; }, 5000)) << ReadFile("game.log");
+    E2e_StreamOn("audio.raw", 1000);  // a second of standing beside the barrel: nothing may sound
+    size_t push_from = static_cast<size_t>(E2e_FileSize("audio.raw")) / 4;
     Key("Right", 2500);
-    E2e_Sleep(500);
-    Key("Escape");  // to the title
+    E2e_StreamOn("audio.raw", 500);  // the last drag of the push played out
+    Key("Escape");                   // to the title
     Key("Escape");
     EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
     game = -1;

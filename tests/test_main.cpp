@@ -4,8 +4,8 @@
 #include "FontData.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "game_fixture.h"
 #include "Screens.h"
+#include "game_fixture.h"
 
 static std::string Bytes(const std::string& s) {
     std::string hex;

@@ -9,8 +9,8 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "Rewind.h"
-#include "game_fixture.h"
 #include "Screens.h"
+#include "game_fixture.h"
 
 class RewindTest : public GameTest {
   protected:

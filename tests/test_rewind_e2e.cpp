@@ -1,6 +1,7 @@
 // The real game rewound with Backspace: out of a death and on to the exit, as a player would.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -35,6 +36,21 @@ static int Lit(const std::vector<Uint32>& px) {
     return n;
 }
 
+// Whether the figure has stood still on the screen for a while: the same pixels in every shot of the
+// last 250 ms (15 logic steps; a frame may come without a step, so one repeat proves nothing).
+struct Stillness {
+    bool Still(const std::vector<Uint32>& px) {
+        auto now = std::chrono::steady_clock::now();
+        if (px != last) {
+            last = px;
+            since = now;
+        }
+        return now - since >= std::chrono::milliseconds(250);
+    }
+    std::vector<Uint32> last;
+    std::chrono::steady_clock::time_point since;
+};
+
 TEST_F(E2eGame, backspace_brings_the_dead_player_back_where_it_stood_and_the_level_is_then_won) {
     LinkAssets();
     // Spikes to the right of the start, the exit right below it.
@@ -44,11 +60,12 @@ TEST_F(E2eGame, backspace_brings_the_dead_player_back_where_it_stood_and_the_lev
     EXPECT_TRUE(ShotUntil(
         [](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Press [Space] to Start.", 255, 255, 255); }));
     Key("space");
-    E2e_Sleep(1500);  // the view settles on the player
     std::vector<Uint32> before;
-    ASSERT_TRUE(ShotUntil([&before](SDL_Surface* s) {
+    Stillness settled;  // the view glides onto the player, then stays
+    ASSERT_TRUE(ShotUntil([&before, &settled](SDL_Surface* s) {
         before = Figure(s);
-        return E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255) && Lit(before) > 100;
+        return settled.Still(before) && E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255) &&
+               Lit(before) > 100;
     }));
 
     Key("Right", 1500);
@@ -62,9 +79,13 @@ TEST_F(E2eGame, backspace_brings_the_dead_player_back_where_it_stood_and_the_lev
         Rgb(s, 600, 440, &r, &g, &b);  // dark floorless ground, tinted
         return E2e_ShowsText(s, 608, 16, "\x1b\x1b", 255, 255, 255) && r > 20 && r > b;
     }));
-    E2e_Sleep(5000);
+    // Held until the world stands still again, alive: back before the walk, where the player stood.
+    Stillness back;
+    EXPECT_TRUE(ShotUntil([&back](SDL_Surface* s) {
+        return back.Still(Figure(s)) && !E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0);
+    }));
     E2e_Shell("xdotool keyup BackSpace");
-    E2e_Sleep(1500);  // released at the start of the history: standing, the view settles again
+    // Released there: standing, and the view settles again if it was still gliding.
     EXPECT_TRUE(ShotUntil([&before](SDL_Surface* s) {
         Uint8 r, g, b;
         Rgb(s, 600, 440, &r, &g, &b);

@@ -95,7 +95,7 @@ class RewindCampaign : public ::testing::TestWithParam<int> {
 TEST_P(RewindCampaign, a_rewound_world_plays_on_as_the_world_first_played) {
     int level = GetParam();
     char path[64];
-    snprintf(path, sizeof(path), "tools/levels/proofs/level_%02d.txt", level);
+    snprintf(path, sizeof(path), "data/proofs/level_%02d.txt", level);
     std::vector<uint8_t> keys;
     std::string err;
     if (!Replay_Load(path, &keys, &err)) GTEST_SKIP() << err;

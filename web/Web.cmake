@@ -19,7 +19,7 @@ set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pr
 
 # The data folder, gzip'd in one file that the page fetches beside the program and unpacks itself:
 # a quarter of its size on any server.
-file(GLOB WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+file(GLOB_RECURSE WEB_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set(WEB_PACK ${CMAKE_SOURCE_DIR}/web/pack.py)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/game.pack
   COMMAND python3 ${WEB_PACK} data ${CMAKE_SOURCE_DIR}/data ${CMAKE_BINARY_DIR}/game.pack

@@ -24,10 +24,11 @@ COMPRESSED = (".html", ".js", ".wasm", ".webmanifest")
 
 def pack_data(data_dir, out):
     body = bytearray()
-    for name in sorted(os.listdir(data_dir)):
+    names = []
+    for folder, _, files in os.walk(data_dir):
+        names += [os.path.relpath(os.path.join(folder, f), data_dir).replace(os.sep, "/") for f in files]
+    for name in sorted(names):
         path = os.path.join(data_dir, name)
-        if not os.path.isfile(path):
-            continue
         raw = name.encode()
         content = open(path, "rb").read()
         body += struct.pack("<I", len(raw)) + raw + struct.pack("<I", len(content)) + content

@@ -3,7 +3,7 @@
 // touch, and the page's benchmark level.
 Module.preRun = Module.preRun || [];
 
-// game.pack (web/pack.py): gzip of, for each file, its name's length (4 bytes, little-endian), the
+// game.pack (web/pack.py): gzip of, for each file, its path's length (4 bytes, little-endian), the
 // name, its size (4 bytes) and its bytes. A server may have taken the gzip off already.
 function umbraUnpack(bytes) {
   var at = 0, view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -13,6 +13,7 @@ function umbraUnpack(bytes) {
     var name = new TextDecoder().decode(bytes.subarray(at + 4, at + 4 + n));
     var size = view.getUint32(at + 4 + n, true);
     at += 8 + n;
+    FS.mkdirTree(PATH.dirname('/data/' + name));
     FS.writeFile('/data/' + name, bytes.subarray(at, at + size));
     at += size;
   }
@@ -44,11 +45,13 @@ Module.preRun.push(function () {
   addRunDependency('save');
   FS.syncfs(true, function (err) {
     if (err) console.log('pre.js: Cannot read the saved progress: ' + err);
-    try {
-      FS.writeFile('/game.save', FS.readFile('/save/game.save'));
-    } catch (e) {
-      // no progress yet
-    }
+    ['game.save', 'progress.txt', 'settings.ini'].forEach(function (name) {
+      try {
+        FS.writeFile('/' + name, FS.readFile('/save/' + name));
+      } catch (e) {
+        // not written yet
+      }
+    });
     // ?level=N starts at level N (counted from 0), for the benchmark page.
     var level = /[?&]level=(\d+)/.exec(location.search);
     if (level) {

@@ -27,7 +27,8 @@ static AudioChan* _channels = nullptr;
 static AudioChan* _free_channels = nullptr;
 static int _audio_open = 0;
 static int _channels_allocated = 0;
-static int _muted = 0;  // read by the callback under the device's lock
+static int _muted = 0;     // read by the callback under the device's lock
+static int _volume = 100;  // percent of the mixed output, likewise
 
 static constexpr int AUDIO_CLAMP = 16384;
 
@@ -112,7 +113,11 @@ void Audio_MixerCallback(void* ud, Uint8* stream, int l) {
         ch = next;
     }
     // Muted, the channels still advance, so sounds end on time and unmuting never replays them.
-    if (_muted) memset(stream, 0, l);
+    if (_muted) {
+        memset(stream, 0, l);
+    } else if (_volume < 100) {
+        for (uint32_t k = 0; k < 2 * frames; k++) out[k] = static_cast<Sint16>(out[k] * _volume / 100);
+    }
 }
 
 static constexpr size_t AUDIO_MAX_FILE = 16 << 20;  // our sounds are a few hundred kB
@@ -265,6 +270,16 @@ void Audio_SetMute(int muted) {
 }
 
 int Audio_Muted() { return _muted; }
+
+void Audio_SetVolume(int percent) {
+    if (percent < 0) percent = 0;
+    if (percent > 100) percent = 100;
+    SDL_LockAudio();
+    _volume = percent;
+    SDL_UnlockAudio();
+}
+
+int Audio_Volume() { return _volume; }
 
 static int Audio_ListLength(const AudioChan* ch) {
     int n = 0;

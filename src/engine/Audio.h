@@ -19,6 +19,9 @@ void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol);
 // Silences the output while the mixer goes on mixing (the player's M key); 0 brings the sound back.
 void Audio_SetMute(int muted);
 int Audio_Muted();
+// The loudness of the whole output in percent (0 to 100, clamped; 100 as mixed), the player's setting.
+void Audio_SetVolume(int percent);
+int Audio_Volume();
 
 // The device's fill callback; also callable on a buffer of one's own while the device is paused.
 void Audio_MixerCallback(void* ud, Uint8* stream, int l);

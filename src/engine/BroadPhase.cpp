@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Grow.h"
 #include "SlotGrid.h"
 
 // What the passes read of one entity, kept equal to it through BroadPhase_Touched.
@@ -35,9 +36,6 @@ static float _rmax, _vxmax, _vymax, _rhook;
 static constexpr float BROADPHASE_CELL = 32.0f;
 // Room for the rounding of the exact tests, which compute their bounds in another order.
 static constexpr float BROADPHASE_REL = 1e-5f, BROADPHASE_ABS = 1e-3f;
-
-#define BROADPHASE_RESERVE(p, res, want) \
-    SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
 
 void BroadPhase_Copy(BroadPhaseSource* to, const Entity* e) {
     to->x = e->pos[0];
@@ -80,10 +78,8 @@ static int BroadPhase_Bound(const BroadPhaseBody* b) {
 }
 
 static BroadPhaseBody* BroadPhase_New(int slot) {
-    if (!BROADPHASE_RESERVE(_body, _body_res, _n_body + 1) ||
-        !BROADPHASE_RESERVE(_want, _want_res, _n_body + 1)) {
-        abort();
-    }
+    GROW_NEED(_body, _body_res, _n_body + 1);
+    GROW_NEED(_want, _want_res, _n_body + 1);
     _want[_n_body] = 0;
     BroadPhaseBody* b = &_body[_n_body++];
     b->slot = slot;
@@ -93,7 +89,7 @@ static BroadPhaseBody* BroadPhase_New(int slot) {
 static void BroadPhase_Add(Entity** slots, int slot) { BroadPhase_Read(BroadPhase_New(slot), slots[slot]); }
 
 static void BroadPhase_Bucket() {
-    if (!BROADPHASE_RESERVE(_xy, _xy_res, 2 * _n_body + 2)) abort();
+    GROW_NEED(_xy, _xy_res, 2 * _n_body + 2);
     for (int i = 0; i < _n_body; i++) {
         _xy[2 * i] = _body[i].x;
         _xy[2 * i + 1] = _body[i].y;
@@ -109,7 +105,7 @@ void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* lis
         if (copies[k]->flags & mode) BroadPhase_From(BroadPhase_New(list[k]), copies[k]);
     }
     for (int s = 0; !list && s < n; s++) {
-        if (s + 48 < n) __builtin_prefetch(slots[s + 48]);  // a pointer chase a slot: ask early
+        if (s + ENTITY_AHEAD < n) __builtin_prefetch(slots[s + ENTITY_AHEAD]);
         if (slots[s] && (slots[s]->flags & mode)) BroadPhase_Add(slots, s);
     }
     _tracked = n;
@@ -217,7 +213,7 @@ int BroadPhase_Pairs(int body, int after, const int** out) {
     float hx, hy;
     if (!BroadPhase_Box(a, &hx, &hy)) return 0;
     int n = SlotGrid_Query(&_grid, a->x - hx, a->y - hy, a->x + hx, a->y + hy, &_near, &_near_res, 0);
-    if (!BROADPHASE_RESERVE(_pairs, _pairs_res, n + 1)) abort();
+    GROW_NEED(_pairs, _pairs_res, n + 1);
     int k = 0;
     for (int i = 0; i < n; i++) {
         int id = _near[i];

@@ -6,8 +6,9 @@
 // those they can reach) and asks for the second bodies that can touch each, sorted by slot. After
 // every contact the world loop hands both bodies back (BroadPhase_Touched), so that the copies follow
 // what responses and hooks changed, new registrations join, changed bodies wake what they can reach,
-// and bounds that grew make the loop gather again. Nothing is kept from one stage to the next. Hooks may change only the two entities they are handed and the ones they register
-// (deleting any is fine); that is the contract every hook of the game keeps. Main thread only.
+// and bounds that grew make the loop gather again. Nothing is kept from one stage to the next.
+// Hooks may change only the two entities they are handed and the ones they register (deleting any
+// is fine); that is the contract every hook of the game keeps. Main thread only.
 #ifndef BROADPHASE_H
 #define BROADPHASE_H
 

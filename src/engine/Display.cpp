@@ -8,6 +8,11 @@ int Display_WindowFactor(int desk_w, int desk_h, int w, int h) {
     return k > 1 ? k : 1;
 }
 
+double Display_FitScaling(double asked, int desk_w, int desk_h, int w, int h) {
+    if (desk_w <= 0 || desk_h <= 0 || (asked * w <= desk_w && asked * h <= desk_h)) return asked;
+    return Display_WindowFactor(desk_w, desk_h, w, h);
+}
+
 DisplayFit Display_FullscreenFit(int desk_w, int desk_h, int w, int h) {
     DisplayFit fit = {0, 0, 0};
     if (w <= 0 || h <= 0) return fit;

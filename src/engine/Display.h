@@ -11,6 +11,10 @@ static constexpr int DISPLAY_ROOM_H = 80;
 // 1 when the desktop size is unknown (0) or too small.
 int Display_WindowFactor(int desk_w, int desk_h, int w, int h);
 
+// The scaling a user asked for (SDL12COMPAT_WINDOW_SCALING) if its window fits on the desktop, else
+// the factor Display_WindowFactor chooses. Kept as asked when the desktop size is unknown (0).
+double Display_FitScaling(double asked, int desk_w, int desk_h, int w, int h);
+
 // Fullscreen: the largest whole factor k whose k*w x k*h picture fits the desktop, and where it
 // sits when centred. k is 0 when even k = 1 does not fit; the picture is then scaled to fit.
 struct DisplayFit {

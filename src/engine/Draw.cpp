@@ -4,20 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Audio.h"
+#include "Bmp.h"
 #include "Display.h"
 #include "FontData.h"
-#include "Gamepad.h"
-#include "Input.h"
+#include "Grow.h"
 #include "Platform.h"
 #include "SafeFile.h"
-#include "Time.h"
 
 SDL_Surface* _screen = nullptr;
 int _width = 0, _height = 0;
 int64_t _t_frame = 17000;
-
-static constexpr int64_t DRAW_ACC_CAP = 50000;
 
 // The desktop as SDL saw it before the window opened, and how the picture sits in fullscreen: at
 // (_view_x, _view_y), _view_k times larger, in a mode of the desktop's size (k 1 in a window).
@@ -44,7 +40,7 @@ struct DrawFont {
     int min, max;
 };
 
-// ---- window and frame loop ----
+// ---- window ----
 
 static void Draw_SetAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -152,13 +148,7 @@ static void Draw_SetTextureFilter(GLint filter) {
 }
 
 static void Draw_RememberTexture(GLuint tex) {
-    if (_n_textures == _cap_textures) {
-        int cap = _cap_textures ? 2 * _cap_textures : 64;
-        GLuint* grown = static_cast<GLuint*>(realloc(_textures, cap * sizeof(GLuint)));
-        if (!grown) return;  // that texture only stays smooth in fullscreen
-        _textures = grown;
-        _cap_textures = cap;
-    }
+    if (!GROW_RESERVE(_textures, _cap_textures, _n_textures + 1)) return;  // it stays smooth in fullscreen
     _textures[_n_textures++] = tex;
 }
 
@@ -214,55 +204,6 @@ void Draw_WindowToScreen(int* x, int* y) {
     int top = _desktop_h - _height * _view_k - _view_y;  // GL counts _view_y from the bottom
     *x = (*x - _view_x) / _view_k;
     *y = (*y - top) / _view_k;
-}
-
-// Drains the event queue; returns 1 when the window asked to close or Escape went down. F11 and
-// Alt+Return switch between the window and fullscreen.
-static int Draw_PollQuit() {
-    int quit = 0;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) quit = 1;
-        if (event.type != SDL_KEYDOWN) continue;
-        SDLKey sym = event.key.keysym.sym;
-        if (sym == SDLK_ESCAPE) quit = 1;
-        int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) Draw_ToggleFullscreen();
-    }
-    return quit;
-}
-
-void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)()) {
-    *acc += elapsed;
-    if (*acc > DRAW_ACC_CAP) *acc = DRAW_ACC_CAP;
-    if (!proc) return;
-    while (*acc > _t_frame && !*done) {
-        Input_Frame();
-        // M works on every screen: the mixer goes on, only the output falls silent.
-        if (Input_GetKey(InputKey_Mute) == InputKey_Pressed) Audio_SetMute(!Audio_Muted());
-        if (!proc()) *done = 1;
-        *acc -= _t_frame;
-    }
-}
-
-void Draw_Loop(int (*proc)(), void (*draw)()) {
-    int done = 0;
-    int64_t acc = 0;
-    while (!done) {
-        int64_t time = Time_GetTime();
-        SDL_GL_SwapBuffers();
-        if (Draw_PollQuit()) done = 1;
-        if (Gamepad_Frame()) done = 1;  // its east button acts as Escape
-        if (Platform_QuitRequested()) done = 1;
-        if (Platform_KeyDown(SDLK_F12)) Draw_SaveScreenshoot("shot.bmp");
-        Audio_Frame();
-        int64_t time2 = Time_GetTime();
-        Draw_LoopSteps(&acc, &done, time2 - time, proc);
-        time = time2;
-        draw();
-        Time_Pause(0);
-        acc += Time_GetTime() - time;
-    }
 }
 
 void Draw_Clean(unsigned char r, unsigned char g, unsigned char b) {
@@ -392,87 +333,14 @@ static SDL_Surface* Draw_ConvertToRGBA(SDL_Surface* src) {
     return dst;
 }
 
-// No picture of ours comes near these; they keep a damaged or hostile file from costing more than
-// a few tens of MB at the peak (the file, the surface and its 32-bit copy at once).
-static constexpr int DRAW_MAX_SIDE = 4096;
-static constexpr long DRAW_MAX_PIXELS = 2048L * 2048;
-static constexpr size_t DRAW_MAX_FILE = DRAW_MAX_PIXELS * 4 + 4096;
-
-// What a BMP's headers claim, read from the bytes of the whole file.
-struct DrawBmpInfo {
-    Uint32 offbits, hsize, compression;
-    long w, h;  // h < 0: rows stored top row first
-    int bpp;
-    size_t rowbytes;
-};
-
-static Uint32 Draw_LE(const Uint8* p, int n) {
-    Uint32 v = 0;
-    for (int k = n - 1; k >= 0; k--) v = v << 8 | p[k];
-    return v;
-}
-
-// Checks the headers against each other and against the file's size before SDL's reader sees it,
-// which would otherwise allocate whatever a header claims. Returns 0 with SDL's error set.
-static int Draw_CheckBmp(const Uint8* b, size_t size, DrawBmpInfo* bi) {
-    if (size < 18 || b[0] != 'B' || b[1] != 'M') return SDL_SetError("Not a BMP file"), 0;
-    bi->offbits = Draw_LE(b + 10, 4);
-    bi->hsize = Draw_LE(b + 14, 4);
-    Uint32 hs = bi->hsize;
-    if (hs != 12 && hs != 40 && hs != 52 && hs != 56 && hs != 108 && hs != 124)
-        return SDL_SetError("Unknown BMP header of %u bytes", static_cast<unsigned>(hs)), 0;
-    if (size < 14 + hs) return SDL_SetError("BMP header cut short"), 0;
-    if (hs == 12) {
-        bi->w = Draw_LE(b + 18, 2);
-        bi->h = Draw_LE(b + 20, 2);
-        bi->bpp = static_cast<int>(Draw_LE(b + 24, 2));
-        bi->compression = 0;
-    } else {
-        bi->w = static_cast<Sint32>(Draw_LE(b + 18, 4));
-        bi->h = static_cast<Sint32>(Draw_LE(b + 22, 4));
-        bi->bpp = static_cast<int>(Draw_LE(b + 28, 2));
-        bi->compression = Draw_LE(b + 30, 4);
-    }
-    long ah = bi->h < 0 ? -bi->h : bi->h;
-    if (bi->w < 1 || ah < 1 || bi->w > DRAW_MAX_SIDE || ah > DRAW_MAX_SIDE || bi->w * ah > DRAW_MAX_PIXELS)
-        return SDL_SetError("BMP of %ld x %ld pixels; at most %d a side and %ld in all", bi->w, bi->h,
-                            DRAW_MAX_SIDE, DRAW_MAX_PIXELS),
-               0;
-    int bpp = bi->bpp;
-    Uint32 c = bi->compression;
-    int known = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-    if (!known || (c == 1 && bpp != 8) || (c == 2 && bpp != 4) || (c == 3 && bpp != 16 && bpp != 32) || c > 3)
-        return SDL_SetError("BMP of %d bits a pixel with compression %u", bpp, static_cast<unsigned>(c)), 0;
-    size_t masks = (c == 3 && hs == 40) ? 12 : 0;  // the masks follow the short header
-    if (bi->offbits < 14 + hs + masks || bi->offbits > size)
-        return SDL_SetError("BMP pixel data misplaced"), 0;
-    bi->rowbytes = (static_cast<size_t>(bi->w) * bpp + 31) / 32 * 4;
-    size_t need = (c == 1 || c == 2) ? 2 : bi->rowbytes * ah;  // RLE: at least its end mark
-    if (size - bi->offbits < need) return SDL_SetError("BMP file shorter than its pixels"), 0;
-    return 1;
-}
-
-// SDL's reader takes a 32-bit picture whose alpha bytes are all 0 for one without alpha and makes
-// it opaque; the file's own alpha is what we draw.
-static void Draw_RestoreAlpha(SDL_Surface* surf, const Uint8* file, const DrawBmpInfo* bi) {
-    if (bi->bpp != 32 || bi->compression != 0 || surf->format->BytesPerPixel != 4) return;
-    if (surf->w != bi->w || surf->h != (bi->h < 0 ? -bi->h : bi->h)) return;
-    for (int row = 0; row < surf->h; row++) {
-        int filerow = bi->h < 0 ? row : surf->h - 1 - row;
-        const Uint8* src = file + bi->offbits + filerow * bi->rowbytes + 3;
-        Uint8* dst = static_cast<Uint8*>(surf->pixels) + row * surf->pitch + 3;
-        for (int i = 0; i < surf->w; i++) dst[4 * i] = src[4 * i];
-    }
-}
-
 SDL_Surface* Draw_LoadSurfaceMem(const Uint8* data, size_t size) {
-    DrawBmpInfo bi;
-    if (!Draw_CheckBmp(data, size, &bi)) return nullptr;
+    BmpInfo bi;
+    if (!Bmp_Check(data, size, &bi)) return nullptr;
     SDL_Surface* surf = SDL_LoadBMP_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
     if (!surf) return nullptr;
     if (surf->format->BytesPerPixel != 4) return Draw_ConvertToRGBA(surf);
     SDL_LockSurface(surf);
-    Draw_RestoreAlpha(surf, data, &bi);
+    Bmp_RestoreAlpha(surf, data, &bi);
     Draw_SwapRedBlue(surf);
     SDL_UnlockSurface(surf);
     return surf;
@@ -481,7 +349,7 @@ SDL_Surface* Draw_LoadSurfaceMem(const Uint8* data, size_t size) {
 SDL_Surface* Draw_LoadSurface(const char* filename) {
     char why[512];
     size_t size = 0;
-    Uint8* data = SafeFile_ReadAll(filename, DRAW_MAX_FILE, &size, nullptr, why, sizeof(why));
+    Uint8* data = SafeFile_ReadAll(filename, BMP_MAX_FILE, &size, nullptr, why, sizeof(why));
     SDL_Surface* surf = nullptr;
     if (!data) {
         SDL_SetError("%s", why);

@@ -1,6 +1,6 @@
-// Draw: the window with its OpenGL context, the fixed-step frame loop, images, sprites and text.
-// Every screen of the game is a logic/draw pair run by Draw_Loop. Images are loaded once at
-// start-up and live until the program ends. Main thread only: it owns the GL context.
+// Draw: the window with its OpenGL context, the screenshot, images, sprites and text. Every screen
+// of the game is a logic/draw pair run by Draw_Loop (DrawLoop), which draws with it. Images are
+// loaded once at start-up and live until the program ends. Main thread only: it owns the GL context.
 #ifndef DRAW_H
 #define DRAW_H
 
@@ -15,9 +15,8 @@ extern int64_t _t_frame;  // logic period in microseconds
 typedef void* DrawImg;
 typedef void* DrawFnt;
 
-// ---- window and frame loop ----
+// ---- window ----
 int Draw_Init(int width, int height, const char* title, int fps);
-void Draw_Loop(int (*proc)(), void (*draw)());
 void Draw_Clean(unsigned char r, unsigned char g, unsigned char b);
 void Draw_SaveScreenshoot(const char* filename);
 
@@ -27,11 +26,6 @@ void Draw_ToggleFullscreen();
 int Draw_IsFullscreen();
 // Turns a mouse position in the window into the 640 x 480 picture's pixels.
 void Draw_WindowToScreen(int* x, int* y);
-
-// The loop's step accounting: adds `elapsed` to the accumulator, caps it, and runs the logic steps
-// it pays for (Input_Frame before each). Sets *done when proc returns 0. Draw_Loop uses it once a
-// frame; tests drive it without real time.
-void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)());
 
 // ---- images ----
 SDL_Surface* Draw_LoadSurface(const char* filename);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Grow.h"
+
 static Entity* _free_entity = nullptr;
 static int _entities_allocated = 0;
 // Fresh records come from chunks, one after another on whole cache lines, so that the walks over a
@@ -26,15 +28,7 @@ Entity* Entity_New() {
         _free_entity = static_cast<Entity*>(e->next);
     } else {
         if (_chunk_used == ENTITY_CHUNK) {
-            if (_n_chunks == _chunks_res) {
-                int res = _chunks_res ? 2 * _chunks_res : 16;
-                void* p = realloc(_chunks, res * sizeof(char*));
-                if (p) {
-                    _chunks = static_cast<char**>(p);
-                    _chunks_res = res;
-                }
-            }
-            char* c = _n_chunks < _chunks_res
+            char* c = GROW_RESERVE(_chunks, _chunks_res, _n_chunks + 1)
                           ? static_cast<char*>(aligned_alloc(64, ENTITY_CHUNK * ENTITY_STRIDE))
                           : nullptr;
             if (!c) {

@@ -45,6 +45,9 @@ struct Tag_Entity {
     void* next;
 };
 
+// Walks over the registry chase a pointer per slot: they ask for the record this many slots ahead.
+static constexpr int ENTITY_AHEAD = 48;
+
 // ---- lifecycle ----
 Entity* Entity_New();
 void Entity_Destroy(Entity* e);

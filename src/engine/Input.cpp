@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <cmath>
+#include <cstring>
 
 #include "Draw.h"
 #include "Gamepad.h"
@@ -9,16 +10,99 @@
 
 static InputKeyStatus _keys[InputKey_Max];
 static int _alt_return = 0;  // Return went down with Alt held: the fullscreen key until released
+static int _bound[InputKey_Max][INPUT_MAX_BINDING];
+static int _n_bound[InputKey_Max];
+// Key-down events of the frame loop, taken by the next step (so a press between two steps counts once).
+static constexpr int INPUT_MAX_EVENTS = 16;
+static int _events[INPUT_MAX_EVENTS], _n_events = 0;
+static int _step_syms[INPUT_MAX_EVENTS], _n_step_syms = 0;
 
-static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,     SDLK_UP,       SDLK_DOWN,
-                                            SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE,    SDLK_RETURN,
-                                            SDLK_r,    SDLK_m,     SDLK_BACKSPACE};
+static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,     SDLK_UP,        SDLK_DOWN,
+                                            SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE,     SDLK_RETURN,
+                                            SDLK_r,    SDLK_m,     SDLK_BACKSPACE, SDLK_p};
 // A second key for some: W A S D walk like the arrows; keypad Enter is Return.
-static const int _key_syms2[InputKey_Max] = {0, 0, SDLK_w, SDLK_s, SDLK_a, SDLK_d, 0, SDLK_KP_ENTER, 0, 0, 0};
+static const int _key_syms2[InputKey_Max] = {0, 0, SDLK_w, SDLK_s, SDLK_a, SDLK_d, 0, SDLK_KP_ENTER,
+                                             0, 0, 0,      0};
+
+// ---- bindings ----
+
+static void Input_DefaultBinding(int key) {
+    _n_bound[key] = 0;
+    _bound[key][_n_bound[key]++] = _key_syms[key];
+    if (_key_syms2[key]) _bound[key][_n_bound[key]++] = _key_syms2[key];
+}
+
+int Input_SetBinding(InputKey key, const int* syms, int n) {
+    if (n <= 0) {
+        Input_DefaultBinding(key);
+        return _n_bound[key];
+    }
+    _n_bound[key] = 0;
+    for (int i = 0; i < n && _n_bound[key] < INPUT_MAX_BINDING; i++) {
+        if (syms[i] > 0) _bound[key][_n_bound[key]++] = syms[i];
+    }
+    if (!_n_bound[key]) Input_DefaultBinding(key);
+    return _n_bound[key];
+}
+
+int Input_GetBinding(InputKey key, int* syms) {
+    for (int i = 0; i < _n_bound[key]; i++) syms[i] = _bound[key][i];
+    return _n_bound[key];
+}
+
+const char* Input_KeyName(int sym) {
+    const char* n = sym > 0 ? SDL_GetKeyName(static_cast<SDLKey>(sym)) : nullptr;
+    return n && *n ? n : "unknown key";
+}
+
+static int Input_NameIs(int sym, const char* name) {
+    const char* n = SDL_GetKeyName(static_cast<SDLKey>(sym));
+    return n && strcmp(n, name) == 0 && strcmp(n, "unknown key") != 0;
+}
+
+int Input_KeyByName(const char* name) {
+    for (int sym = 1; sym < 512; sym++) {
+        if (Input_NameIs(sym, name)) return sym;
+    }
+#ifdef SDLK_SCANCODE_MASK
+    // A browser's SDL numbers the arrows, F keys and keypad after their scancodes.
+    for (int code = 0; code < 512; code++) {
+        if (Input_NameIs(code | SDLK_SCANCODE_MASK, name)) return code | SDLK_SCANCODE_MASK;
+    }
+#endif
+    return 0;
+}
+
+// ---- raw keys ----
+
+void Input_KeyEvent(int sym) {
+    if (_n_events < INPUT_MAX_EVENTS) _events[_n_events++] = sym;
+}
+
+// The key-down events since the last step become this step's new keys.
+static void Input_TakeEvents() {
+    _n_step_syms = _n_events;
+    for (int i = 0; i < _n_events; i++) _step_syms[i] = _events[i];
+    _n_events = 0;
+}
+
+int Input_SymPressed(int sym) {
+    for (int i = 0; i < _n_step_syms; i++) {
+        if (_step_syms[i] == sym) return 1;
+    }
+    return 0;
+}
+
+int Input_NewSym() { return _n_step_syms ? _step_syms[0] : 0; }
+
+// ---- logical keys ----
 
 int Input_Init() {
     Gamepad_Init();
-    for (int i = 0; i < InputKey_Max; i++) _keys[i] = InputKey_Released;
+    for (int i = 0; i < InputKey_Max; i++) {
+        _keys[i] = InputKey_Released;
+        if (!_n_bound[i]) Input_DefaultBinding(i);
+    }
     return 1;
 }
 
@@ -29,8 +113,11 @@ void Input_Frame() {
     int alt = Platform_KeyDown(SDLK_LALT) || Platform_KeyDown(SDLK_RALT);
     if (!enter) _alt_return = 0;
     if (enter && alt && _keys[InputKey_Continue] == InputKey_Released) _alt_return = 1;
+    Input_TakeEvents();
     for (int i = 0; i < InputKey_Max; i++) {
-        int down = Platform_KeyDown(_key_syms[i]) || (_key_syms2[i] && Platform_KeyDown(_key_syms2[i]));
+        if (!_n_bound[i]) Input_DefaultBinding(i);
+        int down = 0;
+        for (int k = 0; k < _n_bound[i]; k++) down = down || Platform_KeyDown(_bound[i][k]);
         if (i == InputKey_Continue && _alt_return) down = 0;
         down = down || Gamepad_KeyDown(static_cast<InputKey>(i));
         Input_SetKey(static_cast<InputKey>(i), down);

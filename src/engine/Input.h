@@ -1,6 +1,7 @@
 // Input: eight logical keys with a three-state status, and a walking direction from the mouse or
 // the arrow keys. Polled: the frame loop calls Input_Frame before every logic step, and the logic of
-// that step reads the statuses. Main thread only.
+// that step reads the statuses. Which keyboard keys make a logical key is handed in by the game
+// (Input_SetBinding, from its settings); the defaults are the fixed keys below. Main thread only.
 #ifndef INPUT_H
 #define INPUT_H
 
@@ -17,6 +18,7 @@ enum InputKey {
     InputKey_Restart,  // R
     InputKey_Mute,     // M
     InputKey_Rewind,   // Backspace
+    InputKey_Pause,    // P
     InputKey_Max
 };
 
@@ -32,6 +34,26 @@ void Input_SetKey(InputKey key, int status);
 InputKeyStatus Input_GetKey(InputKey key);
 int Input_AnyKey();
 int Input_GetDir(float* dir);
+
+// ---- bindings: which SDL key codes (SDLK_...) make a logical key ----
+static constexpr int INPUT_MAX_BINDING = 4;
+// Replaces the keys of `key` with the n (at most INPUT_MAX_BINDING) codes given; n = 0 restores the
+// default keys. Returns the number of keys kept.
+int Input_SetBinding(InputKey key, const int* syms, int n);
+// The keys of `key` now; returns their number.
+int Input_GetBinding(InputKey key, int* syms);
+// The lower-case name SDL gives a key code ("up", "space", "left shift"), and back; 0 if no key
+// has that name. Valid once the window is open.
+const char* Input_KeyName(int sym);
+int Input_KeyByName(const char* name);
+
+// ---- raw keys, for screens that take any key (rebinding, stopping a demonstration) ----
+// The frame loop hands in every key-down event; the next step sees them.
+void Input_KeyEvent(int sym);
+// 1 in the step that follows a key-down event of this code.
+int Input_SymPressed(int sym);
+// The code of a key that went down in this step (the lowest if several), or 0.
+int Input_NewSym();
 
 // The direction rule on given mouse and key state; Input_GetDir feeds it the live state.
 int Input_DirFrom(unsigned mouse_buttons, int mx, int my, float* dir);

@@ -29,7 +29,8 @@ int Platform_CanQuit();
 // The GamepadLayout in which this platform always numbers a pad's buttons, or -1 where SDL decides.
 int Platform_GamepadLayout();
 
-// Called after the save file `fname` was written, so the platform can keep it where it lasts.
+// Called after the save file `fname` was written or moved away, so the platform can keep it (or its
+// absence) where it lasts.
 void Platform_Saved(const char* fname);
 
 // Called once SDL knows the desktop's size and before the window opens: asks the SDL layer to show

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GameLib.h"
+#include "Grow.h"
 
 static constexpr int REWIND_MAX_STEPS = 60 * 60;         // 60 s at 60 steps a second
 static constexpr int64_t REWIND_MAX_BYTES = 24 << 20;    // of undo blocks; the copy of the world comes beside
@@ -57,17 +58,9 @@ static int _oom = 0;
 
 // Room for `need` elements of `size` bytes in *p; 0 (and _oom) when memory ran out.
 static int Rewind_Room(void** p, int* res, int need, size_t size) {
-    if (need <= *res) return 1;
-    int r = *res ? *res : 64;
-    while (r < need) r *= 2;
-    void* q = realloc(*p, size * r);
-    if (!q) {
-        _oom = 1;
-        return 0;
-    }
-    *p = q;
-    *res = r;
-    return 1;
+    if (Grow_Reserve(p, res, need, size)) return 1;
+    _oom = 1;
+    return 0;
 }
 
 static int Rewind_IdsRoom(RewindIds* l, int need) {
@@ -427,7 +420,8 @@ static int Rewind_Undo() {
     _world.lock = v[2 + REWIND_GAME_WORDS];
     _world.pending = v[3 + REWIND_GAME_WORDS];
     const uint32_t* clock = r + 4 + REWIND_GAME_WORDS;
-    _world.steps = static_cast<int64_t>(static_cast<uint64_t>(clock[0]) | static_cast<uint64_t>(clock[1]) << 32);
+    _world.steps =
+        static_cast<int64_t>(static_cast<uint64_t>(clock[0]) | static_cast<uint64_t>(clock[1]) << 32);
     r += REWIND_WORLD_WORDS;
 
     int n = static_cast<int>(r[0]), p = static_cast<int>(r[1]), s = static_cast<int>(r[2]);
@@ -501,6 +495,17 @@ int Rewind_Back(int steps) {
         return 0;
     }
     return done;
+}
+
+int Rewind_Restore() {
+    if (_fresh) return 0;
+    if (_oom || !Rewind_Apply()) {
+        printf("Rewind_Restore: Out of memory; the history is lost.\n");
+        Rewind_Clear();
+        return 0;
+    }
+    _world_clears = GameLib_Clears();  // the world is the one recorded again, its history with it
+    return 1;
 }
 
 // ---- queries ----

@@ -31,6 +31,11 @@ void Rewind_Record();
 // when the world is left untouched).
 int Rewind_Back(int steps);
 
+// Writes the world back as the last Rewind_Record left it, undoing no step, and keeps the history:
+// whatever ran since (a level built and played for a demonstration) is forgotten. Records that
+// came from the heap meanwhile are not given back. 0 when there is no history.
+int Rewind_Restore();
+
 // ---- queries, for the game screen, the tests and the benchmark ----
 int Rewind_Steps();      // steps that can be undone
 int64_t Rewind_Bytes();  // memory held for the history and the copy of the world it undoes into

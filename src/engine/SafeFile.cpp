@@ -1,10 +1,12 @@
 #include "SafeFile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 static void SafeFile_Say(char* why, size_t whysize, const char* path, const char* what) {
@@ -95,6 +97,45 @@ int SafeFile_CreateTemp(const char* path, char* tmp, size_t tmpsize) {
     int fd = mkstemp(tmp);
     if (fd >= 0) fchmod(fd, 0644);
     return fd;
+}
+
+// mkstemp's ending: six letters or digits.
+static int SafeFile_IsTempEnding(const char* s) {
+    int n = 0;
+    for (; s[n]; n++)
+        if (!((s[n] >= 'a' && s[n] <= 'z') || (s[n] >= 'A' && s[n] <= 'Z') || (s[n] >= '0' && s[n] <= '9')))
+            return 0;
+    return n == 6;
+}
+
+int SafeFile_RemoveStrayTemps(const char* path, long max_size) {
+    char folder[4096];
+    snprintf(folder, sizeof(folder), "%s", path);
+    char* slash = strrchr(folder, '/');
+    const char* base = slash ? slash + 1 : path;
+    if (slash) {
+        slash[slash == folder ? 1 : 0] = '\0';
+    } else {
+        snprintf(folder, sizeof(folder), ".");
+    }
+    size_t base_len = strlen(base);
+    DIR* d = opendir(folder);
+    if (!d) return 0;
+    int removed = 0;
+    time_t old = time(nullptr) - 10;
+    for (struct dirent* e; (e = readdir(d)) != nullptr;) {
+        const char* name = e->d_name;
+        if (strncmp(name, base, base_len) != 0 || name[base_len] != '.' ||
+            !SafeFile_IsTempEnding(name + base_len + 1))
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_size > max_size || st.st_mtime > old)
+            continue;
+        if (unlinkat(dirfd(d), name, 0) == 0) removed++;
+    }
+    closedir(d);
+    return removed;
 }
 
 int SafeFile_WriteClose(int fd, const void* data, size_t size) {

@@ -25,6 +25,12 @@ unsigned char* SafeFile_ReadAll(const char* path, size_t max, size_t* size, Safe
 // link or an older file. Returns its descriptor and writes its name to `tmp`, or -1.
 int SafeFile_CreateTemp(const char* path, char* tmp, size_t tmpsize);
 
+// Removes what a write through SafeFile_Replace left when the program was killed between the temp
+// file's write and its rename: files beside `path` named as SafeFile_CreateTemp names them, regular
+// (not links), at most `max_size` bytes, and older than a few seconds (a live copy of the program may
+// be writing one). Returns how many were removed.
+int SafeFile_RemoveStrayTemps(const char* path, long max_size);
+
 // Writes all `size` bytes to the descriptor, flushes them to the disk and closes it; 0 on any failure
 // (the descriptor is closed either way).
 int SafeFile_WriteClose(int fd, const void* data, size_t size);

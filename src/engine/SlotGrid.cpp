@@ -5,22 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int SlotGrid_Reserve(void** p, int* res, int want, int size) {
-    if (want <= *res) return 1;
-    int grown = *res ? *res : 64;
-    while (grown < want) grown = grown > (1 << 29) ? want : grown * 2;
-    void* q = realloc(*p, static_cast<size_t>(grown) * static_cast<size_t>(size));
-    if (!q) {
-        printf("SlotGrid_Reserve: Out of memory for %d entries.\n", grown);
-        return 0;
-    }
-    *p = q;
-    *res = grown;
-    return 1;
-}
-
-#define SLOTGRID_RESERVE(p, res, want) \
-    SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
+#include "Grow.h"
 
 // The bucket column (or row) of coordinate v; anything outside the grid, or not a number, is
 // clamped to the border, which keeps every query a superset.
@@ -57,11 +42,10 @@ void SlotGrid_Build(SlotGrid* g, const float* xy, int n, float cell) {
     int cells = g->gw * g->gh;
     g->n_ids = 0;
     g->n_loose = 0;
-    if (!SLOTGRID_RESERVE(g->start, g->start_res, cells + 1) ||
-        !SLOTGRID_RESERVE(g->items, g->items_res, n) || !SLOTGRID_RESERVE(g->state, g->state_res, n) ||
-        !SLOTGRID_RESERVE(g->loose, g->loose_res, n)) {
-        abort();  // the world cannot go on without its index
-    }
+    GROW_NEED(g->start, g->start_res, cells + 1);
+    GROW_NEED(g->items, g->items_res, n);
+    GROW_NEED(g->state, g->state_res, n);
+    GROW_NEED(g->loose, g->loose_res, n);
     memset(g->start, 0, sizeof(int) * (cells + 1));
     // Counting sort: the bucket's count lands one slot ahead, prefix sums then give the offsets.
     // `items` holds each point's bucket meanwhile (-1: loose).
@@ -91,12 +75,12 @@ void SlotGrid_Build(SlotGrid* g, const float* xy, int n, float cell) {
 
 void SlotGrid_Loosen(SlotGrid* g, int id) {
     if (id >= g->n_ids) {
-        if (!SLOTGRID_RESERVE(g->state, g->state_res, id + 1)) abort();
+        GROW_NEED(g->state, g->state_res, id + 1);
         for (int i = g->n_ids; i <= id; i++) g->state[i] = 2;  // ids never seen: not in any bucket
         g->n_ids = id + 1;
     }
     if (g->state[id] == 1) return;
-    if (!SLOTGRID_RESERVE(g->loose, g->loose_res, g->n_loose + 1)) abort();
+    GROW_NEED(g->loose, g->loose_res, g->n_loose + 1);
     g->loose[g->n_loose++] = id;
     g->state[id] = 1;
 }
@@ -114,7 +98,7 @@ int SlotGrid_Query(const SlotGrid* g, float xlo, float ylo, float xhi, float yhi
             const int* row = g->start + cy * g->gw;
             int from = row[cx0], to = row[cx1 + 1];
             if (from == to) continue;
-            if (!SLOTGRID_RESERVE(*out, *res, n + (to - from))) abort();
+            GROW_NEED(*out, *res, n + (to - from));
             for (int k = from; k < to; k++) {
                 int id = g->items[k];
                 if (g->state[id] == 0) (*out)[n++] = id;
@@ -122,7 +106,7 @@ int SlotGrid_Query(const SlotGrid* g, float xlo, float ylo, float xhi, float yhi
         }
     }
     if (g->n_loose) {
-        if (!SLOTGRID_RESERVE(*out, *res, n + g->n_loose)) abort();
+        GROW_NEED(*out, *res, n + g->n_loose);
         for (int k = 0; k < g->n_loose; k++) {
             if (g->state[g->loose[k]] == 1) (*out)[n++] = g->loose[k];
         }

@@ -30,7 +30,4 @@ void SlotGrid_Drop(SlotGrid* g, int id);
 int SlotGrid_Query(const SlotGrid* g, float xlo, float ylo, float xhi, float yhi, int** out, int* res, int n);
 long SlotGrid_Bytes(const SlotGrid* g);
 
-// Grows *p to hold at least `want` elements of `size` bytes; 0 when memory is out.
-int SlotGrid_Reserve(void** p, int* res, int want, int size);
-
 #endif

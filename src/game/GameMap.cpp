@@ -7,15 +7,26 @@
 #include "SafeFile.h"
 
 static int _startpoint = 0;
+// One level played alone: while set, every level index builds this text instead of its file.
+static const char* _solo_text = nullptr;
+static size_t _solo_size = 0;
+static const char* _solo_name = nullptr;
 
 void GameMap_LevelFileName(char* buf, int size, int level) {
     snprintf(buf, size, "data/level_%02d.txt", level);
 }
 
 int GameMap_CreateLevel(int level, int point) {
+    if (_solo_text) return GameMap_CreateLevelText(_solo_text, _solo_size, _solo_name, point);
     char filename[64];
     GameMap_LevelFileName(filename, sizeof(filename), level);
     return GameMap_CreateLevelFile(filename, point);
+}
+
+void GameMap_SetSoloLevel(const char* text, size_t size, const char* name) {
+    _solo_text = text;
+    _solo_size = size;
+    _solo_name = name;
 }
 
 Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j) {
@@ -73,7 +84,7 @@ int GameMapAux_CreatePlayer(Entity* ent) {
     return 0;
 }
 
-static Entity* GameMap_Template(char kind) {
+Entity* GameMap_Template(char kind) {
     switch (kind) {
         case '#': return ent_column;
         case 'm': return ent_column_faded;
@@ -96,7 +107,7 @@ static Entity* GameMap_Template(char kind) {
 // The kind of cell i; cells past the line buffer read as empty.
 static char GameMap_Kind(const char* line, int i) { return 2 * i < GAMEMAP_LINE ? line[2 * i] : '\0'; }
 
-static Entity* GameMap_FloorFor(const char* line, int i, int w) {
+Entity* GameMap_FloorFor(const char* line, int i, int w) {
     int mask = 0;
     if (i > 0 && GameMapAux_IsFloor(GameMap_Kind(line, i - 1))) mask += 4;
     if (GameMapAux_IsFloor(GameMap_Kind(line, i))) mask += 2;
@@ -149,15 +160,8 @@ static int GameMap_ReadHeader(FILE* f, const char* filename, int* w, int* h) {
     return 0;
 }
 
-int GameMap_CreateLevelFile(const char* filename, int point) {
-    SafeFileError err;
-    char why[512];
-    FILE* f = SafeFile_Open(filename, &err, why, sizeof(why));
-    if (!f) {
-        // A missing level is the end of the game, not a fault; anything else in its place is.
-        if (err != SafeFile_Missing) printf("GameMap_CreateLevel: %s; not built.\n", why);
-        return 0;
-    }
+// Builds the level read from `f` and closes it.
+static void GameMap_Build(FILE* f, const char* filename, int point) {
     GameLib_DelEnts();
     GameLib_BeginBuild();
     int w, h;
@@ -185,5 +189,29 @@ int GameMap_CreateLevelFile(const char* filename, int point) {
     _startpoint = point;
     GameLib_ForEachEnt(GameMapAux_CreatePlayer);
     GameLib_EndBuild();
+}
+
+int GameMap_CreateLevelFile(const char* filename, int point) {
+    SafeFileError err;
+    char why[512];
+    FILE* f = SafeFile_Open(filename, &err, why, sizeof(why));
+    if (!f) {
+        // A missing level is the end of the game, not a fault; anything else in its place is.
+        if (err != SafeFile_Missing) printf("GameMap_CreateLevel: %s; not built.\n", why);
+        return 0;
+    }
+    GameMap_Build(f, filename, point);
+    return 1;
+}
+
+int GameMap_CreateLevelText(const char* text, size_t size, const char* name, int point) {
+    static const char empty[] = "\n";  // a stream over no bytes at all is refused by some C libraries
+    FILE* f =
+        size ? fmemopen(const_cast<char*>(text), size, "r") : fmemopen(const_cast<char*>(empty), 1, "r");
+    if (!f) {
+        printf("GameMap_CreateLevelText: Cannot read %s from memory; not built.\n", name);
+        return 0;
+    }
+    GameMap_Build(f, name, point);
     return 1;
 }

@@ -6,6 +6,7 @@
 #ifndef GAMEMAP_H
 #define GAMEMAP_H
 
+#include <cstddef>
 #include <cstdio>
 
 #include "Entity.h"
@@ -18,6 +19,12 @@ static constexpr int GAMEMAP_MAX_ENTITIES = 2 * 512 * 256;
 int GameMap_CreateLevel(int level, int point);
 // Builds the level in the named file; GameMap_CreateLevel names the file from the index.
 int GameMap_CreateLevelFile(const char* filename, int point);
+// The same from a level's text in memory (a level being edited, or one from a link); `name` labels
+// what it reports.
+int GameMap_CreateLevelText(const char* text, size_t size, const char* name, int point);
+// One level played alone: while `text` is not null, GameMap_CreateLevel builds it for every index
+// (a death, R or the next level rebuild it). The text must live until it is set back to null.
+void GameMap_SetSoloLevel(const char* text, size_t size, const char* name);
 // The file name of a level index.
 void GameMap_LevelFileName(char* buf, int size, int level);
 
@@ -28,5 +35,9 @@ int GameMapAux_IsFloor(char c);
 // -1 at the end of the file with nothing read.
 int Aux_Linea(FILE* f, char* line);
 int GameMapAux_CreatePlayer(Entity* ent);
+// The template a kind of cell builds, null for floor and void; and the floor tile under cell i of a
+// row of w cells (its text, two characters a cell), null when the cell has no floor.
+Entity* GameMap_Template(char kind);
+Entity* GameMap_FloorFor(const char* line, int i, int w);
 
 #endif

@@ -6,19 +6,32 @@
 #include <cstring>
 #include <ctime>
 
+#include "DrawLoop.h"
+#include "Editor.h"
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Hud.h"
 #include "Input.h"
+#include "LevelList.h"
+#include "LevelNames.h"
+#include "Pause.h"
 #include "Platform.h"
+#include "Records.h"
 #include "Rewind.h"
+#include "Settings.h"
+#include "SettingsScreen.h"
+#include "Solo.h"
+#include "Solution.h"
 
 int play = GamePlay_Quit;
 DrawImg img_logo = nullptr;
 DrawImg img_end = nullptr;
 DrawFnt font = nullptr;
 
-static int _rewinding = 0;  // the rewind key held in the game screen: the world runs backwards
+static int _rewinding = 0;               // the rewind key held in the game screen: the world runs backwards
+static int _unrecorded = 0;              // steps played since the last Rewind_Record (while lying dead)
+static const GameSolo* _solo = nullptr;  // one level played alone: told of every step, ends after it
 
 // ---- title and end screens ----
 
@@ -32,6 +45,11 @@ int ProcTitle() {
     if ((Pressed(InputKey_Action1) || Pressed(InputKey_Action2)) && game_started) {
         play = GamePlay_Game;
         game_started = 0;
+        return 0;
+    }
+    // Beside the title's own keys: the level list and the settings.
+    if (Input_SymPressed(SDLK_l) || Input_SymPressed(SDLK_o)) {
+        play = Input_SymPressed(SDLK_l) ? GamePlay_Levels : GamePlay_Settings;
         return 0;
     }
     return 1;
@@ -48,6 +66,8 @@ void DrawTitle() {
         Draw_DrawText(font, "Press [X] to Start.", 300, 316);
     }
     Draw_DrawText(font, "By Tromvelt (JTN)", 200, 440);
+    Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
+    Draw_DrawText(font, "[L] Levels   [O] Settings", 220, 364);
 }
 
 int ProcEnd() { return !(Pressed(InputKey_Jump) || Pressed(InputKey_Continue)); }
@@ -59,29 +79,75 @@ void DrawEnd() {
     Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
     Draw_DrawText(font, "Thanks for playing!", 250, 350);
     Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+    char time[32], line[96];
+    long steps, deaths;
+    Records_Totals(&steps, &deaths);
+    Records_FormatTime(steps, time, sizeof(time));
+    snprintf(line, sizeof(line), "Total time %s   Deaths %ld", time, deaths);
+    Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
+    Draw_DrawText(font, line, 250, 440);
 }
 
 // ---- game screen ----
 
 void ProcGame() {}
 
+void GameScreen_SetSolo(const GameSolo* solo) { _solo = solo; }
+
+int GameScreen_Solo() { return _solo != nullptr; }
+
+// The level built again at a save point, after a death or for R; a level played alone hears of it.
+static int RebuildLevel(int point) {
+    if (_solo) _solo->rebuilt(point);
+    return GameMap_CreateLevel(game_level, point);
+}
+
 // R rebuilds the level at the save point it restarts from, as a death does, without dying. Not
 // once the level is left: the progress already names the next one.
 static void RestartLevel() {
     if (game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone) return;
-    if (GameMap_CreateLevel(game_level, game_level_point)) game_level_reset = GameReset_Playing;
+    if (RebuildLevel(game_level_point)) game_level_reset = GameReset_Playing;
+}
+
+// What a step did to the level, for the records: a death, the exit (the next level entered).
+static void GameScreen_Report(int before) {
+    if (before == GameReset_Playing) Records_Step();
+    if (before == GameReset_Playing && game_level_reset == GameReset_Dead) Records_Died();
+    int left = game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone;
+    if (left && before != game_level_reset && Records_Completed() && game_level_reset == GameReset_LevelDone)
+        Records_EnterLevel(game_level);
 }
 
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
 // key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
+// Steps while the figure lies dead are not recorded: the rewind's copy of the world stays at the
+// death, and the first step back leaves from there however long the player waited. Paused, nothing
+// steps; H plays the level's solution.
 int GameScreen_Step() {
+    if (Solution_Active()) return Solution_Step();
+    if (Pause_Step()) return GameLib_Running();
+    if (!_solo && Input_SymPressed(SDLK_h) && game_level_reset == GameReset_Playing) {
+        if (_unrecorded) Rewind_Record();
+        _unrecorded = 0;
+        if (Solution_Start(Hud_Draw)) return GameLib_Running();
+    }
     _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
     if (_rewinding) {
-        Rewind_Back(2);
+        int undone = Rewind_Back(2);
+        if (_solo && undone) _solo->undone(undone);
+        _unrecorded = 0;
         return GameLib_Running();
     }
+    int before = game_level_reset;
     int running = GameLib_ProcLoop();
-    Rewind_Record();
+    if (!_solo) GameScreen_Report(before);  // a level played alone is no part of the records
+    if (before == GameReset_Dead && game_level_reset == GameReset_Dead) {
+        _unrecorded = 1;
+    } else {
+        Rewind_Record();
+        _unrecorded = 0;
+        if (_solo) _solo->stepped();
+    }
     return running;
 }
 
@@ -89,19 +155,28 @@ int GameScreen_Step() {
 void GameScreen_Loop() {
     Rewind_Clear();
     _rewinding = 0;
-    GameLib_Begin(ProcGame, PostProcGame, DrawGame);
+    _unrecorded = 0;
+    Pause_Clear();
+    if (!_solo) Records_ContinueLevel(game_level);
+    GameLib_Begin(ProcGame, PostProcGame, Hud_Draw);
     Draw_Loop(GameScreen_Step, GameLib_DrawLoop);
+    Solution_End();
+    Records_Save();
     if (gamelib_debug) GameLib_PrintProfile();
 }
 
 void PostProcGame() {
-    SaveGameOnChange();
+    if (!_solo) SaveGameOnChange();  // a level played alone is no part of the player's progress
     if (Input_GetKey(InputKey_Restart) == InputKey_Pressed) {
         RestartLevel();
         return;
     }
     if (game_level_reset == GameReset_Playing || !Input_AnyKey()) return;
-    if (GameMap_CreateLevel(game_level, game_level_point)) {
+    if (_solo && game_level_reset != GameReset_Dead) {
+        GameLib_BreakLoop();
+        return;
+    }
+    if (RebuildLevel(game_level_point)) {
         if (game_level_reset == GameReset_LevelDone) {
             int pos[2] = {0, 0};
             GameLib_SetPos(pos);
@@ -140,6 +215,8 @@ void DrawGame() {
         DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);
     } else if (game_level_reset == GameReset_Dead) {
         DrawGame_Text("You are dead.", 300, 300, 1.0f, 0.0f, 0.0f);
+    } else if (game_level_reset == GameReset_GameDone && _solo) {
+        DrawGame_Text("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);  // the end point of a level alone
     } else if (game_level_reset == GameReset_GameDone) {
         play = GamePlay_End;
         GameLib_BreakLoop();
@@ -148,16 +225,18 @@ void DrawGame() {
 
 // ---- the sequence of screens ----
 
-static void NewGame() {
+// A new start of a level from its first save point: a new game (level 0) or the level list's choice.
+static void StartLevel(int level) {
     int pos[2] = {0, 0};
     GameLib_SetPos(pos);
-    game_level = 0;
+    game_level = level;
     game_level_point = 1;
     game_level_reset = GameReset_Playing;
     GameMap_CreateLevel(game_level, game_level_point);
     game_started = 1;
     ForgetSavedProgress();
     SaveGameOnChange();
+    Records_EnterLevel(level);
 }
 
 static void RunScreens() {
@@ -165,9 +244,17 @@ static void RunScreens() {
         play = GamePlay_Quit;
         Draw_Loop(ProcTitle, DrawTitle);
         if (play == GamePlay_Game) {
-            if (!game_started) NewGame();
+            if (!game_started) StartLevel(0);
             GameScreen_Loop();
         }
+        if (play == GamePlay_Levels) {
+            int level = LevelList_Run();
+            if (level >= 0) {
+                StartLevel(level);
+                GameScreen_Loop();
+            }
+        }
+        if (play == GamePlay_Settings) SettingsScreen_Run();
         if (play == GamePlay_End) Draw_Loop(ProcEnd, DrawEnd);
     } while (play != GamePlay_Quit || !Platform_CanQuit());
 }
@@ -179,7 +266,14 @@ int Game_Main(int argc, char** argv) {
         gamelib_debug = 1;
         printf("Debug Mode Activated!\n");
     }
+    // One level file instead of the campaign: checked headless, played alone, or edited.
+    const char* level_mode = argc > 2 && argv[1][0] == '-' ? argv[1] : "";
+    int one_level =
+        !strcmp(level_mode, "--verify") || !strcmp(level_mode, "--play") || !strcmp(level_mode, "--edit");
+    if (!strcmp(level_mode, "--verify")) return Solo_VerifyMain(argv[2]);
     Platform_CatchQuitSignals();
+    Settings_Load("settings.ini");
+    Settings_ApplyBeforeWindow();
     if (!GameLib_Init(640, 480, "Game", 60)) {
         printf("main: No window could be opened; the game cannot run.\n");
         return 1;
@@ -190,9 +284,13 @@ int Game_Main(int argc, char** argv) {
     img_end = Draw_LoadImage("data/end.bmp");
     font = Draw_DefaultFont(255, 255, 255, 255);
     GameEnts_Init();
+    Settings_Apply();
+    LevelNames_Load("data/levels.txt");
+    if (one_level) return !strcmp(level_mode, "--play") ? Solo_PlayMain(argv[2]) : Editor_Main(argv[2]);
     LoadGame("game.save");
-    if (game_started) Progress_MarkSaved();
+    Records_Load("progress.txt", game_started ? game_level : -1);
     RunScreens();
-    SaveGame("game.save");
+    SaveGameOnChange();  // only this copy's own progress, and never over another copy's further one
+    Records_Save();
     return 0;
 }

@@ -6,8 +6,8 @@
 
 #include "GameLib.h"
 #include "GameMap.h"
-#include "fuzz_common.h"
 #include "Screens.h"
+#include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzMemFile& level = Fuzz_WorldLevel();

@@ -8,8 +8,8 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "fuzz_common.h"
 #include "Screens.h"
+#include "fuzz_common.h"
 
 static void Fuzz_WriteFile(const char* path, const void* data, size_t size) {
     FILE* f = fopen(path, "wb");

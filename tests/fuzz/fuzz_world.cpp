@@ -11,8 +11,8 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
-#include "fuzz_common.h"
 #include "Screens.h"
+#include "fuzz_common.h"
 
 // Rooms of a few thousand entities: the world loop's first step sorts the whole registry, and
 // bigger rooms would time out in it rather than find anything new.

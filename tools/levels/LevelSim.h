@@ -7,23 +7,11 @@
 #include <vector>
 
 #include "Entity.h"
-
-// Key bits of a step, in the order of the game's InputKey: Z X Up Down Left Right Space Return.
-enum {
-    LevelKey_Z = 1,
-    LevelKey_X = 2,
-    LevelKey_Up = 4,
-    LevelKey_Down = 8,
-    LevelKey_Left = 16,
-    LevelKey_Right = 32,
-    LevelKey_Jump = 64,
-    LevelKey_Continue = 128
-};
-
-enum LevelOutcome { LevelOutcome_Playing, LevelOutcome_Dead, LevelOutcome_Exit, LevelOutcome_End };
+#include "Proof.h"
+#include "Replay.h"
 
 // The seed the proofs are recorded and verified with.
-static constexpr unsigned LEVELSIM_SEED = 1234;
+static constexpr unsigned LEVELSIM_SEED = PROOF_SEED;
 
 // Opens the window offscreen with dummy audio, moves to the repository root and loads the catalogue.
 // `quiet` hides what the engine prints meanwhile (its renderer banner, pictures it cannot find).

@@ -2,7 +2,7 @@
 // the keys it held as the level's proof replay.
 //   record-replay N [route.txt [out.txt]] [--trace]
 // The route defaults to tools/levels/routes/level_NN.txt and the proof to
-// tools/levels/proofs/level_NN.txt; --trace prints the player's position every step.
+// data/proofs/level_NN.txt; --trace prints the player's position every step.
 #include <unistd.h>
 
 #include <cstdio>

@@ -20,7 +20,7 @@ static constexpr int VERIFY_MAX_STEPS = 5 * 60 * 60;
 // the play area, and no play hidden under walls (Verify_Cover).
 int Verify_Structure(int last, std::string* why);
 // The most of one cell, in pixels of its 32 x 32, that walls drawn over a thing may hide.
-static constexpr int VERIFY_COVER_LIMIT = 32 * 32 / 4;
+static constexpr int VERIFY_COVER_LIMIT = PROOF_COVER_LIMIT;
 // Fails when the start, a save point, an exit, the end point, a hole, lava, a barrel or a shooter
 // has more than VERIFY_COVER_LIMIT pixels of its cell under opaque pixels (alpha 128 or more) of
 // walls drawn after it, with the pictures and offsets the game draws them with.
@@ -29,6 +29,9 @@ int Verify_Cover(std::string* why);
 int Verify_Replay(const std::vector<uint8_t>& steps, int last, std::string* why);
 // Builds level `level` with the proofs' seed and checks it and its proof.
 int Verify_Level(int level, int last, const std::string& proof, std::string* why);
+// A level file that carries its own proof (the editor's, a shared one): the structure of a level
+// that ends at an exit or the end point, and the proof played with the file's own seed.
+int Verify_File(const std::string& path, std::string* why);
 // Plays the route under `seeds` seeds other than the proofs' one, from the start and from each save
 // point it marks. Returns 1 when every run wins.
 int Verify_Route(int level, int last, const std::vector<RouteCmd>& route, int seeds, std::string* why);

@@ -2,10 +2,14 @@
 // prints one line per level, "level_NN PASS" or "level_NN FAIL (why)". Exits non-zero on any
 // failure or when the campaign is too short. With --seeds K it also plays each level's route under
 // K other seeds (other shooter phases), from the start and from each save point the route marks.
+// Given level files instead, it checks each with the proof the file carries.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Route.h"
 #include "Verify.h"
@@ -28,20 +32,40 @@ static int VerifyLevels_One(int level, int last, int seeds) {
     return ok;
 }
 
+// Level files named on the command line, each with the proof it carries: "FILE PASS" or
+// "FILE FAIL (why)".
+static int VerifyLevels_Files(const std::vector<std::string>& files, const std::vector<std::string>& names) {
+    int failed = 0;
+    for (size_t i = 0; i < files.size(); i++) {
+        std::string why;
+        int ok = Verify_File(files[i], &why);
+        printf("%s %s%s%s\n", names[i].c_str(), ok ? "PASS" : "FAIL (", ok ? "" : why.c_str(), ok ? "" : ")");
+        failed += !ok;
+    }
+    return failed ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
     const char* root = LEVELS_ROOT;
     int seeds = 0;
+    std::vector<std::string> files, names;
+    char cwd[4096];
+    std::string here = getcwd(cwd, sizeof(cwd)) ? std::string(cwd) + "/" : "";
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--seeds") == 0 && i + 1 < argc) {
             seeds = atoi(argv[++i]);
         } else if (strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
             root = argv[++i];
+        } else if (argv[i][0] != '-') {
+            files.push_back(argv[i][0] == '/' ? argv[i] : here + argv[i]);  // read after the move to the root
+            names.push_back(argv[i]);
         } else {
-            printf("usage: verify-levels [--seeds K] [--root DIR]\n");
+            printf("usage: verify-levels [--seeds K] [--root DIR] [FILE ...]\n");
             return 2;
         }
     }
     if (!LevelSim_Init(root, 1)) return 1;
+    if (!files.empty()) return VerifyLevels_Files(files, names);
     int count = LevelSim_CountLevels();
     int failed = 0;
     for (int level = 0; level < count; level++) {

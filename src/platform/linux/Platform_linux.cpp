@@ -44,6 +44,23 @@ void Platform_BeforeVideo() {
 void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h) {
     // Crisp whole pixels whenever sdl12-compat scales, in a window or in fullscreen.
     Platform_SetDefault("SDL12COMPAT_SCALE_METHOD", "nearest");
+    // A scaling larger than the screen would stop the game ("Window is too large") or take gigabytes.
+    const char* asked = getenv("SDL12COMPAT_WINDOW_SCALING");
+    if (asked) {
+        char* end = nullptr;
+        double a = strtod(asked, &end);
+        double fit = end != asked ? Display_FitScaling(a, desk_w, desk_h, w, h) : a;
+        if (fit != a) {
+            char factor[16];
+            snprintf(factor, sizeof(factor), "%d", static_cast<int>(fit));
+            printf(
+                "Platform_BeforeVideoMode: SDL12COMPAT_WINDOW_SCALING=%s does not fit the %d x %d screen; "
+                "scaling %s instead.\n",
+                asked, desk_w, desk_h, factor);
+            setenv("SDL12COMPAT_WINDOW_SCALING", factor, 1);
+        }
+        return;
+    }
     int k = Display_WindowFactor(desk_w, desk_h, w, h);
     if (k < 2) return;
     char factor[16];

@@ -83,8 +83,13 @@ int Platform_GamepadLayout() { return GamepadLayout_Browser; }
 // IndexedDB (web/pre.js mounts and reads it before the game starts) and written through at once.
 EM_JS(void, Platform_KeepFile, (const char* fname), {
     var name = UTF8ToString(fname);
+    var kept = '/save/' + PATH.basename(name);
     try {
-        FS.writeFile('/save/' + PATH.basename(name), FS.readFile(name));
+        if (FS.analyzePath(name).exists) {
+            FS.writeFile(kept, FS.readFile(name));
+        } else if (FS.analyzePath(kept).exists) {
+            FS.unlink(kept);
+        }
     } catch (e) {
         console.log('Platform_Saved: Cannot keep ' + name + ': ' + e);
         return;

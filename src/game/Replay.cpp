@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "LevelSim.h"
 #include "SafeFile.h"
 
 static const char REPLAY_LETTERS[] = "UDLRZXJC";

@@ -1,13 +1,26 @@
-// Replay: the proof format of the level tools. A replay is the keys held in each logic step, written
+// Replay: the proof format. A replay is the keys held in each logic step, written
 // as runs: one line "<count> <keys>", the keys as letters U D L R Z X J C (Up, Down, Left, Right, Z, X,
 // Space, Return) in any order, or "-" for none; '#' starts a comment; blank lines are ignored.
-// Read by verify-levels and the tests, written by record-replay.
+// Read by the game (the proof a shared level carries), verify-levels and the tests; written by the
+// editor's test-play and record-replay.
 #ifndef REPLAY_H
 #define REPLAY_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Key bits of a step, in the order of the game's InputKey: Z X Up Down Left Right Space Return.
+enum {
+    LevelKey_Z = 1,
+    LevelKey_X = 2,
+    LevelKey_Up = 4,
+    LevelKey_Down = 8,
+    LevelKey_Left = 16,
+    LevelKey_Right = 32,
+    LevelKey_Jump = 64,
+    LevelKey_Continue = 128
+};
 
 // A run longer than this is a typo, not a proof (it is about 4.6 hours of play).
 static constexpr long REPLAY_MAX_RUN = 1000000;

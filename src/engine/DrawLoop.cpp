@@ -1,0 +1,68 @@
+#include "DrawLoop.h"
+
+#include <SDL.h>
+
+#include "Audio.h"
+#include "Draw.h"
+#include "Gamepad.h"
+#include "Input.h"
+#include "Platform.h"
+#include "Time.h"
+
+// After a stall the game slows down instead of racing: the real time owed is capped.
+static constexpr int64_t DRAWLOOP_ACC_CAP = 50000;
+
+static void (*_event_hook)(const SDL_Event* event) = nullptr;
+
+void Draw_SetEventHook(void (*hook)(const SDL_Event* event)) { _event_hook = hook; }
+
+// Drains the event queue; returns 1 when the window asked to close or Escape went down. F11 and
+// Alt+Return switch between the window and fullscreen.
+static int DrawLoop_PollQuit() {
+    int quit = 0;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (_event_hook) _event_hook(&event);
+        if (event.type == SDL_QUIT) quit = 1;
+        if (event.type != SDL_KEYDOWN) continue;
+        SDLKey sym = event.key.keysym.sym;
+        if (sym == SDLK_ESCAPE) quit = 1;
+        Input_KeyEvent(sym);
+        int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) Draw_ToggleFullscreen();
+    }
+    return quit;
+}
+
+void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)()) {
+    *acc += elapsed;
+    if (*acc > DRAWLOOP_ACC_CAP) *acc = DRAWLOOP_ACC_CAP;
+    if (!proc) return;
+    while (*acc > _t_frame && !*done) {
+        Input_Frame();
+        // M works on every screen: the mixer goes on, only the output falls silent.
+        if (Input_GetKey(InputKey_Mute) == InputKey_Pressed) Audio_SetMute(!Audio_Muted());
+        if (!proc()) *done = 1;
+        *acc -= _t_frame;
+    }
+}
+
+void Draw_Loop(int (*proc)(), void (*draw)()) {
+    int done = 0;
+    int64_t acc = 0;
+    while (!done) {
+        int64_t time = Time_GetTime();
+        SDL_GL_SwapBuffers();
+        if (DrawLoop_PollQuit()) done = 1;
+        if (Gamepad_Frame()) done = 1;  // its east button acts as Escape
+        if (Platform_QuitRequested()) done = 1;
+        if (Platform_KeyDown(SDLK_F12)) Draw_SaveScreenshoot("shot.bmp");
+        Audio_Frame();
+        int64_t time2 = Time_GetTime();
+        Draw_LoopSteps(&acc, &done, time2 - time, proc);
+        time = time2;
+        draw();
+        Time_Pause(0);
+        acc += Time_GetTime() - time;
+    }
+}

@@ -1,0 +1,238 @@
+#include "GameLibDepth.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "GameLibInternal.h"
+
+// The sort's scratch: the slots' keys, the kept and the misplaced, and the saved slots (entity,
+// state, mark id, copy and key) of the misplaced while the kept close up.
+struct GameLibDepthKey {
+    int z;
+    float y;
+    int slot;
+};
+static GameLibDepthKey* _depth = nullptr;
+static int _depth_res = 0;
+static int *_kept = nullptr, *_moved = nullptr;
+static int _kept_res = 0, _moved_res = 0;
+static Entity** _sorted = nullptr;
+static int _sorted_res = 0;
+static int* _sorted_flag = nullptr;
+static int _sorted_flag_res = 0;
+static int* _kept_id = nullptr;
+static int _kept_id_res = 0;
+static GameLibSlot* _rec_tmp = nullptr;
+static int _rec_tmp_res = 0;
+static GameLibDepthKey* _saved_depth = nullptr;
+static int _saved_depth_res = 0;
+static unsigned char* _is_moved = nullptr;  // zero but during a sort
+static int _is_moved_res = 0;
+
+long GameLibDepth_Bytes() {
+    return static_cast<long>(_depth_res) * sizeof(GameLibDepthKey) +
+           static_cast<long>(_kept_res + _moved_res + _sorted_flag_res + _kept_id_res) * sizeof(int) +
+           static_cast<long>(_sorted_res) * sizeof(Entity*) + _is_moved_res +
+           static_cast<long>(_saved_depth_res) * sizeof(GameLibDepthKey);
+}
+
+// ---- the reference ----
+
+static int GameLibDepth_DrawsAfter(const Entity* a, const Entity* b) {
+    return a->zorder > b->zorder || (a->zorder == b->zorder && a->pos[1] > b->pos[1]);
+}
+
+// Bubble sort with a shrinking bound. It is stable, so for keys that compare (y not a NaN) it gives
+// exactly what any stable sort by (zorder, y) gives.
+static void GameLibDepth_Bubble() {
+    int n = _n_entities;
+    while (n > 0) {
+        int last = 0;
+        for (int i = 1; i < n; i++) {
+            if (!GameLibDepth_DrawsAfter(_entity[i - 1], _entity[i])) continue;
+            Entity* t = _entity[i - 1];
+            _entity[i - 1] = _entity[i];
+            _entity[i] = t;
+            int f = _entity_flag[i - 1];
+            _entity_flag[i - 1] = _entity_flag[i];
+            _entity_flag[i] = f;
+            if (_mark_state == 2) {
+                f = _mark_id[i - 1];
+                _mark_id[i - 1] = _mark_id[i];
+                _mark_id[i] = f;
+            }
+            if (_rec_on) {
+                GameLibSlot r = _rec[i - 1];
+                _rec[i - 1] = _rec[i];
+                _rec[i] = r;
+            }
+            last = i;
+        }
+        n = last;
+    }
+}
+
+// ---- the fast sort ----
+
+// Strictly after in drawing order, then by slot: the order a stable sort leaves.
+static int GameLibDepth_After(const GameLibDepthKey* a, const GameLibDepthKey* b) {
+    if (a->z != b->z) return a->z > b->z;
+    if (a->y > b->y) return 1;
+    if (b->y > a->y) return 0;
+    return a->slot > b->slot;
+}
+
+static int GameLibDepth_Compare(const void* p, const void* q) {
+    const GameLibDepthKey* a = &_depth[*static_cast<const int*>(p)];
+    const GameLibDepthKey* b = &_depth[*static_cast<const int*>(q)];
+    return GameLibDepth_After(a, b) ? 1 : (GameLibDepth_After(b, a) ? -1 : 0);
+}
+
+static int GameLibDepth_ReserveMoved(int n) {
+    int old = _is_moved_res;
+    if (!GROW_RESERVE(_is_moved, _is_moved_res, n)) return 0;
+    if (_is_moved_res > old) memset(_is_moved + old, 0, _is_moved_res - old);
+    return 1;
+}
+
+// The scratch for n slots; 0 when memory is out.
+static int GameLibDepth_Reserve(int n) {
+    return GROW_RESERVE(_depth, _depth_res, n) && GROW_RESERVE(_kept, _kept_res, n) &&
+           GROW_RESERVE(_moved, _moved_res, n) && GROW_RESERVE(_sorted, _sorted_res, n) &&
+           GROW_RESERVE(_sorted_flag, _sorted_flag_res, n) && GROW_RESERVE(_kept_id, _kept_id_res, n) &&
+           GROW_RESERVE(_saved_depth, _saved_depth_res, n) && GameLibDepth_ReserveMoved(n) &&
+           (!_rec_on || GROW_RESERVE(_rec_tmp, _rec_tmp_res, n));
+}
+
+static inline void GameLibDepth_SlotMove(int to, int from) {
+    GameLib_SlotCopy(to, from);
+    _depth[to] = _depth[from];
+}
+
+static inline void GameLibDepth_SlotSave(int b, int from) {
+    _sorted[b] = _entity[from];
+    _sorted_flag[b] = _entity_flag[from];
+    _kept_id[b] = _mark_state == 2 ? _mark_id[from] : -1;
+    if (_rec_on) _rec_tmp[b] = _rec[from];
+    _saved_depth[b] = _depth[from];
+}
+
+static inline void GameLibDepth_SlotRestore(int to, int b) {
+    _entity[to] = _sorted[b];
+    _entity_flag[to] = _sorted_flag[b];
+    if (_mark_state == 2) _mark_id[to] = _kept_id[b];
+    if (_rec_on) _rec[to] = _rec_tmp[b];
+    _depth[to] = _saved_depth[b];
+}
+
+// The sort keys of the n slots, from the copies when they are on. Returns the first slot that is out
+// of order, 0 when all are in order, -1 when a key is a NaN: those do not compare, and only the
+// bubble sort says where they go.
+static int GameLibDepth_Keys(int n) {
+    int first = 0;
+    for (int i = 0; i < n; i++) {
+        GameLibDepthKey* d = &_depth[i];
+        if (_rec_on) {
+            d->z = _rec[i].zorder;
+            d->y = _rec[i].y;
+        } else {
+            GameLib_Ahead(i, 0);
+            d->z = _entity[i]->zorder;
+            d->y = _entity[i]->pos[1];
+        }
+        d->slot = i;
+        if (std::isnan(d->y)) return -1;
+        if (!first && i > 0 && (d[-1].z > d->z || (d[-1].z == d->z && d[-1].y > d->y))) first = i;
+    }
+    return first;
+}
+
+// Splits the slots from `first` on into a sorted run, kept in place, and the misplaced, listed in
+// _moved and flagged in _is_moved; their count, and in *m0 the first of them. Only the last two kept
+// matter: when the newcomer fits after the one before the last, the last is the stranger.
+static int GameLibDepth_Split(int n, int first, int* m0) {
+    int top = first - 1, second = first - 2, nm = 0;
+    *m0 = n;
+    for (int i = first; i < n; i++) {
+        if (!GameLibDepth_After(&_depth[top], &_depth[i])) {
+            second = top;
+            top = i;
+            continue;
+        }
+        int out = i;
+        if (second >= 0 && !GameLibDepth_After(&_depth[second], &_depth[i])) {
+            out = top;
+            top = i;
+        }
+        _moved[nm++] = out;
+        _is_moved[out] = 1;
+        if (out < *m0) *m0 = out;
+    }
+    return nm;
+}
+
+// Far from sorted: every slot sorted by its key, and put in its place.
+static void GameLibDepth_SortAll(int n) {
+    for (int i = 0; i < n; i++) {
+        _kept[i] = i;
+        _is_moved[i] = 0;
+    }
+    qsort(_kept, n, sizeof(int), GameLibDepth_Compare);
+    for (int k = 0; k < n; k++) GameLibDepth_SlotSave(k, _kept[k]);
+    for (int k = 0; k < n; k++) GameLibDepth_SlotRestore(k, k);
+}
+
+// The nm misplaced, the first at m0, sorted apart and merged in. The kept close up from the first
+// misplaced on; then the misplaced are merged in from the end, so that slots before both the first
+// misplaced and its new place are never touched.
+static void GameLibDepth_Merge(int n, int nm, int m0) {
+    qsort(_moved, nm, sizeof(int), GameLibDepth_Compare);
+    for (int b = 0; b < nm; b++) GameLibDepth_SlotSave(b, _moved[b]);
+    int w = m0;
+    for (int i = m0; i < n; i++) {
+        if (_is_moved[i]) {
+            _is_moved[i] = 0;
+            continue;
+        }
+        if (w != i) GameLibDepth_SlotMove(w, i);
+        w++;
+    }
+    int a = n - nm - 1, k = n - 1;
+    for (int b = nm - 1; b >= 0; k--) {
+        if (a >= 0 && GameLibDepth_After(&_depth[a], &_saved_depth[b])) {
+            GameLibDepth_SlotMove(k, a--);
+        } else {
+            GameLibDepth_SlotRestore(k, b--);
+        }
+    }
+}
+
+// The bubble sort's result in about one sweep when few entities are out of place: a sorted run is
+// kept, the misplaced (arrivals at the end, bodies that moved past their neighbours) are sorted
+// apart and merged in.
+static void GameLibDepth_Sort() {
+    int n = _n_entities;
+    if (n < 2) return;
+    int first = GameLibDepth_Reserve(n) ? GameLibDepth_Keys(n) : -1;
+    if (first < 0) {
+        GameLibDepth_Bubble();
+        return;
+    }
+    if (first == 0) return;
+    int m0;
+    int nm = GameLibDepth_Split(n, first, &m0);
+    if (nm > n / 4) {
+        GameLibDepth_SortAll(n);
+    } else {
+        GameLibDepth_Merge(n, nm, m0);
+    }
+}
+
+void GameLibDepth_Order(int pairwise) {
+    if (pairwise) {
+        GameLibDepth_Bubble();
+    } else {
+        GameLibDepth_Sort();
+    }
+}

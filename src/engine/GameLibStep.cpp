@@ -1,0 +1,474 @@
+#include "GameLibStep.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BroadPhase.h"
+#include "Draw.h"
+#include "DrawLoop.h"
+#include "GameLib.h"
+#include "GameLibDepth.h"
+#include "GameLibInternal.h"
+#include "SlotGrid.h"
+#include "Time.h"
+
+// The step's copy of what the stages look up in every slot: gathered after the game's logic hook and
+// kept equal to the entities until the post-process walk ends (their own behaviour and motion, the two
+// entities of each contact, new registrations, compactions and the ordering are followed). `_rec_on`
+// while it is trusted. With `_keep` it is trusted from one step to the next too (`_rec_kept`), and
+// the behaviour walk reads again only the records that can have changed: awake or fresh.
+int _pairwise = 0;
+GameLibSlot* _rec = nullptr;
+static int _rec_res = 0;
+int _rec_on = 0;
+int _rec_upto = 0;
+static int _keep = 0;
+static int _rec_kept = 0;
+static int _forget = 0;
+static int _rec_seen = 0;  // slots up to here are copied since their registration in this stage
+// What the broad phase reads of the slots that collide or overlap, kept with the rest of the copy,
+// so that a stage's start need not visit their records again. A slot keeps its place here as long as
+// the copies are kept; the places of removed slots are reused once the copies are taken afresh.
+static BroadPhaseSource* _rec_body = nullptr;
+static int _rec_body_res = 0, _n_rec_body = 0;
+static const BroadPhaseSource** _rec_bodies = nullptr;
+static int _rec_bodies_res = 0;
+static int* _rec_list = nullptr;
+static int _rec_list_res = 0;
+static int* _todo = nullptr;  // the slots of a chunk of the behaviour walk that have work
+static int _todo_res = 0;
+// The loop and its hooks.
+static int _running = 0;
+static void (*_gameproc)() = nullptr;
+static void (*_gamepostproc)() = nullptr;
+static void (*_gamedraw)() = nullptr;
+static int64_t _world_steps = 0;  // never reset: the world's clock
+// The profile: microseconds spent in each stage and in drawing, and the steps and frames run.
+static int64_t t_proc, t_col, t_over, t_postproc, t_draw;
+static int fproc_count, fdraw_count;
+
+static constexpr int GAMELIB_COLLISION_PASSES = 10;
+static constexpr float GAMELIB_DRAW_MARGIN = 128.0f;
+static constexpr int GAMELIB_CHUNK = 256;
+
+// ---- modes ----
+
+void GameLib_UsePairwise(int on) {
+    _pairwise = on;
+    if (on) GameLib_Forget();
+}
+int GameLib_Pairwise() { return _pairwise; }
+void GameLib_KeepCopies(int on) {
+    _keep = on;
+    if (!on) GameLib_Forget();
+}
+void GameLib_Forget() {
+    _rec_kept = 0;
+    _forget = 1;  // in a step: its copies are not kept past its end either
+}
+
+long GameLibStep_Bytes() {
+    return static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
+           static_cast<long>(_rec_body_res) * sizeof(BroadPhaseSource) +
+           static_cast<long>(_rec_bodies_res) * sizeof(BroadPhaseSource*) +
+           static_cast<long>(_rec_list_res + _todo_res) * sizeof(int);
+}
+
+// ---- the copies ----
+
+// Copies slot i; `anew` when what the slot held before is no guide (no place in _rec_body yet).
+static inline void GameLib_Record(int i, int anew) {
+    const Entity* e = _entity[i];
+    GameLibSlot* r = &_rec[i];
+    if (anew) r->body = -1;
+    r->fresh = 0;
+    if (!e) {
+        r->x = r->y = NAN;
+        r->flags = 0;
+        r->zorder = 0;
+        r->busy = 1;
+        r->awake = 0;
+        return;
+    }
+    r->x = e->pos[0];
+    r->y = e->pos[1];
+    r->flags = e->flags;
+    r->zorder = e->zorder;
+    r->busy = e->postproc || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
+              (e->flags & EntityFlag_Moved);
+    r->awake = e->proc || (e->flags & EntityFlag_Moved);
+    if (!(e->flags & (EntityFlag_Collision | EntityFlag_Overlap))) return;
+    if (r->body < 0) {
+        GROW_NEED(_rec_body, _rec_body_res, _n_rec_body + 1);
+        r->body = _n_rec_body++;
+    }
+    BroadPhase_Copy(&_rec_body[r->body], e);
+}
+
+void GameLibStep_Registered(int slot) {
+    if (!_rec_on) return;
+    GROW_NEED(_rec, _rec_res, slot + 2);
+    GameLib_Record(slot, 1);
+    _rec[slot].fresh = 1;
+}
+
+void GameLibStep_Reset() {
+    _rec_on = 0;
+    _rec_kept = 0;
+}
+
+// The copy is taken by the behaviour walk as it goes: slots from `_rec_upto` on are not copied yet,
+// unless the copies were kept from the last step.
+static void GameLib_RecordBegin() {
+    // Kept, unless the places of removed slots have piled up in _rec_body.
+    int kept = _rec_kept && _rec_on && !_pairwise && _n_rec_body <= 2 * _n_entities + 1024;
+    if (!kept) _n_rec_body = 0;
+    _forget = 0;
+    _rec_on = !_pairwise && GROW_RESERVE(_rec, _rec_res, _n_entities_res + 1);
+    _rec_kept = kept && _rec_on;
+    _rec_upto = _rec_kept ? INT_MAX : 0;
+}
+
+// Slot i may have changed: copy it again.
+static void GameLib_Refresh(int i) {
+    if (_rec_on && i >= 0 && i < _n_entities && i < _rec_upto) GameLib_Record(i, 0);
+}
+
+// A hook has run: what it registered it may have set up after registering, so copy that again.
+static void GameLib_Newcomers() {
+    for (; _rec_seen < _n_entities; _rec_seen++) GameLib_Refresh(_rec_seen);
+}
+
+// The slots whose copy has any of `flags`, in order, into _rec_list, and their bodies' copies into
+// _rec_bodies; their count.
+static int GameLib_RecordsWith(int flags) {
+    GROW_NEED(_rec_list, _rec_list_res, _n_entities + 1);
+    GROW_NEED(_rec_bodies, _rec_bodies_res, _n_entities + 1);
+    int n = 0;
+    for (int i = 0; i < _n_entities; i++) {
+        if (!(_rec[i].flags & flags)) continue;
+        _rec_list[n] = i;
+        _rec_bodies[n++] = &_rec_body[_rec[i].body];
+    }
+    return n;
+}
+
+// Whether slot i's record must be read again in the behaviour walk: always, unless its copy is kept
+// and it is neither awake nor fresh.
+static inline int GameLib_MayChange(int i) { return !_rec_kept || _rec[i].awake || _rec[i].fresh; }
+
+// ---- the stages ----
+
+void GameLib_Begin(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()) {
+    _running = 1;
+    _gameproc = gameproc;
+    _gamepostproc = gamepostproc;
+    _gamedraw = gamedraw;
+    t_proc = t_col = t_over = t_postproc = t_draw = 0;
+    fproc_count = fdraw_count = 0;
+}
+
+void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)()) {
+    GameLib_Begin(gameproc, gamepostproc, gamedraw);
+    Draw_Loop(GameLib_ProcLoop, GameLib_DrawLoop);
+    if (gamelib_debug) GameLib_PrintProfile();
+}
+
+static int64_t GameLib_StageBegin() {
+    int64_t start = Time_GetTime();
+    GameLib_Compactate();
+    _entities_lock = 1;
+    return start;
+}
+
+static void GameLib_StageEnd(int64_t start, int64_t* counter) {
+    GameLib_Compactate();
+    *counter += Time_GetTime() - start;
+}
+
+// The behaviour walk in chunks: first the copy of every slot of a chunk is taken, in one tight pass
+// over the records, and the slots with a behaviour or a move to clear are listed; then only those are
+// processed and copied again, in order. A behaviour changes only its own entity, so the copies of the
+// slots after it are still true when their turn comes.
+static void GameLib_StageProcChunked() {
+    GROW_NEED(_todo, _todo_res, GAMELIB_CHUNK);
+    for (int i0 = 0, i1; i0 < _n_entities; i0 = i1) {  // registrations join the walk at its end
+        i1 = _n_entities - i0 < GAMELIB_CHUNK ? _n_entities : i0 + GAMELIB_CHUNK;
+        int todo = 0;
+        for (int i = i0; i < i1; i++) {
+            int ahead = i + ENTITY_AHEAD;
+            if (ahead < _n_entities && GameLib_MayChange(ahead)) GameLib_Prefetch(ahead, 1);
+            if (!GameLib_MayChange(i)) continue;  // kept: nothing can have changed it since its copy
+            GameLib_Record(i, !_rec_kept);
+            if (_rec[i].awake) _todo[todo++] = i;
+        }
+        if (!_rec_kept) _rec_upto = i1;
+        for (int k = 0; k < todo; k++) {
+            int i = _todo[k];
+            Entity* e = _entity[i];
+            GameLib_Hot(i, -1);
+            Entity_Process(e, _ft);
+            GameLib_Record(i, 0);
+            if (e->proc) GameLibMarks_Follow(i);  // only a behaviour moves its entity here
+        }
+    }
+    _rec_upto = INT_MAX;
+}
+
+static void GameLib_StageProc() {
+    if (_gameproc) _gameproc();
+    GameLib_RecordBegin();
+    GameLibMarks_Begin();
+    if (_rec_on) {
+        GameLib_StageProcChunked();
+        return;
+    }
+    for (int i = 0; i < _n_entities; i++) {  // no copy: the reference reads every record as it goes
+        GameLib_Ahead(i, 1);
+        Entity* e = _entity[i];
+        if (e) {
+            GameLib_Hot(i, -1);
+            Entity_Process(e, _ft);
+        }
+    }
+}
+
+static int GameLib_Collides(const Entity* e) { return e->flags & EntityFlag_Collision; }
+
+static void GameLib_BroadBegin(BroadPhaseMode mode) {
+    _rec_seen = _n_entities;
+    if (_rec_on) {
+        int n = GameLib_RecordsWith(mode);
+        BroadPhase_Begin(_entity, _n_entities, mode, _rec_list, _rec_bodies, n);
+    } else {
+        BroadPhase_Begin(_entity, _n_entities, mode, nullptr, nullptr, 0);
+    }
+}
+
+// One ordered pair of a collision pass; with `stop` set, a pair that collides is halted.
+static int GameLib_CollidePair(Entity* a, Entity* b, int stop) {
+    if (!Entity_Collide(a, b)) return 0;
+    if (stop) {
+        vec2_set(a->vel, 0.0f, 0.0f);
+        vec2_set(b->vel, 0.0f, 0.0f);
+    }
+    return 1;
+}
+
+// The reference: every ordered pair, as the passes are defined.
+static int GameLib_CollisionPassPairwise(int stop) {
+    int collided = 0;
+    for (int i = 0; i < _n_entities; i++) {
+        Entity* a = _entity[i];
+        if (!GameLib_Collides(a) || a->mass < 0.0f) continue;
+        for (int j = 0; j < _n_entities; j++) {
+            Entity* b = _entity[j];
+            if (j == i || !GameLib_Collides(b)) continue;
+            collided |= GameLib_CollidePair(a, b, stop);
+        }
+    }
+    return collided;
+}
+
+// What a pass over the broad phase's pairs does with one whose two entities have the pass's flag:
+// 1 when they met (a hook ran or a response applied), so that both are followed.
+typedef int (*GameLibPairAct)(Entity* a, Entity* b, int stop, int* collided);
+
+static int GameLib_CollideAct(Entity* a, Entity* b, int stop, int* collided) {
+    int hooked = a->collision || b->collision;
+    int hit = GameLib_CollidePair(a, b, stop);
+    *collided |= hit;
+    return hit || hooked;
+}
+
+static int GameLib_OverlapAct(Entity* a, Entity* b, int, int*) {
+    if (!a->overlap && !b->overlap) return 0;
+    Entity_Overlaps(a, b);
+    return 1;
+}
+
+// A pass over the pairs the broad phase finds, in the order of the pairwise one; 1 when a pair of a
+// collision pass collided.
+static int GameLib_PassBroad(int flag, GameLibPairAct act, int stop) {
+    int collided = 0;
+    BroadPhase_PassBegin();
+    for (int ba = BroadPhase_Next(-1); ba >= 0; ba = BroadPhase_Next(ba)) {
+        int i = BroadPhase_Slot(ba);
+        Entity* a = _entity[i];
+        if (!(a->flags & flag) || a->mass < 0.0f) continue;
+        int after = -1, again = 1;
+        while (again) {
+            again = 0;
+            const int* pairs;
+            int n = BroadPhase_Pairs(ba, after, &pairs);
+            for (int k = 0; k < n && !again; k++) {
+                int bb = pairs[k];
+                after = BroadPhase_Slot(bb);
+                Entity* b = _entity[after];
+                if (!(b->flags & flag)) continue;
+                GameLib_Hot(i, after);
+                if (!act(a, b, stop, &collided)) continue;
+                again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+                GameLib_Refresh(i);
+                GameLib_Refresh(after);
+                GameLib_Newcomers();
+                GameLibMarks_Follow(i);
+                GameLibMarks_Follow(after);
+            }
+        }
+    }
+    return collided;
+}
+
+static int GameLib_CollisionPass(int stop) {
+    if (_pairwise) return GameLib_CollisionPassPairwise(stop);
+    return GameLib_PassBroad(EntityFlag_Collision, GameLib_CollideAct, stop);
+}
+
+static void GameLib_StageCollision() {
+    if (!_pairwise) GameLib_BroadBegin(BroadPhase_Collision);
+    int passes = 0;
+    int collided;
+    do {
+        collided = GameLib_CollisionPass(0);
+        passes++;
+    } while (collided && passes < GAMELIB_COLLISION_PASSES);
+    if (passes == GAMELIB_COLLISION_PASSES) GameLib_CollisionPass(1);
+}
+
+static int GameLib_Overlaps(const Entity* e) { return e->flags & EntityFlag_Overlap; }
+
+static void GameLib_OverlapPairwise() {
+    for (int i = 0; i < _n_entities; i++) {
+        Entity* a = _entity[i];
+        if (!GameLib_Overlaps(a) || a->mass < 0.0f) continue;
+        for (int j = 0; j < _n_entities; j++) {
+            Entity* b = _entity[j];
+            if (j != i && GameLib_Overlaps(b)) Entity_Overlaps(a, b);
+        }
+    }
+}
+
+static void GameLib_StageOverlap() {
+    if (_pairwise) {
+        GameLib_OverlapPairwise();
+    } else {
+        GameLib_BroadBegin(BroadPhase_Overlap);
+        GameLib_PassBroad(EntityFlag_Overlap, GameLib_OverlapAct, 0);
+    }
+}
+
+static void GameLib_StagePostProc() {
+    for (int i = 0; i < _n_entities; i++) {
+        if (_rec_on) {
+            // Entity_PostProcess leaves a record without hook, animation or speed as it was.
+            int ahead = i + ENTITY_AHEAD;
+            if (ahead < _n_entities && _rec[ahead].busy) GameLib_Prefetch(ahead, 1);
+            if (!_rec[i].busy) continue;
+        } else {
+            GameLib_Ahead(i, 1);
+        }
+        Entity* e = _entity[i];
+        GameLib_Hot(i, -1);
+        _rec_seen = _n_entities;
+        Entity_PostProcess(e, _ft);
+        GameLib_Newcomers();
+        if (!e->postproc && !(e->flags & EntityFlag_Moved)) continue;  // it stood still
+        GameLib_Refresh(i);
+        GameLibMarks_Follow(i);
+        if (e->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(e);
+    }
+    GameLibMarks_End();
+    _rec_kept = _keep && _rec_on && !_forget;
+    if (!_rec_kept) _rec_on = 0;
+    if (_gamepostproc) _gamepostproc();
+}
+
+int GameLib_ProcLoop() {
+    int64_t start = GameLib_StageBegin();
+    GameLib_StageProc();
+    GameLib_StageEnd(start, &t_proc);
+
+    start = GameLib_StageBegin();
+    GameLib_StageCollision();
+    GameLib_StageEnd(start, &t_col);
+
+    start = GameLib_StageBegin();
+    GameLib_StageOverlap();
+    GameLib_StageEnd(start, &t_over);
+
+    GameLibDepth_Order(_pairwise);
+
+    start = GameLib_StageBegin();
+    GameLib_StagePostProc();
+    GameLib_StageEnd(start, &t_postproc);
+
+    fproc_count++;
+    _world_steps++;
+    return _running;
+}
+
+// ---- the frame ----
+
+static int GameLib_InView(const Entity* e) {
+    float x = static_cast<float>(_game_pos[0]), y = static_cast<float>(_game_pos[1]);
+    return !(e->pos[0] < x - GAMELIB_DRAW_MARGIN || e->pos[0] > x + _game_size[0] + GAMELIB_DRAW_MARGIN ||
+             e->pos[1] < y - GAMELIB_DRAW_MARGIN || e->pos[1] > y + _game_size[1] + GAMELIB_DRAW_MARGIN);
+}
+
+void GameLib_DrawLoop() {
+    int64_t start = Time_GetTime();
+    Draw_Clean(0, 0, 0);
+    GameLib_Compactate();
+    _entities_lock = 1;
+    GameLibLight_Forget();  // nothing moves while the entities are drawn
+    for (int i = 0; i < _n_entities; i++) {
+        GameLib_Ahead(i, 0);
+        Entity* e = _entity[i];
+        if (!GameLib_InView(e)) continue;
+        if (e->flags & EntityFlag_UpdateLight) {
+            GameLibLight_Relight(e);
+            GameLibLight_Unmark(i);
+        }
+        Entity_Draw(e, -_game_pos[0], -_game_pos[1]);
+    }
+    GameLibLight_Forget();
+    if (_gamedraw) _gamedraw();
+    GameLib_Compactate();
+    t_draw += Time_GetTime() - start;
+    fdraw_count++;
+}
+
+void GameLib_BreakLoop() { _running = 0; }
+int GameLib_Running() { return _running; }
+
+// ---- the world's clock ----
+
+int64_t GameLib_WorldSteps() { return _world_steps; }
+int GameLib_WorldTime() { return static_cast<int>(_world_steps * _ft); }
+void GameLib_SetWorldSteps(int64_t steps) { _world_steps = steps; }
+
+// ---- profiling ----
+
+// A screen left before its first step or frame has no average: it shows 0.
+static long long GameLib_Average(int64_t total, int count) {
+    return count ? static_cast<long long>(total / count) : 0;
+}
+
+void GameLib_PrintProfile() {
+    printf("Profiling:::::::::\n");
+    printf("t_proc.....:%6lld\n", GameLib_Average(t_proc, fproc_count));
+    printf("t_col......:%6lld\n", GameLib_Average(t_col, fproc_count));
+    printf("t_over.....:%6lld\n", GameLib_Average(t_over, fproc_count));
+    printf("t_postproc.:%6lld\n", GameLib_Average(t_postproc, fproc_count));
+    printf("t_draw.....:%6lld\n", GameLib_Average(t_draw, fdraw_count));
+}
+
+void GameLib_ProfileTotals(long long* us, int* steps, int* frames) {
+    const int64_t t[5] = {t_proc, t_col, t_over, t_postproc, t_draw};
+    for (int i = 0; i < 5; i++) us[i] = static_cast<long long>(t[i]);
+    *steps = fproc_count;
+    *frames = fdraw_count;
+}

@@ -1,0 +1,20 @@
+// Grow: the one way the engine's arrays grow. An array is a pointer and its capacity in elements;
+// a reserve doubles the capacity (from 64) until `want` elements fit, guarded against counts and
+// byte sizes that no longer fit their types. Every module with a growable array uses it.
+#ifndef GROW_H
+#define GROW_H
+
+#include <cstddef>
+
+// Room for `want` elements of `size` bytes in *p (capacity *res, both updated); 0 when memory is
+// out or the size is too large to count, with *p and *res as they were. It prints nothing: callers
+// decide what running out means.
+int Grow_Reserve(void** p, int* res, int want, size_t size);
+// The same for arrays the program cannot go on without: when there is no room it prints one line
+// and aborts.
+void Grow_Need(void** p, int* res, int want, size_t size);
+
+#define GROW_RESERVE(p, res, want) Grow_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
+#define GROW_NEED(p, res, want) Grow_Need(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
+
+#endif

@@ -1,0 +1,25 @@
+// Editor: the level editor inside the game. It shows a level file with the game's own pictures, fully
+// lit, on the 32-pixel grid, with a palette of every kind of cell; the mouse paints (left: the chosen
+// cell, right: plain floor), typing a cell's character chooses it, Ctrl+Z / Ctrl+Y undo and redo,
+// Ctrl+arrows grow and shrink the room, Ctrl+S writes the file in the level format. Return or F5
+// test-plays the room in the real game screen; a run that reaches the exit becomes the level's
+// proof, written into the file with it. It warns of what verify-levels would fail, and never leaves
+// with unsaved changes without asking.
+#ifndef EDITOR_H
+#define EDITOR_H
+
+#include <string>
+
+// Edits the level file at `path` (a new 20 x 15 room with walls round when there is none) in the
+// open window until the player leaves. Returns 0, or 1 with a line when the file cannot be a level.
+int Editor_Main(const char* path);
+// The same from inside the game; returns when the player leaves the editor.
+int Editor_Run(const std::string& path);
+
+// ---- the room being edited, for the tests ----
+// The level's text as Ctrl+S writes it, without the proof.
+std::string Editor_Text();
+// Replaces the room by a level's text (its header and rows); 0 when it is not one.
+int Editor_SetText(const std::string& text);
+
+#endif

@@ -1,0 +1,21 @@
+// LevelList: the screen that lists the campaign's levels (L on the title): number, name, best time
+// and deaths from the records, the levels not yet reached shown locked. It opens on the furthest
+// level reached; Up and Down move, Space or Return chooses, Escape goes back to the title.
+//
+// LevelList_Run runs the screen in its own frame loop and returns the level chosen, or -1. The
+// caller starts it (Screens: a new start of that level from save point 1). Another page of levels
+// (the player's own) belongs beside the campaign page in this module, with its own rows and the
+// same keys. Main thread only.
+#ifndef LEVELLIST_H
+#define LEVELLIST_H
+
+int LevelList_Run();
+
+// ---- the screen's hooks, for the tests ----
+// Opens the list on the furthest level reached (of `count` levels).
+void LevelList_Open(int count);
+int LevelList_Proc();  // 0 when a level was chosen
+void LevelList_Draw();
+int LevelList_Selected();
+
+#endif

@@ -1,0 +1,22 @@
+#include "Pause.h"
+
+#include "Gamepad.h"
+#include "Input.h"
+#include "Progress.h"
+
+static int _paused = 0;
+static int _pad_start = 0;  // the pad's Start (which is also Continue) as of the last step
+
+int Pause_Step() {
+    int start = Gamepad_KeyDown(InputKey_Continue);
+    int pad = start && !_pad_start;
+    _pad_start = start;
+    int key = Input_GetKey(InputKey_Pause) == InputKey_Pressed || pad;
+    // Only while playing: after a death or an exit Start is the pad's "any key".
+    if (key && (_paused || game_level_reset == GameReset_Playing)) _paused = !_paused;
+    return _paused;
+}
+
+int Pause_Active() { return _paused; }
+
+void Pause_Clear() { _paused = 0; }

@@ -1,0 +1,436 @@
+#include "Proof.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Draw.h"
+#include "GameEnts.h"
+#include "GameLib.h"
+#include "GameMap.h"
+#include "Input.h"
+#include "Progress.h"
+#include "SafeFile.h"
+
+// ---- the file ----
+
+// Line `lineno` of a file is bad: "name:3: why".
+static int Proof_Bad(const std::string& name, int lineno, const std::string& what, std::string* why) {
+    *why = name + ":" + std::to_string(lineno) + ": " + what;
+    return 0;
+}
+
+// Only text: printable ASCII, tabs and line ends. A binary file stops at its first other byte.
+static int Proof_IsText(const std::string& text, const std::string& name, std::string* why) {
+    int lineno = 1;
+    for (unsigned char c : text) {
+        if (c == '\n') lineno++;
+        if (c == '\n' || c == '\r' || c == '\t' || (c >= 32 && c < 127)) continue;
+        char what[64];
+        snprintf(what, sizeof(what), "the byte 0x%02x is not text", c);
+        return Proof_Bad(name, lineno, what, why);
+    }
+    return 1;
+}
+
+// The next line from `at` as the builder reads it (every CR dropped); 0 at the end of the text.
+static int Proof_NextLine(const std::string& text, size_t* at, std::string* line) {
+    if (*at >= text.size()) return 0;
+    size_t end = text.find('\n', *at);
+    if (end == std::string::npos) end = text.size();
+    line->clear();
+    for (size_t i = *at; i < end; i++) {
+        if (text[i] != '\r') line->push_back(text[i]);
+    }
+    *at = end + 1;
+    return 1;
+}
+
+static int Proof_ReadHeader(const std::string& line, const std::string& name, ProofFile* out,
+                            std::string* why) {
+    char rest[2];
+    long w = 0, h = 0;
+    if (line.size() > 40 || sscanf(line.c_str(), "%ld %ld %1s", &w, &h, rest) != 2 || w < 1 || h < 1)
+        return Proof_Bad(name, 1, "the header is not a width and a height", why);
+    if (w > PROOF_MAX_WIDTH)
+        return Proof_Bad(name, 1,
+                         "the level is " + std::to_string(w) + " cells wide; a row holds " +
+                             std::to_string(PROOF_MAX_WIDTH),
+                         why);
+    if (w * h > PROOF_MAX_CELLS)
+        return Proof_Bad(name, 1,
+                         "the level has " + std::to_string(w * h) + " cells; a level holds " +
+                             std::to_string(PROOF_MAX_CELLS),
+                         why);
+    out->w = static_cast<int>(w);
+    out->h = static_cast<int>(h);
+    return 1;
+}
+
+// "# proof seed N": the line that opens a proof.
+static int Proof_IsMarker(const std::string& line, unsigned* seed) {
+    char word1[8], word2[8], rest[2];
+    unsigned long n = 0;
+    if (line.size() > 64 || line.find('-') != std::string::npos) return 0;
+    if (sscanf(line.c_str(), " # %7s %7s %lu %1s", word1, word2, &n, rest) != 3) return 0;
+    if (strcmp(word1, "proof") != 0 || strcmp(word2, "seed") != 0 || n > 0xFFFFFFFFul) return 0;
+    *seed = static_cast<unsigned>(n);
+    return 1;
+}
+
+static int Proof_IsBlank(const std::string& line) {
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// After the rows: comments and blank lines, then the marker and the replay. Anything else, or a bad
+// replay line, leaves the level without a proof and says why.
+static void Proof_ReadProof(const std::string& text, size_t at, int lineno, const std::string& name,
+                            ProofFile* out) {
+    std::string line;
+    out->no_proof = "no proof after the level's rows";
+    int found = 0;
+    while (!found && Proof_NextLine(text, &at, &line)) {
+        lineno++;
+        found = Proof_IsMarker(line, &out->seed);
+        if (found) break;
+        if (Proof_IsBlank(line) || line.find_first_not_of(" \t") == line.find('#')) continue;
+        out->no_proof = name + ":" + std::to_string(lineno) + ": not a proof (want \"# proof seed N\")";
+        return;
+    }
+    if (!found) return;
+    // Blank lines in front keep the replay reader's line numbers those of the file.
+    std::string replay(static_cast<size_t>(lineno), '\n');
+    replay.append(text, std::min(at, text.size()), std::string::npos);
+    std::string err;
+    if (!Replay_Parse(replay, name, &out->steps, &err)) {
+        out->steps.clear();
+        out->no_proof = err;
+        return;
+    }
+    if (static_cast<long>(out->steps.size()) > PROOF_MAX_STEPS) {
+        out->no_proof = "the proof is " + std::to_string(out->steps.size()) + " steps long; it may be " +
+                        std::to_string(PROOF_MAX_STEPS) + " (an hour of play)";
+        out->steps.clear();
+        return;
+    }
+    out->has_proof = 1;
+    out->no_proof.clear();
+}
+
+int Proof_Parse(const std::string& text, const std::string& name, ProofFile* out, std::string* why) {
+    *out = ProofFile();
+    if (text.size() > PROOF_MAX_FILE) {
+        *why = name + ": " + std::to_string(text.size()) + " bytes; a level file holds at most " +
+               std::to_string(PROOF_MAX_FILE);
+        return 0;
+    }
+    if (!Proof_IsText(text, name, why)) return 0;
+    size_t at = 0;
+    std::string line;
+    if (!Proof_NextLine(text, &at, &line) || !Proof_ReadHeader(line, name, out, why)) {
+        if (why->empty()) *why = name + ":1: the header is not a width and a height";
+        return 0;
+    }
+    out->level = line + "\n";
+    int lineno = 1;
+    for (int j = 0; j < out->h && Proof_NextLine(text, &at, &line); j++) {
+        lineno++;
+        if (static_cast<int>(line.size()) > GAMEMAP_LINE)
+            return Proof_Bad(name, lineno,
+                             "the row holds " + std::to_string(line.size()) + " characters; a row holds " +
+                                 std::to_string(GAMEMAP_LINE),
+                             why);
+        out->level += line + "\n";
+    }
+    Proof_ReadProof(text, at, lineno, name, out);
+    return 1;
+}
+
+int Proof_Load(const char* path, ProofFile* out, std::string* why) {
+    char err[512];
+    size_t size = 0;
+    unsigned char* buf = SafeFile_ReadAll(path, PROOF_MAX_FILE, &size, nullptr, err, sizeof(err));
+    if (!buf) {
+        *why = err;
+        return 0;
+    }
+    std::string text(reinterpret_cast<const char*>(buf), size);
+    free(buf);
+    return Proof_Parse(text, path, out, why);
+}
+
+std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& steps, unsigned seed) {
+    std::string out = level;
+    if (!out.empty() && out.back() != '\n') out += "\n";
+    if (steps.empty()) return out;
+    // Rows the text leaves out are written empty, so that the proof comes after the last row.
+    long w = 0, h = 0;
+    long lines = static_cast<long>(std::count(out.begin(), out.end(), '\n'));
+    if (sscanf(out.c_str(), "%ld %ld", &w, &h) == 2 && h >= 0 && h <= PROOF_MAX_CELLS && lines < h + 1)
+        out.append(static_cast<size_t>(h + 1 - lines), '\n');
+    char head[96];
+    snprintf(head, sizeof(head), "# proof seed %u\n", seed);
+    out += head;
+    snprintf(head, sizeof(head), "%zu steps (%.1f s)", steps.size(),
+             static_cast<double>(steps.size()) / 60.0);
+    return out + Replay_Format(steps, head);
+}
+
+// ---- the headless run ----
+
+int Proof_Mute(int saved) {
+    fflush(stdout);
+    int old = dup(1);
+    int to = saved >= 0 ? saved : open("/dev/null", O_WRONLY);
+    if (to >= 0) dup2(to, 1);
+    if (to >= 0) close(to);
+    return old;
+}
+
+int Proof_OpenHeadless(int quiet) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    int saved = quiet ? Proof_Mute(-1) : -1;
+    int ok = GameLib_Init(640, 480, "Game", 60);
+    if (ok) GameEnts_Init();
+    Progress_RegisterRewind();
+    GameLib_KeepCopies(1);  // as the game steps its world
+    if (quiet) close(Proof_Mute(saved));
+    if (!ok) printf("Proof_OpenHeadless: No offscreen window.\n");
+    return ok;
+}
+
+void Proof_Reset(unsigned seed) {
+    int pos[2] = {0, 0};
+    GameLib_SetPos(pos);
+    game_level = 0;
+    game_level_point = 1;
+    game_level_reset = GameReset_Playing;
+    for (int k = 0; k < InputKey_Max; k++) Input_SetKey(static_cast<InputKey>(k), 0);
+    srand(seed);
+}
+
+void Proof_Step(unsigned keys) {
+    for (int k = 0; k < InputKey_Max; k++) Input_SetKey(static_cast<InputKey>(k), (keys >> k) & 1);
+    GameLib_ProcLoop();
+}
+
+LevelOutcome Proof_Outcome() {
+    switch (game_level_reset) {
+        case GameReset_Dead: return LevelOutcome_Dead;
+        case GameReset_LevelDone: return LevelOutcome_Exit;
+        case GameReset_GameDone: return LevelOutcome_End;
+        default: return LevelOutcome_Playing;
+    }
+}
+
+int Proof_Won(LevelOutcome outcome, ProofGoal goal, std::string* why) {
+    if (goal == ProofGoal_Either) return 1;
+    if (outcome == (goal == ProofGoal_End ? LevelOutcome_End : LevelOutcome_Exit)) return 1;
+    if (outcome == LevelOutcome_Exit) *why = "took an exit, but the last level ends at the end point";
+    if (outcome == LevelOutcome_End) *why = "reached an end point before the last level";
+    return 0;
+}
+
+int Proof_Replay(const std::vector<uint8_t>& steps, ProofGoal goal, std::string* why) {
+    for (size_t i = 0; i < steps.size(); i++) {
+        Proof_Step(steps[i]);
+        LevelOutcome outcome = Proof_Outcome();
+        if (outcome == LevelOutcome_Playing) continue;
+        if (outcome == LevelOutcome_Dead) {
+            *why = "died at step " + std::to_string(i + 1);
+            return 0;
+        }
+        if (!Proof_Won(outcome, goal, why)) return 0;
+        char won[96];
+        snprintf(won, sizeof(won), "reaches the %s at step %zu (%.1f s)",
+                 outcome == LevelOutcome_End ? "end point" : "exit", i + 1,
+                 static_cast<double>(i + 1) / 60.0);
+        *why = won;
+        return 1;
+    }
+    *why = "ran out of steps after " + std::to_string(steps.size());
+    return 0;
+}
+
+int Proof_Verify(const ProofFile& file, std::string* why) {
+    if (!file.has_proof) {
+        *why = file.no_proof.empty() ? "no proof" : file.no_proof;
+        return 0;
+    }
+    Proof_Reset(file.seed);
+    GameLib_Begin(nullptr, nullptr, nullptr);  // no screen's hooks: nothing rebuilds or saves meanwhile
+    if (!GameMap_CreateLevelText(file.level.data(), file.level.size(), "the level", 1)) {
+        *why = "the level cannot be built";
+        return 0;
+    }
+    if (!Proof_Player()) {
+        *why = "no save point 1 to start on";
+        return 0;
+    }
+    return Proof_Replay(file.steps, ProofGoal_Either, why);
+}
+
+// ---- the level as built ----
+
+std::vector<Entity*> Proof_Entities(int type) {
+    std::vector<Entity*> found;
+    for (int i = 0; i < GameLib_EntityCount(); i++) {
+        Entity* e = GameLib_GetEntity(i);
+        if (e && GameLib_EntityState(i) >= 0 && (type < 0 || e->type == type)) found.push_back(e);
+    }
+    return found;
+}
+
+Entity* Proof_Player() {
+    std::vector<Entity*> players = Proof_Entities(Ent_Player);
+    return players.empty() ? nullptr : players[0];
+}
+
+int Proof_CountEndPoints() {
+    int n = 0;
+    for (Entity* e : Proof_Entities(Ent_ExitPoint)) n += e->overlap == endpoint_overlap;
+    return n;
+}
+
+enum { PROOF_VOID, PROOF_WALL, PROOF_OPEN };
+
+struct ProofGrid {
+    int w, h;
+    std::vector<int> cells;
+};
+
+static int Proof_CellOf(float px) { return static_cast<int>(px) / GAMEMAP_CELL; }
+
+// The cells as the builder left them: walls stop the player, floors, holes and lava are open, and a
+// cell with nothing in it is void, which nothing stops the player from walking into.
+static ProofGrid Proof_Grid() {
+    ProofGrid g = {0, 0, {}};
+    std::vector<Entity*> ents = Proof_Entities(-1);
+    for (Entity* e : ents) {
+        g.w = std::max(g.w, Proof_CellOf(e->pos[0]) + 1);
+        g.h = std::max(g.h, Proof_CellOf(e->pos[1]) + 1);
+    }
+    g.cells.assign(static_cast<size_t>(g.w) * g.h, PROOF_VOID);
+    for (Entity* e : ents) {
+        int& c = g.cells[Proof_CellOf(e->pos[1]) * g.w + Proof_CellOf(e->pos[0])];
+        int wall = e->type == Ent_Column || e->type == Ent_ArrowShooter;
+        if (wall) c = PROOF_WALL;
+        if (!wall && c == PROOF_VOID) c = PROOF_OPEN;
+    }
+    return g;
+}
+
+// Walks the open cells from the player's; reports the first void or edge it can reach.
+static int Proof_Enclosed(std::string* why) {
+    ProofGrid g = Proof_Grid();
+    Entity* p = Proof_Player();
+    std::vector<int> todo = {Proof_CellOf(p->pos[1]) * g.w + Proof_CellOf(p->pos[0])};
+    std::vector<char> seen(g.cells.size(), 0);
+    seen[todo[0]] = 1;
+    while (!todo.empty()) {
+        int at = todo.back();
+        todo.pop_back();
+        int x = at % g.w, y = at / g.w;
+        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const int* n : next) {
+            int inside = n[0] >= 0 && n[1] >= 0 && n[0] < g.w && n[1] < g.h;
+            int c = inside ? g.cells[n[1] * g.w + n[0]] : PROOF_VOID;
+            if (c == PROOF_VOID) {
+                *why = "the play area is open to the void at (" + std::to_string(n[0]) + ", " +
+                       std::to_string(n[1]) + ")";
+                return 0;
+            }
+            if (c == PROOF_WALL || seen[n[1] * g.w + n[0]]) continue;
+            seen[n[1] * g.w + n[0]] = 1;
+            todo.push_back(n[1] * g.w + n[0]);
+        }
+    }
+    return 1;
+}
+
+static const char* Proof_ThingName(const Entity* e) {
+    switch (e->type) {
+        case Ent_Player: return "the start";
+        case Ent_SavePoint: return "a save point";
+        case Ent_ExitPoint: return e->overlap == endpoint_overlap ? "the end point" : "an exit";
+        case Ent_Hole_Spiked: return "a spiked hole";
+        case Ent_Hole_Lava: return "lava";
+        case Ent_Barrel: return "a barrel";
+        case Ent_ArrowShooter: return "a shooter";
+        default: return nullptr;
+    }
+}
+
+static std::string Proof_CellName(const Entity* e) {
+    return "(" + std::to_string(Proof_CellOf(e->pos[0])) + ", " + std::to_string(Proof_CellOf(e->pos[1])) +
+           ")";
+}
+
+// The pixels of the 32 x 32 cell around `thing` that opaque pixels of `walls` cover.
+static int Proof_Covered(const Entity* thing, const std::vector<Entity*>& walls) {
+    static constexpr int half = GAMEMAP_CELL / 2;
+    int x0 = static_cast<int>(thing->pos[0]) - half, y0 = static_cast<int>(thing->pos[1]) - half;
+    std::vector<char> hidden(GAMEMAP_CELL * GAMEMAP_CELL, 0);
+    for (Entity* w : walls) {
+        if (!w->anim.img) continue;
+        int ox, oy;
+        Draw_GetOffset(w->anim.img, &ox, &oy);
+        int left = static_cast<int>(w->pos[0]) + ox, top = static_cast<int>(w->pos[1]) + oy;
+        for (int y = 0; y < GAMEMAP_CELL; y++) {
+            for (int x = 0; x < GAMEMAP_CELL; x++) {
+                if (Draw_GetAlpha(w->anim.img, x0 + x - left, y0 + y - top) >= 128)
+                    hidden[y * GAMEMAP_CELL + x] = 1;
+            }
+        }
+    }
+    int n = 0;
+    for (char c : hidden) n += c;
+    return n;
+}
+
+int Proof_Cover(std::string* why) {
+    // The draw order: the registry sorted stably by layer, then by y, as the world's first step does.
+    std::vector<Entity*> ents = Proof_Entities(-1);
+    std::stable_sort(ents.begin(), ents.end(), [](const Entity* a, const Entity* b) {
+        return a->zorder != b->zorder ? a->zorder < b->zorder : a->pos[1] < b->pos[1];
+    });
+    for (size_t i = 0; i < ents.size(); i++) {
+        const char* name = Proof_ThingName(ents[i]);
+        if (!name) continue;
+        std::vector<Entity*> over;
+        for (size_t j = i + 1; j < ents.size(); j++) {
+            if (ents[j]->type == Ent_Column || ents[j]->type == Ent_ArrowShooter) over.push_back(ents[j]);
+        }
+        int n = Proof_Covered(ents[i], over);
+        if (n > PROOF_COVER_LIMIT) {
+            *why = std::string(name) + " at " + Proof_CellName(ents[i]) + " is " +
+                   std::to_string(n * 100 / (GAMEMAP_CELL * GAMEMAP_CELL)) + "% hidden by the walls below it";
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int Proof_Structure(ProofGoal goal, std::string* why) {
+    int ends = Proof_CountEndPoints();
+    int exits = static_cast<int>(Proof_Entities(Ent_ExitPoint).size()) - ends;
+    if (!Proof_Player()) {
+        *why = "no save point 1 to start on";
+    } else if (goal == ProofGoal_End && ends == 0) {
+        *why = "the last level has no end point";
+    } else if (goal == ProofGoal_Exit && ends > 0) {
+        *why = "an end point before the last level";
+    } else if (goal == ProofGoal_Exit && exits == 0) {
+        *why = "no exit";
+    } else if (goal == ProofGoal_Either && exits + ends == 0) {
+        *why = "no exit";
+    } else {
+        return Proof_Enclosed(why) && Proof_Cover(why);
+    }
+    return 0;
+}

@@ -1,0 +1,114 @@
+#include "SettingsScreen.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "Audio.h"
+#include "Draw.h"
+#include "DrawLoop.h"
+#include "Input.h"
+#include "Screens.h"
+#include "Settings.h"
+
+static constexpr int SETTINGSSCREEN_TOP = 72;
+
+static int _row = 0;
+static int _waiting = 0;  // the row's key is rebound by the next key pressed
+
+static const char* SettingsScreen_Label(const char* name) {
+    static const char* const labels[][2] = {{"volume", "Volume"},          {"music_volume", "Music volume"},
+                                            {"scale", "Window scale"},     {"fullscreen", "Fullscreen"},
+                                            {"vsync", "Wait for retrace"}, {"key_up", "Up"},
+                                            {"key_down", "Down"},          {"key_left", "Left"},
+                                            {"key_right", "Right"},        {"key_jump", "Jump / start"},
+                                            {"key_continue", "Continue"},  {"key_restart", "Restart"},
+                                            {"key_rewind", "Rewind"},      {"key_mute", "Mute"},
+                                            {"key_pause", "Pause"}};
+    for (const auto& l : labels) {
+        if (strcmp(l[0], name) == 0) return l[1];
+    }
+    return name;
+}
+
+// A number one step along its range: volumes in tens, the rest by one.
+static void SettingsScreen_Change(const char* name, int dir) {
+    int min, max;
+    if (!Settings_Range(name, &min, &max)) return;
+    int step = max >= 100 ? 10 : 1;
+    int v = Settings_SetInt(name, Settings_Int(name) + dir * step);
+    if (strcmp(name, "volume") == 0) Audio_SetVolume(v);
+    if (strcmp(name, "fullscreen") == 0 && v != Draw_IsFullscreen()) Draw_ToggleFullscreen();
+}
+
+void SettingsScreen_Open() {
+    _row = 0;
+    _waiting = 0;
+}
+
+int SettingsScreen_Proc() {
+    int n;
+    const char* const* names = Settings_Names(&n);
+    const char* name = names[_row];
+    InputKey key = Settings_KeyOf(name);
+    if (_waiting) {
+        int sym = Input_NewSym();
+        if (sym) {
+            Settings_BindKey(key, sym);
+            _waiting = 0;
+        }
+        return 1;
+    }
+    if (Input_GetKey(InputKey_Up) == InputKey_Pressed && _row > 0) _row--;
+    if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _row < n - 1) _row++;
+    if (key == InputKey_Max) {
+        if (Input_GetKey(InputKey_Left) == InputKey_Pressed) SettingsScreen_Change(name, -1);
+        if (Input_GetKey(InputKey_Right) == InputKey_Pressed) SettingsScreen_Change(name, 1);
+    } else if (Input_GetKey(InputKey_Continue) == InputKey_Pressed) {
+        _waiting = 1;
+    } else if (Input_SymPressed(SDLK_DELETE)) {
+        Settings_ResetKey(key);
+    }
+    return 1;
+}
+
+void SettingsScreen_Draw() {
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawText(font, "Settings", 288, 24);
+    int n;
+    const char* const* names = Settings_Names(&n);
+    for (int i = 0; i < n; i++) {
+        char value[160], line[200];
+        InputKey key = Settings_KeyOf(names[i]);
+        if (key != InputKey_Max) {
+            Settings_KeyText(key, value, sizeof(value));
+            if (_waiting && i == _row) snprintf(value, sizeof(value), "press the new key...");
+        } else if (strcmp(names[i], "scale") == 0 && Settings_Int("scale") == 0) {
+            snprintf(value, sizeof(value), "automatic");
+        } else if (strcmp(names[i], "fullscreen") == 0 || strcmp(names[i], "vsync") == 0) {
+            snprintf(value, sizeof(value), "%s", Settings_Int(names[i]) ? "on" : "off");
+        } else {
+            snprintf(value, sizeof(value), "%d", Settings_Int(names[i]));
+        }
+        snprintf(line, sizeof(line), "%s %-18s %s", i == _row ? ">" : " ", SettingsScreen_Label(names[i]),
+                 value);
+        if (i == _row) {
+            Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
+        } else {
+            Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        }
+        Draw_DrawText(font, line, 80, SETTINGSSCREEN_TOP + 18 * i + (i >= 5 ? 14 : 0));
+    }
+    Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+    Draw_DrawText(font, "[Up] [Down] choose   [Left] [Right] change", 80, 400);
+    Draw_DrawText(font, "[Return] new key   [Delete] default keys   [Esc] back", 80, 416);
+    Draw_DrawText(font, "Window scale and retrace: at the next start. Kept in settings.ini", 80, 440);
+}
+
+void SettingsScreen_Run() {
+    SettingsScreen_Open();
+    Draw_Loop(SettingsScreen_Proc, SettingsScreen_Draw);
+    Settings_Save();
+}

@@ -1,0 +1,120 @@
+#include "Solo.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "GameLib.h"
+#include "GameMap.h"
+#include "Input.h"
+#include "Proof.h"
+#include "Screens.h"
+
+// The run being recorded: the keys of each step forward, popped as steps are rewound. Only a run
+// built fresh at save point 1 with the proofs' seed can be a proof; `valid` says this one is.
+static std::vector<uint8_t> _keys;
+static int _valid = 0, _done = 0;
+static int _skip = 0;                   // the step that rebuilt the level belongs to the run before
+static std::vector<uint8_t> _finished;  // the run as it stood when the level was done
+
+static void Solo_Stepped() {
+    if (_done || _skip) {
+        _skip = 0;
+        return;
+    }
+    unsigned keys = 0;
+    for (int k = 0; k <= InputKey_Continue; k++) {
+        if (Input_GetKey(static_cast<InputKey>(k)) != InputKey_Released) keys |= 1u << k;
+    }
+    _keys.push_back(static_cast<uint8_t>(keys));
+    if (game_level_reset != GameReset_LevelDone && game_level_reset != GameReset_GameDone) return;
+    _done = 1;
+    if (_valid) _finished = _keys;
+}
+
+static void Solo_Undone(int steps) {
+    if (_done) return;
+    size_t n = static_cast<size_t>(steps) < _keys.size() ? static_cast<size_t>(steps) : _keys.size();
+    _keys.resize(_keys.size() - n);
+}
+
+// A new run: from save point 1 it starts as a proof's replay does.
+static void Solo_Rebuilt(int point) {
+    _keys.clear();
+    _skip = 1;
+    _valid = point == 1;
+    if (!_valid) return;
+    int pos[2] = {0, 0};
+    GameLib_SetPos(pos);
+    srand(PROOF_SEED);
+}
+
+int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out) {
+    static const GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt};
+    *out = SoloResult();
+    int saved[5] = {game_level, game_level_point, game_level_reset, game_started, play};
+    Proof_Reset(PROOF_SEED);
+    game_level_point = point;
+    _keys.clear();
+    _finished.clear();
+    _done = _skip = 0;
+    _valid = point == 1;
+    GameMap_SetSoloLevel(level.data(), level.size(), name);
+    GameMap_CreateLevel(0, point);
+    int ok = Proof_Player() != nullptr;
+    if (!ok) {
+        out->why = "no save point " + std::to_string(point) + " to start on";
+    } else {
+        GameScreen_SetSolo(&hooks);
+        GameScreen_Loop();
+        GameScreen_SetSolo(nullptr);
+    }
+    GameMap_SetSoloLevel(nullptr, 0, nullptr);
+    out->won = _done;
+    if (_done && !_valid) out->why = "the run began at a later save point; play it from save point 1";
+    if (_done && _valid) {
+        ProofFile file;
+        file.level = level;
+        file.has_proof = 1;
+        file.steps = _finished;
+        out->proven = Proof_Verify(file, &out->why);
+        if (out->proven) out->proof = _finished;
+        if (!out->proven) out->why = "the run did not replay (" + out->why + "): walk with the keys only";
+    }
+    game_level = saved[0];
+    game_level_point = saved[1];
+    game_level_reset = saved[2];
+    game_started = saved[3];
+    play = saved[4];
+    // The game's own level, as it was, for the screens that come next.
+    if (game_started) GameMap_CreateLevel(game_level, game_level_point);
+    return ok;
+}
+
+int Solo_VerifyMain(const char* path) {
+    int out = Proof_Mute(-1);  // the engine's banners and a builder's complaints: the line says it all
+    std::string why;
+    ProofFile file;
+    int pass = Proof_OpenHeadless(0);
+    if (!pass) why = "no offscreen window to play it in";
+    pass = pass && Proof_Load(path, &file, &why) && Proof_Verify(file, &why);
+    close(Proof_Mute(out));
+    printf("%s %s (%s)\n", path, pass ? "PASS" : "FAIL", why.c_str());
+    return pass ? 0 : 1;
+}
+
+int Solo_PlayMain(const char* path) {
+    ProofFile file;
+    std::string why;
+    if (!Proof_Load(path, &file, &why)) {
+        printf("Solo_PlayMain: %s\n", why.c_str());
+        return 1;
+    }
+    SoloResult result;
+    if (!Solo_Play(file.level, path, 1, &result)) {
+        printf("Solo_PlayMain: %s: %s.\n", path, result.why.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,80 @@
+#include "Solution.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "GameLib.h"
+#include "GameMap.h"
+#include "Input.h"
+#include "Progress.h"
+#include "Proof.h"
+#include "Replay.h"
+#include "Rewind.h"
+#include "Screens.h"
+
+static constexpr int SOLUTION_LINGER = 60;  // steps the outcome stays on screen after the proof
+
+static std::vector<uint8_t> _steps;
+static long _n_steps = 0, _at = 0;
+static int _active = 0;
+static int _linger = 0;
+static void (*_draw)() = nullptr;  // the game screen's draw hook, kept through the demonstration
+
+int Solution_Active() { return _active; }
+
+void Solution_ProofPath(char* buf, int size, int level) {
+    snprintf(buf, size, "data/proofs/level_%02d.txt", level);
+}
+
+int Solution_Start(void (*draw)()) {
+    char path[64];
+    std::string err;
+    Solution_ProofPath(path, sizeof(path), game_level);
+    if (!Replay_Load(path, &_steps, &err)) {
+        printf("Solution_Start: %s; there is no solution to show.\n", err.c_str());
+        return 0;
+    }
+    _n_steps = static_cast<long>(_steps.size());
+    // The world as it is now is what the player comes back to.
+    Rewind_Record();
+    _draw = draw;
+    _active = 1;
+    _at = 0;
+    _linger = SOLUTION_LINGER;
+    int pos[2] = {0, 0};
+    GameLib_SetPos(pos);
+    game_level_point = 1;
+    game_level_reset = GameReset_Playing;
+    srand(PROOF_SEED);
+    GameMap_CreateLevel(game_level, 1);
+    // Nothing of the demonstration reaches the save: no post-step hook while it plays.
+    GameLib_Begin(ProcGame, nullptr, draw);
+    return 1;
+}
+
+void Solution_End() {
+    if (!_active) return;
+    _active = 0;
+    Rewind_Restore();
+    srand(static_cast<unsigned>(time(nullptr)));
+    GameLib_Begin(ProcGame, PostProcGame, _draw);
+}
+
+// Any key but the screenshot and fullscreen keys, which leave the demonstration running.
+static int Solution_AnyKey() {
+    int sym = Input_NewSym();
+    return sym && sym != SDLK_F12 && sym != SDLK_F11;
+}
+
+int Solution_Step() {
+    if (Solution_AnyKey() || ((_at >= _n_steps || game_level_reset != GameReset_Playing) && --_linger < 0)) {
+        Solution_End();
+        return GameLib_Running();
+    }
+    unsigned keys = _at < _n_steps && game_level_reset == GameReset_Playing ? _steps[_at++] : 0;
+    for (int k = 0; k < InputKey_Max; k++) Input_SetKey(static_cast<InputKey>(k), (keys >> k) & 1);
+    return GameLib_ProcLoop();
+}

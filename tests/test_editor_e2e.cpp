@@ -1,0 +1,180 @@
+// The level editor, --play and --verify in the real binary: the editor driven by the mouse and typed
+// keys under a private X server, its file read back byte for byte, a test-play to the exit that
+// becomes the file's proof, and the headless check on a table of small files.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+static void LinkAssets() {
+    mkdir("data", 0755);
+    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
+    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+static const std::string kGame = std::string(GAME_BINARY_DIR) + "/game";
+
+// The exit status and the output of build/game with these arguments.
+static int RunGame(const std::string& args, std::string* out) {
+    std::string all = E2e_Shell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + kGame + " " + args +
+                                " 2>&1; echo \"rc=$?\"");
+    size_t at = all.rfind("rc=");
+    *out = all.substr(0, at == 0 ? 0 : at - 1);
+    return atoi(all.c_str() + at + 3);
+}
+
+// The room's cell (i, j) in the window: a room wider than the map is shown from one cell left of it,
+// and every room from one cell above, under the 16-pixel line at the top.
+static std::string CellAt(int i, int j) {
+    return std::to_string(32 * i + 32 + 16) + " " + std::to_string(16 + 32 * j + 32 + 16);
+}
+
+class EditorE2e : public E2eGame {
+  protected:
+    void Click(int i, int j, int button = 1) {
+        E2e_Shell("xdotool mousemove --window " + window + " " + CellAt(i, j) + " click " +
+                  std::to_string(button));
+        E2e_Sleep(150);
+    }
+    void Type(const std::string& text) {
+        E2e_Shell("xdotool type '" + text + "'");
+        E2e_Sleep(150);
+    }
+    void Chord(const std::string& keys) {
+        E2e_Shell("xdotool key " + keys);
+        E2e_Sleep(200);
+    }
+};
+
+// The new room, 20 x 15, walls round, with the changes the test makes.
+static std::string NewRoom(const std::vector<std::string>& changes) {
+    std::vector<std::string> rows(15);
+    for (int j = 0; j < 15; j++) {
+        for (int i = 0; i < 20; i++) {
+            bool edge = i == 0 || j == 0 || i == 19 || j == 14;
+            rows[j] += !edge ? ". " : j == 14 ? "m " : "# ";
+        }
+    }
+    for (const std::string& c : changes) {  // "i j XY"
+        int i = atoi(c.c_str()), j = atoi(c.c_str() + c.find(' ') + 1);
+        rows[j].replace(2 * i, 2, c.substr(c.size() - 2));
+    }
+    std::string text = "20 15\n";
+    for (const std::string& r : rows) text += r + "\n";
+    return text;
+}
+
+TEST_F(EditorE2e, a_room_painted_with_the_mouse_undone_saved_and_test_played_to_its_exit_is_proven) {
+    LinkAssets();
+    StartGame({kGame, "--edit", "room.txt"});
+    Type("1");
+    Click(3, 3);
+    Type("E");
+    Click(8, 3);
+    Type("r");
+    Click(5, 6);
+    Click(6, 6);
+    Click(6, 6, 3);   // the right button paints floor
+    Chord("ctrl+z");  // the rock on (6, 6) is back
+    Type("#");
+    Click(10, 10);
+    Chord("ctrl+z");  // no column
+    Chord("ctrl+z");  // nor that rock
+    Chord("ctrl+y");  // the rock again
+    EXPECT_NE(access("room.txt", F_OK), 0) << "written before Ctrl+S";
+
+    // Escape with unsaved changes asks; Escape again goes back to the editor.
+    Key("Escape");
+    EXPECT_EQ(E2e_WaitExit(game, 800), -1) << ReadFile("game.log");
+    Key("Escape");
+    Chord("ctrl+s");
+    std::string want = NewRoom({"3 3 S1", "8 3 E ", "5 6 r ", "6 6 r "});
+    EXPECT_EQ(ReadFile("room.txt"), want);
+
+    // Test-play from save point 1 (the pointer is on no save point), walk to the exit, a key back.
+    E2e_Shell("xdotool mousemove --window " + window + " 600 470");
+    Key("Return");
+    E2e_Sleep(300);
+    Key("Right", 1500);
+    E2e_Sleep(300);
+    Key("space");
+    E2e_Sleep(500);
+    std::string proven = ReadFile("room.txt");
+    ASSERT_GT(proven.size(), want.size()) << "no proof written: " << ReadFile("game.log");
+    EXPECT_EQ(proven.substr(0, want.size()), want);
+    EXPECT_NE(proven.find("\n# proof seed 1234\n"), std::string::npos) << proven;
+    std::string line;
+    EXPECT_EQ(RunGame("--verify room.txt", &line), 0) << line;
+    EXPECT_NE(line.find("room.txt PASS (reaches the exit at step"), std::string::npos) << line;
+
+    Key("Escape");  // nothing unsaved: the editor closes at once
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+    EXPECT_NE(access("game.save", F_OK), 0) << "the player's progress was written";
+}
+
+TEST_F(EditorE2e, leaving_with_unsaved_changes_asks_and_d_leaves_them_unwritten) {
+    LinkAssets();
+    StartGame({kGame, "--edit", "levels/mine.txt"});
+    Type("B");
+    Click(4, 4);
+    Key("Escape");
+    EXPECT_EQ(E2e_WaitExit(game, 800), -1) << "left without asking";
+    Key("d");
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+    EXPECT_NE(access("levels/mine.txt", F_OK), 0);
+}
+
+TEST_F(EditorE2e, play_plays_one_level_and_returns_to_the_shell_after_level_complete) {
+    LinkAssets();
+    WriteFile("corridor.txt", "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n");
+    StartGame({kGame, "--play", "corridor.txt"});
+    Key("Right", 1200);
+    EXPECT_EQ(E2e_WaitExit(game, 300), -1) << "gone before a key after the level";
+    Key("space");
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+    EXPECT_NE(access("game.save", F_OK), 0) << "the player's progress was written";
+}
+
+TEST(VerifyE2e, verify_passes_a_file_whose_proof_wins_and_fails_every_other_with_one_line) {
+    ScratchDir dir("verify-table");
+    LinkAssets();
+    const std::string corridor = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n";
+    struct Case {
+        const char* file;
+        std::string bytes;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"won.txt", corridor + "# proof seed 1234\n90 R\n", 0, "won.txt PASS (reaches the exit at step"},
+        {"short.txt", corridor + "# proof seed 1234\n10 R\n", 1,
+         "short.txt FAIL (ran out of steps after 10)"},
+        {"dies.txt", "7 3\n# # # # # # # \n# S1| . . E # \nm m m m m m m \n# proof seed 1234\n90 R\n", 1,
+         "dies.txt FAIL (died at step"},
+        {"none.txt", corridor, 1, "none.txt FAIL (no proof after the level's rows)"},
+        {"badline.txt", corridor + "# proof seed 1234\n90 R\nten L\n", 1,
+         "badline.txt FAIL (badline.txt:7: the count \"ten\" is not a whole number)"},
+        {"binary.txt",
+         std::string("\x7f"
+                     "ELF\x02\x01",
+                     6),
+         1, "binary.txt FAIL (binary.txt:1: the byte 0x7f"},
+        {"wide.txt", "9000 2\n", 1, "wide.txt FAIL (wide.txt:1: the level is 9000 cells wide"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.file, c.bytes);
+        std::string out;
+        EXPECT_EQ(RunGame(std::string("--verify ") + c.file, &out), c.status) << c.file << ": " << out;
+        EXPECT_EQ(out.rfind(c.says, 0), 0u) << c.file << ": " << out;
+        EXPECT_EQ(out.find('\n'), std::string::npos) << c.file << ": more than one line: " << out;
+    }
+    std::string out;
+    EXPECT_EQ(RunGame("--verify missing.txt", &out), 1) << out;
+    EXPECT_EQ(out.rfind("missing.txt FAIL (", 0), 0u) << out;
+}
