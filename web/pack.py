@@ -2,9 +2,10 @@
 """The browser build's files beside the program, written by the build (web/Web.cmake):
 
   web/pack.py data DATA_DIR OUT       the data folder in one gzip'd package (read by web/pre.js)
-  web/pack.py site BUILD_WEB_DIR      the offline copy's service worker and the app manifest, keyed
-                                      by the build's contents, and a pre-compressed .gz of each
-                                      text file and the program, which web/serve.py sends as is
+  web/pack.py site BUILD_WEB_DIR      the program gzip'd (read by web/pre.js), the offline copy's
+                                      service worker and the app manifest, keyed by the build's
+                                      contents, and a pre-compressed .gz of each text file, which
+                                      web/serve.py sends with Content-Encoding
   web/pack.py zip BUILD_WEB_DIR OUT   one archive of the site for any static host (no .gz files)"""
 
 import gzip
@@ -17,9 +18,11 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # What the page loads, in the order it needs it; the icons only where the build has them.
-SITE = ["index.html", "touch.js", "game.js", "game.wasm", "game.pack", "manifest.webmanifest"]
+# The program goes as game.wasm.gz, which the page unpacks itself (web/pre.js): a third of its size
+# from any server.
+SITE = ["index.html", "touch.js", "game.js", "game.wasm.gz", "game.pack", "manifest.webmanifest"]
 ICONS = ["icon-128.png", "icon-256.png"]
-COMPRESSED = (".html", ".js", ".wasm", ".webmanifest")
+COMPRESSED = (".html", ".js", ".webmanifest")
 
 
 def pack_data(data_dir, out):
@@ -41,7 +44,13 @@ def site_files(build):
     return [f for f in SITE + ICONS + ["sw.js"] if os.path.exists(os.path.join(build, f))]
 
 
+def gzip_file(path):
+    with open(path + ".gz", "wb") as f:
+        f.write(gzip.compress(open(path, "rb").read(), compresslevel=9, mtime=0))
+
+
 def write_site(build):
+    gzip_file(os.path.join(build, "game.wasm"))
     icons = [f for f in ICONS if os.path.exists(os.path.join(build, f))]
     manifest = {
         "name": "Umbra", "short_name": "Umbra", "start_url": "./index.html", "scope": "./",
@@ -62,9 +71,7 @@ def write_site(build):
         f.write(sw)
     for name in files + ["sw.js"]:
         if name.endswith(COMPRESSED):
-            content = open(os.path.join(build, name), "rb").read()
-            with open(os.path.join(build, name + ".gz"), "wb") as f:
-                f.write(gzip.compress(content, compresslevel=9, mtime=0))
+            gzip_file(os.path.join(build, name))
 
 
 def write_zip(build, out):

@@ -19,24 +19,42 @@ function umbraUnpack(bytes) {
   }
 }
 
-Module.preRun.push(function () {
-  addRunDependency('data');
-  var pack = typeof umbraPack !== 'undefined' ? umbraPack : fetch('game.pack');
-  pack.then(function (response) {
-    if (!response.ok) throw new Error('game.pack: ' + response.status + ' ' + response.statusText);
+// The bytes of a gzip'd file as fetched: unpacked here, or as they came where the server unpacked them.
+function umbraGunzip(fetched, what) {
+  return fetched.then(function (response) {
+    if (!response.ok) throw new Error(what + ': ' + response.status + ' ' + response.statusText);
     return response.arrayBuffer();
   }).then(function (buffer) {
     var bytes = new Uint8Array(buffer);
     if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
     var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
     return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
-  }).then(function (bytes) {
+  });
+}
+
+function umbraFailed(what, e) {
+  console.log('pre.js: Cannot load ' + what + ': ' + e);
+  Module.setStatus('The game could not be loaded; see the console.');
+}
+
+// The program itself, from game.wasm.gz (web/pack.py).
+Module.instantiateWasm = function (imports, receive) {
+  var wasm = typeof umbraWasm !== 'undefined' ? umbraWasm : fetch('game.wasm.gz');
+  umbraGunzip(wasm, 'game.wasm.gz').then(function (bytes) {
+    return WebAssembly.instantiate(bytes, imports);
+  }).then(function (result) {
+    receive(result.instance, result.module);
+  }).catch(function (e) { umbraFailed('the game', e); });
+  return {};
+};
+
+Module.preRun.push(function () {
+  addRunDependency('data');
+  var pack = typeof umbraPack !== 'undefined' ? umbraPack : fetch('game.pack');
+  umbraGunzip(pack, 'game.pack').then(function (bytes) {
     umbraUnpack(bytes);
     removeRunDependency('data');
-  }).catch(function (e) {
-    console.log('pre.js: Cannot load the game\'s pictures and sounds: ' + e);
-    Module.setStatus('The game could not be loaded; see the console.');
-  });
+  }).catch(function (e) { umbraFailed('the game\'s pictures and sounds', e); });
 });
 
 Module.preRun.push(function () {

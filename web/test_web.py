@@ -168,7 +168,7 @@ def desktop(build_dir):
         sizes = wire_bytes(browser, server.url("index.html"))
         print("page drawing %.2f s after the request" % (time.time() - start))
         total = sum(sizes.values())
-        if total > 450 * 1024 or "game.pack" not in sizes or "game.wasm" not in sizes:
+        if total > 450 * 1024 or "game.pack" not in sizes or "game.wasm.gz" not in sizes:
             raise AssertionError("%d bytes on the wire (over 450 KB, or a file missing): %s" % (total, sizes))
         print("ok: %d bytes on the wire from web/serve.py: %s" % (total, sorted(sizes.items())))
         check_clean(browser, "at load")
