@@ -16,17 +16,29 @@ WEB_TEST_PACKAGES = chromium
 WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
 .PHONY: all build run test deps install-missing fuzz clean web web-zip serve-web test-web
-.PHONY: install install-files uninstall
+.PHONY: install install-stage install-files uninstall deb test-deb
+
+# The Debian package, built with dpkg-buildpackage from debian/; it lands in $(DEB_OUT).
+DEB_PACKAGES = dpkg-dev debhelper fakeroot lintian cmake g++ pkgconf libgl-dev libgtest-dev \
+               libsdl1.2-compat-dev zlib1g-dev
+DEB_TEST_PACKAGES = xvfb xauth xdotool
+DEB_OUT ?= build-deb
 
 # make install [PREFIX=/usr/local] [DESTDIR=...]: the game, its data, the launcher `umbra`, the menu
-# entry, the icons and the AppStream metainfo. The list of what was installed is kept beside the
-# data, and make uninstall removes exactly those files.
+# entry, the icons, the AppStream metainfo and the manual page. The list of what was installed is kept
+# beside the data, and make uninstall removes exactly those files (packaging/install-tree checks each).
+# The folders under PREFIX follow Debian's games layout where the package sets them.
 PREFIX ?= /usr/local
 APP_ID = org.umbragame.Umbra
 ICON_SIZES = 16 32 48 64 128 256
-GAME_DIR = $(PREFIX)/lib/umbra
-SHARE_DIR = $(PREFIX)/share/umbra
-MANIFEST = $(DESTDIR)$(SHARE_DIR)/installed-files
+BIN_SUB ?= bin
+GAME_SUB ?= lib/umbra
+SHARE_SUB ?= share/games/umbra
+GAME_DIR = $(PREFIX)/$(GAME_SUB)
+SHARE_DIR = $(PREFIX)/$(SHARE_SUB)
+MANIFEST_SUB = $(SHARE_SUB)/installed-files
+OLD_MANIFESTS = share/umbra/installed-files
+STAGE ?= $(BUILD)/install-stage
 
 all: build
 
@@ -76,7 +88,7 @@ fuzz: deps
 # The page's icons come from the desktop's icon tool, built on the desktop side first.
 web: deps
 	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_PACKAGES)"
-	@cmake -S . -B $(BUILD) >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target gen-icons >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target gen-icons >/dev/null
 	@mkdir -p $(WEB_BUILD) && $(BUILD)/gen-icons $(WEB_BUILD)/icons >/dev/null
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DGAME_ICONS=$(abspath $(WEB_BUILD))/icons >/dev/null
@@ -95,42 +107,52 @@ test-web: web
 	node $(WEB_BUILD)/tests/test_readers.js
 	python3 web/test_web.py $(WEB_BUILD)
 
+deb:
+	@$(MAKE) --no-print-directory install-missing LIST="$(DEB_PACKAGES)"
+	dpkg-buildpackage -us -uc -b
+	@mkdir -p "$(DEB_OUT)"
+	@v=$$(dpkg-parsechangelog -S Version); a=$$(dpkg --print-architecture); \
+	  for f in umbra_$${v}_$${a}.deb umbra-dbgsym_$${v}_$${a}.deb umbra_$${v}_$${a}.buildinfo \
+	           umbra_$${v}_$${a}.changes; do [ ! -e "../$$f" ] || mv -f "../$$f" "$(DEB_OUT)/"; done
+	@echo "Built $$(ls $(DEB_OUT)/umbra_*.deb | grep -v dbgsym)"
+
+# Builds the package, checks it with lintian, installs it on this machine with apt-get, plays its
+# title from a scratch folder as a player with their own HOME, and removes it again.
+test-deb: deb
+	@$(MAKE) --no-print-directory install-missing LIST="$(DEB_TEST_PACKAGES)"
+	tests/test_deb.sh "$(DEB_OUT)"
+
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(DEB_OUT)
 
 install: build
 	@$(MAKE) --no-print-directory install-files
 
-# The install itself, from an existing build (the tests call it while the build is in use).
-install-files:
-	@test -x $(BUILD)/game && test -x $(BUILD)/gen-icons || { echo "install: build first (make)"; exit 1; }
-	@rm -rf $(BUILD)/install-stage && mkdir -p $(BUILD)/install-stage
-	$(BUILD)/gen-icons $(BUILD)/install-stage/icons
-	sed -e 's|@GAME@|$(GAME_DIR)/game|' -e 's|@DATA@|$(SHARE_DIR)/data|' packaging/umbra.in \
-	    > $(BUILD)/install-stage/umbra
-	install -Dm755 $(BUILD)/game $(DESTDIR)$(GAME_DIR)/game
-	install -Dm755 $(BUILD)/install-stage/umbra $(DESTDIR)$(PREFIX)/bin/umbra
-	install -d $(DESTDIR)$(SHARE_DIR)/data
-	install -m644 $$(find data -maxdepth 1 -type f) $(DESTDIR)$(SHARE_DIR)/data/
-	install -d $(DESTDIR)$(SHARE_DIR)/data/proofs
-	install -m644 data/proofs/* $(DESTDIR)$(SHARE_DIR)/data/proofs/
-	install -Dm644 packaging/$(APP_ID).desktop $(DESTDIR)$(PREFIX)/share/applications/$(APP_ID).desktop
-	install -Dm644 packaging/$(APP_ID).metainfo.xml $(DESTDIR)$(PREFIX)/share/metainfo/$(APP_ID).metainfo.xml
-	for s in $(ICON_SIZES); do \
-	  install -Dm644 $(BUILD)/install-stage/icons/$${s}x$${s}/apps/umbra.png \
-	    $(DESTDIR)$(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/umbra.png || exit 1; \
+# The tree under PREFIX, laid out in $(STAGE)/root from an existing build (the tests call it while
+# the build is in use); the package copies it as it is.
+install-stage:
+	@test -x "$(BUILD)/game" && test -x "$(BUILD)/gen-icons" || { echo "install: build first (make)"; exit 1; }
+	@rm -rf "$(STAGE)" && mkdir -p "$(STAGE)/root"
+	@"$(BUILD)/gen-icons" "$(STAGE)/icons" >/dev/null
+	@cd "$(STAGE)/root" && mkdir -p "$(BIN_SUB)" "$(GAME_SUB)" "$(SHARE_SUB)/data" share/applications \
+	    share/metainfo share/man/man6
+	@sed -e 's|@GAME@|$(GAME_DIR)/game|' -e 's|@DATA@|$(SHARE_DIR)/data|' packaging/umbra.in \
+	    > "$(STAGE)/root/$(BIN_SUB)/umbra" && chmod 755 "$(STAGE)/root/$(BIN_SUB)/umbra"
+	@install -m755 "$(BUILD)/game" "$(STAGE)/root/$(GAME_SUB)/game"
+	@to=$$(cd "$(STAGE)/root/$(SHARE_SUB)/data" && pwd) && cd data && find . -type f | \
+	  while IFS= read -r f; do install -Dm644 "$$f" "$$to/$$f" || exit 1; done
+	@install -m644 packaging/$(APP_ID).desktop packaging/$(APP_ID).metainfo.xml "$(STAGE)"
+	@mv "$(STAGE)/$(APP_ID).desktop" "$(STAGE)/root/share/applications/"
+	@mv "$(STAGE)/$(APP_ID).metainfo.xml" "$(STAGE)/root/share/metainfo/"
+	@install -m644 packaging/umbra.6 "$(STAGE)/root/share/man/man6/umbra.6"
+	@for s in $(ICON_SIZES); do \
+	  install -Dm644 "$(STAGE)/icons/$${s}x$${s}/apps/umbra.png" \
+	    "$(STAGE)/root/share/icons/hicolor/$${s}x$${s}/apps/umbra.png" || exit 1; \
 	done
-	@{ echo $(GAME_DIR)/game; echo $(PREFIX)/bin/umbra; \
-	   for f in data/* data/proofs/*; do test -f "$$f" && echo $(SHARE_DIR)/$$f; done; \
-	   echo $(PREFIX)/share/applications/$(APP_ID).desktop; \
-	   echo $(PREFIX)/share/metainfo/$(APP_ID).metainfo.xml; \
-	   for s in $(ICON_SIZES); do echo $(PREFIX)/share/icons/hicolor/$${s}x$${s}/apps/umbra.png; done; \
-	   echo $(SHARE_DIR)/installed-files; } > $(MANIFEST)
-	@echo "Installed; run: umbra"
 
-# Removes what the list names, then the game's own folders if they are left empty.
+install-files: install-stage
+	@packaging/install-tree install "$(STAGE)/root" "$(DESTDIR)$(PREFIX)" "$(PREFIX)" "$(MANIFEST_SUB)" \
+	    $(OLD_MANIFESTS)
+
 uninstall:
-	@test -f $(MANIFEST) || { echo "uninstall: nothing installed under $(DESTDIR)$(PREFIX)"; exit 1; }
-	@while read -r f; do rm -f "$(DESTDIR)$$f"; done < $(MANIFEST)
-	@for d in $(SHARE_DIR)/data/proofs $(SHARE_DIR)/data $(SHARE_DIR) $(GAME_DIR); do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done
-	@echo "Uninstalled from $(DESTDIR)$(PREFIX)"
+	@packaging/install-tree uninstall "$(DESTDIR)$(PREFIX)" "$(PREFIX)" "$(MANIFEST_SUB)" $(OLD_MANIFESTS)

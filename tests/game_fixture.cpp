@@ -128,7 +128,7 @@ Entity* GameTest::Player() {
     return p.empty() ? nullptr : p[0];
 }
 
-int GameTest::Playing(void* snd) { return Audio_CountPlaying(snd); }
+int GameTest::Playing(AudioSnd snd) { return Audio_CountPlaying(snd); }
 
 std::string GameTest::TemplateOf(const Entity* e) {
     struct Named {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Audio.h"
 #include "Entity.h"
 #include "Input.h"
 #include "test_support.h"
@@ -28,7 +29,7 @@ class GameTest : public ::testing::Test {
     static int Hold(const char* keys, int steps, bool (*until)() = nullptr);
     static std::vector<Entity*> OfType(int type);
     static Entity* Player();
-    static int Playing(void* snd);
+    static int Playing(AudioSnd snd);
     static std::string TemplateOf(const Entity* e);
     // Mixes until every sound started so far has ended and been recycled.
     static void DrainMixer();

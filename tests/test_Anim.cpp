@@ -3,9 +3,22 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "Anim.h"
+#include "Audio.h"
 #include "test_support.h"
+
+// The handles are distinct types: a picture handed where an animation, a font or a sound is wanted
+// does not compile.
+static_assert(!std::is_convertible<DrawImg, Anim>::value && !std::is_convertible<Anim, DrawImg>::value,
+              "pictures and animations are different handles");
+static_assert(!std::is_convertible<DrawImg, DrawFnt>::value && !std::is_convertible<DrawFnt, DrawImg>::value,
+              "pictures and fonts are different handles");
+static_assert(!std::is_convertible<AudioSnd, DrawImg>::value && !std::is_convertible<AudioSnd, Anim>::value &&
+                  !std::is_convertible<Anim, AudioSnd>::value &&
+                  !std::is_convertible<DrawImg, AudioSnd>::value,
+              "sounds are no pictures nor animations");
 
 static Anim LoadStrip(int w, int frames, float fps) {
     ScratchDir dir("anim");

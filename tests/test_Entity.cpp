@@ -99,7 +99,7 @@ TEST(Motion, static_friction_slows_by_half_a_pixel_a_step) {
 TEST(Motion, a_body_at_rest_stays_unmoved_but_its_animation_runs) {
     Entity* e = Body(5, 5, 16, 70, 0, 0);
     int strip = 0;
-    e->anim.anim = &strip;  // any animation: only its clock is touched here
+    e->anim.anim = reinterpret_cast<Anim>(&strip);  // any animation: only its clock is touched here
     Entity_PostProcess(e, 16);
     EXPECT_EQ(e->flags & EntityFlag_Moved, 0);
     EXPECT_EQ(e->pos[0], 5);

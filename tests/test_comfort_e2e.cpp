@@ -188,7 +188,7 @@ TEST_F(E2eGame, an_installed_launcher_plays_from_any_folder_and_keeps_the_save_p
         << "every asset found through the link";
     char link[4096] = {};
     EXPECT_GT(readlink((xdg + "/umbra/data").c_str(), link, sizeof(link) - 1), 0);
-    EXPECT_EQ(std::string(link), share + "/umbra/data");
+    EXPECT_EQ(std::string(link), share + "/games/umbra/data");
     EXPECT_EQ(ReadFile(xdg + "/umbra/data/level_00.txt"),
               ReadFile(std::string(GAME_SOURCE_DIR) + "/data/level_00.txt"));
     ASSERT_EQ(chdir(dir->path.c_str()), 0);

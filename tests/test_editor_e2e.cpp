@@ -178,3 +178,33 @@ TEST(VerifyE2e, verify_passes_a_file_whose_proof_wins_and_fails_every_other_with
     EXPECT_EQ(RunGame("--verify missing.txt", &out), 1) << out;
     EXPECT_EQ(out.rfind("missing.txt FAIL (", 0), 0u) << out;
 }
+
+TEST_F(EditorE2e, my_levels_lists_the_players_files_proven_or_not_and_deletes_one_after_asking) {
+    LinkAssets();
+    mkdir("levels", 0755);
+    const std::string corridor = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n";
+    WriteFile("levels/a_won.txt", corridor + "# proof seed 1234\n90 R\n");
+    WriteFile("levels/b_dies.txt",
+              "7 3\n# # # # # # # \n# S1| . . E # \nm m m m m m m \n# proof seed 1234\n90 R\n");
+    StartGame();
+    Key("l");
+    Key("Right");
+    // The selected row is yellow: its name, then its state from the 28th character.
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 8, 64, "> a_won.txt", 255, 255, 0) &&
+               E2e_ShowsText(s, 224, 64, "PROVEN", 255, 255, 0);
+    })) << ReadFile("game.log");
+    Key("Down");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 8, 80, "> b_dies.txt", 255, 255, 0) &&
+               E2e_ShowsText(s, 224, 80, "unproven: died at step", 255, 255, 0);
+    }));
+    Key("Delete");
+    Key("n");  // kept
+    EXPECT_EQ(access("levels/b_dies.txt", F_OK), 0);
+    Key("Delete");
+    Key("y");
+    E2e_Sleep(300);
+    EXPECT_NE(access("levels/b_dies.txt", F_OK), 0);
+    EXPECT_EQ(access("levels/a_won.txt", F_OK), 0);
+}

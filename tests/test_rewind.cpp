@@ -141,3 +141,23 @@ TEST_F(RewindTest, the_history_holds_sixty_seconds_and_the_world_as_it_was_then)
     EXPECT_EQ(World(), then);
     EXPECT_EQ(Rewind_Back(1), 0);
 }
+
+// However long the figure lies dead, the first second of holding the rewind key brings it back:
+// the dead steps are not history, and the world comes back exactly as it was before the death.
+TEST_F(RewindTest, after_seventy_seconds_dead_a_second_of_rewinding_brings_the_player_back) {
+    WriteLevel(0, "6 2", {"S1. | . . . ", "> . . . . E "});  // a shooter keeps the dead world busy
+    Start(0, 1);
+    Play("", 20);
+    std::string standing = World();
+    int walked = Play("R", 200, [] { return game_level_reset == 1; });
+    ASSERT_EQ(game_level_reset, 1);
+    Play("", 70 * 60);
+    EXPECT_LE(Rewind_Steps(), walked + 20) << "nothing of the seventy seconds is kept";
+    int back = Play("B", 60, [] { return game_level_reset == 0 && Player() != nullptr; });
+    EXPECT_LT(back, 60);
+    ASSERT_NE(Player(), nullptr);
+    Play("B", 60);
+    ASSERT_EQ(Rewind_Steps(), 0);
+    Play("", 19);  // from the history's start, the same keys lead to the same world
+    EXPECT_EQ(World(), standing);
+}

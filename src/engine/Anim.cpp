@@ -44,32 +44,32 @@ Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {
 }
 
 void Anim_FreeAnim(Anim a) {
-    Animation* an = static_cast<Animation*>(a);
+    Animation* an = a;
     if (!an) return;
     Draw_FreeImage(an->img);
     free(an);
 }
 
-int Anim_GetTime(Anim a) { return static_cast<Animation*>(a)->time; }
+int Anim_GetTime(Anim a) { return a->time; }
 
 void Anim_GetSize(Anim a, int* w, int* h) {
-    Animation* an = static_cast<Animation*>(a);
+    Animation* an = a;
     int sw;
     Draw_GetSize(an->img, &sw, h);
     *w = an->w;
 }
 
-void Anim_SetOffset(Anim a, int x, int y) { Draw_SetOffset(static_cast<Animation*>(a)->img, x, y); }
+void Anim_SetOffset(Anim a, int x, int y) { Draw_SetOffset(a->img, x, y); }
 
-void Anim_GetOffset(Anim a, int* x, int* y) { Draw_GetOffset(static_cast<Animation*>(a)->img, x, y); }
+void Anim_GetOffset(Anim a, int* x, int* y) { Draw_GetOffset(a->img, x, y); }
 
 int Anim_Frame(Anim a, int time_ms) {
-    Animation* an = static_cast<Animation*>(a);
+    Animation* an = a;
     return (time_ms % an->time) / an->ftime;
 }
 
 void Anim_Draw(Anim a, int time_ms, int x, int y) {
-    Animation* an = static_cast<Animation*>(a);
+    Animation* an = a;
     Draw_DrawImgPart(an->img, x, y, an->w, Anim_Frame(a, time_ms));
 }
 

@@ -6,7 +6,8 @@
 
 #include "Draw.h"
 
-typedef void* Anim;
+// An animation: a handle to a record private to this module.
+typedef struct Animation* Anim;
 
 struct AnimPlay {
     Anim anim;  // wins over img when both are set

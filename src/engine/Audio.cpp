@@ -215,7 +215,7 @@ AudioSnd Audio_LoadSoundMem(const Uint8* data, size_t size) {
 }
 
 void Audio_FreeSound(AudioSnd snd) {
-    AudioWave* wave = static_cast<AudioWave*>(snd);
+    AudioWave* wave = snd;
     if (!wave) return;
     SDL_LockAudio();
     for (AudioChan* ch = _channels; ch; ch = ch->next) {
@@ -254,7 +254,7 @@ void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol) {
         }
         _channels_allocated++;
     }
-    ch->wave = static_cast<AudioWave*>(snd);
+    ch->wave = snd;
     ch->pos = 0;
     ch->rightvol = Audio_Volume(rightvol);
     ch->leftvol = Audio_Volume(leftvol);

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-typedef void* AudioSnd;
+typedef struct AudioWave* AudioSnd;
 
 int Audio_Init();
 void Audio_Frame();

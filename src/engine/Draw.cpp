@@ -414,7 +414,7 @@ DrawImg Draw_LoadImageMem(const Uint8* data, size_t size) {
 }
 
 void Draw_FreeImage(DrawImg img) {
-    DrawImage* image = static_cast<DrawImage*>(img);
+    DrawImage* image = img;
     if (!image) return;
     for (int i = 0; i < _n_textures; i++) {
         if (_textures[i] != image->tex) continue;
@@ -427,25 +427,25 @@ void Draw_FreeImage(DrawImg img) {
 }
 
 void Draw_GetSize(DrawImg img, int* w, int* h) {
-    DrawImage* image = static_cast<DrawImage*>(img);
+    DrawImage* image = img;
     *w = image->w;
     *h = image->h;
 }
 
 void Draw_SetOffset(DrawImg img, int x, int y) {
-    DrawImage* image = static_cast<DrawImage*>(img);
+    DrawImage* image = img;
     image->x = x;
     image->y = y;
 }
 
 void Draw_GetOffset(DrawImg img, int* x, int* y) {
-    DrawImage* image = static_cast<DrawImage*>(img);
+    DrawImage* image = img;
     *x = image->x;
     *y = image->y;
 }
 
 int Draw_GetAlpha(DrawImg img, int x, int y) {
-    DrawImage* image = static_cast<DrawImage*>(img);
+    DrawImage* image = img;
     if (!image || !image->alpha || x < 0 || y < 0 || x >= image->w || y >= image->h) return 0;
     return image->alpha[y * image->w + x];
 }
@@ -466,7 +466,7 @@ static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, floa
 }
 
 void Draw_DrawImg(DrawImg img, int x, int y) {
-    DrawImage* image = static_cast<DrawImage*>(img);
+    DrawImage* image = img;
     if (!image) return;  // a picture that failed to load shows nothing
     int x1 = x + image->x;
     int x2 = x1 + image->w;
@@ -476,7 +476,7 @@ void Draw_DrawImg(DrawImg img, int x, int y) {
 }
 
 void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
-    DrawImage* image = static_cast<DrawImage*>(img);
+    DrawImage* image = img;
     if (!image) return;
     int x1 = x + image->x;
     int x2 = x1 + w;
@@ -554,7 +554,7 @@ DrawFnt Draw_LoadFont(const char* fichero, int min, int max) {
 }
 
 void Draw_DrawText(DrawFnt f, const char* text, int x, int y) {
-    DrawFont* font = static_cast<DrawFont*>(f);
+    DrawFont* font = f;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
         // Codes below the strip's first cell have no glyph: blank, like those past its end.
         if (*p < font->max && *p >= font->min) Draw_DrawImgPart(&font->img, x, y, font->w, *p - font->min);

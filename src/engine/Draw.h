@@ -12,8 +12,9 @@ extern SDL_Surface* _screen;
 extern int _width, _height;
 extern int64_t _t_frame;  // logic period in microseconds
 
-typedef void* DrawImg;
-typedef void* DrawFnt;
+// Handles to records private to this module; a font is no image, though it draws through one.
+typedef struct DrawImage* DrawImg;
+typedef struct DrawFont* DrawFnt;
 
 // ---- window ----
 int Draw_Init(int width, int height, const char* title, int fps);

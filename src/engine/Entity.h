@@ -40,7 +40,7 @@ struct Tag_Entity {
     void (*postproc)(Entity* ent, int ft);
     int (*collision)(Entity* ent, Entity* ent2, float t, float* n);
     void (*overlap)(Entity* ent, Entity* ent2);
-    int A;
+    int A;  // one counter whose meaning depends on the kind: the game names each one
     Entity* child;
     void* next;
 };

@@ -160,7 +160,7 @@ static void GameEnts_BuildArrows(Entity* base) {
     Entity_SetLight(ent_arrow_up, 0.2f, 0.2f, 0.2f, 64);
     ent_arrow_up->radius = 4;
     ent_arrow_up->mass = 0.1f;
-    ent_arrow_up->A = 120;
+    GameEnts_StepsLeft(ent_arrow_up) = 120;
     vec2_set(ent_arrow_up->vel, 0, -4);
     ent_arrow_up->collision = arrow_collision;
     ent_arrow_up->proc = timeoutent_proc;
@@ -207,7 +207,7 @@ static void GameEnts_BuildMarkers(Entity* base) {
 
     ent_fire = GameEnts_AnimTemplate(base, Ent_Effect, EntityFlag_Light, anim_fire);
     Entity_SetLight(ent_fire, 1, 0, 0, 96);
-    ent_fire->A = 60;
+    GameEnts_StepsLeft(ent_fire) = 60;
     ent_fire->proc = timeoutent_proc;
     ent_player_broken = GameEnts_Template(base, Ent_Effect, 0, img_player_broken);
 }
@@ -310,9 +310,9 @@ void barrel_proc(Entity* e, int ft) {
     (void)ft;
     if (!(vec2_dot(e->vel, e->vel) > 0.0f)) return;
     int tnow = GameLib_WorldTime();  // the world's clock, so that a rewound world replays exactly
-    if (e->A < tnow - BARREL_DRAG_MS) {
+    if (GameEnts_DragSoundAt(e) < tnow - BARREL_DRAG_MS) {
         GameEnts_Sound(snd_drag, e);
-        e->A = tnow;
+        GameEnts_DragSoundAt(e) = tnow;
     }
 }
 
@@ -321,7 +321,7 @@ static void GameEnts_KillPlayer(Entity* player, Entity* remains) {
     GameEnts_Spawn(remains, player);
     GameEnts_Sound(snd_burn, player);
     GameLib_DelEntity(player);
-    game_level_reset = 1;
+    game_level_reset = GameReset_Dead;
 }
 
 void hole_spiked_overlap(Entity* e1, Entity* e2) {
@@ -344,7 +344,7 @@ void hole_lava_overlap(Entity* e1, Entity* e2) {
         GameEnts_Sound(snd_burn, e2);
     } else if (e2->type == Ent_Player) {
         GameLib_DelEntity(e2);
-        game_level_reset = 1;
+        game_level_reset = GameReset_Dead;
         GameEnts_Spawn(ent_fire, e2);
         GameEnts_Sound(snd_burn, e2);
     }
@@ -360,25 +360,25 @@ int arrow_collision(Entity* e1, Entity* e2, float t, float* n) {
     return 0;
 }
 
-void arrowshooter_oncopy(Entity* e) { e->A = rand() % 30; }
+void arrowshooter_oncopy(Entity* e) { GameEnts_ShotIn(e) = rand() % 30; }
 
 void arrowshooter_proc(Entity* e, int ft) {
     (void)ft;
-    if (e->A != 0) {
-        e->A--;
+    if (GameEnts_ShotIn(e) != 0) {
+        GameEnts_ShotIn(e)--;
         return;
     }
     GameEnts_Spawn(e->child, e);
     GameEnts_Sound(snd_shootarrow, e);
-    e->A = SHOOTER_PERIOD;
+    GameEnts_ShotIn(e) = SHOOTER_PERIOD;
 }
 
 void timeoutent_proc(Entity* e, int ft) {
     (void)ft;
-    if (e->A == 0) {
+    if (GameEnts_StepsLeft(e) == 0) {
         GameLib_DelEntity(e);
     } else {
-        e->A--;
+        GameEnts_StepsLeft(e)--;
     }
 }
 
@@ -386,8 +386,8 @@ void timeoutent_proc(Entity* e, int ft) {
 
 void savepoint_overlap(Entity* e1, Entity* e2) {
     if (e2->type != Ent_Player) return;
-    if (e1->A != game_level_point) {
-        game_level_point = e1->A;
+    if (GameEnts_PointNumber(e1) != game_level_point) {
+        game_level_point = GameEnts_PointNumber(e1);
         GameEnts_Sound(snd_savepoint, e1);
     }
     if (e1 == _savepoint) return;
@@ -410,14 +410,14 @@ void exitpoint_overlap(Entity* e1, Entity* e2) {
     if (e2->type != Ent_Player) return;
     game_level++;
     game_level_point = 1;
-    game_level_reset = 2;
+    game_level_reset = GameReset_LevelDone;
     GameLib_DelEntity(e2);
     GameEnts_Sound(snd_exitpoint, e1);
 }
 
 void endpoint_overlap(Entity* e1, Entity* e2) {
     if (e2->type != Ent_Player) return;
-    game_level_reset = 3;
+    game_level_reset = GameReset_GameDone;
     GameLib_DelEntity(e2);
     GameEnts_Sound(snd_exitpoint, e1);
 }

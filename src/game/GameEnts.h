@@ -23,6 +23,13 @@ enum EntityType {
     Ent_Effect
 };
 
+// What the entity's one integer `A` holds, by kind, named where it is used. The record keeps the
+// one field: the rewind and the world's copies rely on its layout and size.
+inline int& GameEnts_DragSoundAt(Entity* e) { return e->A; }  // barrel: ms the drag sound last started
+inline int& GameEnts_StepsLeft(Entity* e) { return e->A; }    // arrow, fire: steps of life; at 0 it goes
+inline int& GameEnts_ShotIn(Entity* e) { return e->A; }       // arrow shooter: steps until the next shot
+inline int& GameEnts_PointNumber(Entity* e) { return e->A; }  // save point: its number in the level
+
 void GameEnts_Init();
 
 extern Entity *ent_player, *ent_barrel, *ent_column, *ent_column_faded, *ent_rock, *ent_lamp;

@@ -77,7 +77,7 @@ int Aux_Linea(FILE* f, char* line) {
 }
 
 int GameMapAux_CreatePlayer(Entity* ent) {
-    if (ent->type != Ent_SavePoint || ent->A != _startpoint) return 1;
+    if (ent->type != Ent_SavePoint || GameEnts_PointNumber(ent) != _startpoint) return 1;
     Entity* player = Entity_Copy(ent_player);
     vec2_copy(player->pos, ent->pos);
     GameLib_AddEntity(player);
@@ -136,7 +136,7 @@ static int GameMap_BuildRow(const char* line, int len, int j, int w, int room) {
         made += (floor != nullptr) + (tmpl != nullptr);
         if (!tmpl) continue;
         Entity* e = GameMapAux_CreateEnt(tmpl, i, j);
-        if (kind == 'S') e->A = static_cast<unsigned char>(line[2 * i + 1]) - '0';
+        if (kind == 'S') GameEnts_PointNumber(e) = static_cast<unsigned char>(line[2 * i + 1]) - '0';
     }
     return made;
 }

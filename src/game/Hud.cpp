@@ -32,19 +32,25 @@ static void Hud_Bottom(const char* text, float r, float g, float b) {
     Hud_Line(text, (size[0] - 8 * static_cast<int>(strlen(text))) / 2, size[1] - 24, r, g, b);
 }
 
-void Hud_Draw() {
-    if (Solution_Active()) {
-        Hud_Line("Solution", 288, 40, 1.0f, 1.0f, 0.0f);
-        Hud_Bottom("Any key: back to where you were", 0.8f, 0.8f, 0.8f);
-        return;
-    }
-    // The bands go where DrawGame writes: the level line and the message at the centre.
+// The level line and the message at the centre over their bands, as DrawGame writes them.
+static void Hud_Game() {
     char line[64];
     snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
     Hud_Band(16, 16, static_cast<int>(strlen(line)));
     if (game_level_reset == GameReset_LevelDone) Hud_Band(300, 300, 15);
     if (game_level_reset == GameReset_Dead) Hud_Band(300, 300, 13);
     DrawGame();
+}
+
+void Hud_Draw() {
+    if (Solution_Active()) {
+        // The end point reached in a demonstration must not end the game screen as DrawGame would.
+        if (game_level_reset != GameReset_GameDone) Hud_Game();
+        Hud_Line("Solution", 288, 40, 1.0f, 1.0f, 0.0f);
+        Hud_Bottom("Any key: back to where you were", 0.8f, 0.8f, 0.8f);
+        return;
+    }
+    Hud_Game();
     if (Pause_Active()) {
         Hud_Line("Paused", 296, 240, 1.0f, 1.0f, 1.0f);
         Hud_Bottom("[P] go on   [Esc] title", 0.8f, 0.8f, 0.8f);

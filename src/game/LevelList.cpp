@@ -6,6 +6,7 @@
 #include "DrawLoop.h"
 #include "Input.h"
 #include "LevelNames.h"
+#include "MyLevels.h"
 #include "Records.h"
 #include "Screens.h"
 
@@ -16,6 +17,8 @@ static int _count = 0;     // levels in the list
 static int _selected = 0;  // the level the marker is on
 static int _first = 0;     // the level in the top row
 static int _chosen = -1;
+static int _page = 0;  // 0 the campaign, 1 the player's own levels (MyLevels)
+static int _make = 0;  // E: a new level of the player's own
 
 static int LevelList_Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
 
@@ -31,10 +34,19 @@ void LevelList_Open(int count) {
     if (_selected < 0) _selected = 0;
     _first = 0;
     _chosen = -1;
+    _page = _make = 0;
     LevelList_Scroll();
 }
 
 int LevelList_Proc() {
+    if (LevelList_Pressed(InputKey_Right) || LevelList_Pressed(InputKey_Left)) {
+        _page = LevelList_Pressed(InputKey_Right);
+        if (_page) MyLevels_Scan();
+        return 1;
+    }
+    if (_page) return MyLevels_Proc();
+    _make = Input_SymPressed(SDLK_e);
+    if (_make) return 0;
     if (LevelList_Pressed(InputKey_Up) && _selected > 0) _selected--;
     if (LevelList_Pressed(InputKey_Down) && _selected < _count - 1) _selected++;
     LevelList_Scroll();
@@ -47,6 +59,10 @@ int LevelList_Proc() {
 }
 
 void LevelList_Draw() {
+    if (_page) {
+        MyLevels_Draw();
+        return;
+    }
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     Draw_DrawText(font, "Levels", 296, 24);
@@ -74,12 +90,22 @@ void LevelList_Draw() {
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Up] [Down] choose   [Space] play   [Esc] back", 136, 448);
+    Draw_DrawText(font, "[Right] my levels   [E] make a level", 176, 462);
 }
 
 int LevelList_Selected() { return _selected; }
 
 int LevelList_Run() {
     LevelList_Open(LevelNames_CountLevels());
-    Draw_Loop(LevelList_Proc, LevelList_Draw);
-    return _chosen;
+    for (;;) {
+        Draw_Loop(LevelList_Proc, LevelList_Draw);
+        // The player's own levels are played and edited from here; then the list again.
+        if (_page && MyLevels_Act()) continue;
+        if (!_page && _make) {
+            _make = 0;
+            MyLevels_New();
+            continue;
+        }
+        return _chosen;
+    }
 }

@@ -4,8 +4,8 @@
 //
 // LevelList_Run runs the screen in its own frame loop and returns the level chosen, or -1. The
 // caller starts it (Screens: a new start of that level from save point 1). Another page of levels
-// (the player's own) belongs beside the campaign page in this module, with its own rows and the
-// same keys. Main thread only.
+// (the player's own, MyLevels) is beside the campaign page: Right and Left switch. E makes a new
+// level of the player's own in the editor. Main thread only.
 #ifndef LEVELLIST_H
 #define LEVELLIST_H
 

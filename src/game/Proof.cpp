@@ -262,17 +262,31 @@ int Proof_Verify(const ProofFile& file, std::string* why) {
         *why = file.no_proof.empty() ? "no proof" : file.no_proof;
         return 0;
     }
+    // The player's progress and keys are put back afterwards: a check from inside the game changes
+    // nothing, and a key held across it is not seen pressed again.
+    int progress[3] = {game_level, game_level_point, game_level_reset};
+    InputKeyStatus keys[InputKey_Max];
+    for (int k = 0; k < InputKey_Max; k++) keys[k] = Input_GetKey(static_cast<InputKey>(k));
     Proof_Reset(file.seed);
     GameLib_Begin(nullptr, nullptr, nullptr);  // no screen's hooks: nothing rebuilds or saves meanwhile
+    int pass = 0;
     if (!GameMap_CreateLevelText(file.level.data(), file.level.size(), "the level", 1)) {
         *why = "the level cannot be built";
-        return 0;
-    }
-    if (!Proof_Player()) {
+    } else if (!Proof_Player()) {
         *why = "no save point 1 to start on";
-        return 0;
+    } else {
+        pass = Proof_Replay(file.steps, ProofGoal_Either, why);
     }
-    return Proof_Replay(file.steps, ProofGoal_Either, why);
+    game_level = progress[0];
+    game_level_point = progress[1];
+    game_level_reset = progress[2];
+    for (int k = 0; k < InputKey_Max; k++) {
+        InputKey key = static_cast<InputKey>(k);
+        Input_SetKey(key, 0);
+        if (keys[k] != InputKey_Released) Input_SetKey(key, 1);
+        if (keys[k] == InputKey_Holded) Input_SetKey(key, 1);
+    }
+    return pass;
 }
 
 // ---- the level as built ----

@@ -71,7 +71,8 @@ int Proof_Won(LevelOutcome outcome, ProofGoal goal, std::string* why);
 // "ran out of steps after 529", or the wrong ending.
 int Proof_Replay(const std::vector<uint8_t>& steps, ProofGoal goal, std::string* why);
 // Builds the file's level (srand of its seed) and plays its proof: 1 when it wins, else *why
-// ("no proof ...", "no save point 1 to start on", a death, out of steps).
+// ("no proof ...", "no save point 1 to start on", a death, out of steps). The progress is put back;
+// the world holds the played level.
 int Proof_Verify(const ProofFile& file, std::string* why);
 
 // ---- the level as built ----

@@ -201,7 +201,7 @@ static int Pilot_PlanSafe(const std::vector<PilotPoint>& plan) {
         float len = Pilot_Len(a->vel[0], a->vel[1]);
         float dir[2] = {a->vel[0] / len, a->vel[1] / len};
         float lane = Pilot_LaneLength(a->pos, dir);
-        if (Pilot_ArrowHits({a->pos[0], a->pos[1]}, dir, 0, a->A, lane, plan)) return 0;
+        if (Pilot_ArrowHits({a->pos[0], a->pos[1]}, dir, 0, GameEnts_StepsLeft(a), lane, plan)) return 0;
     }
     for (const PilotShooter& s : _shooters) {
         if (Pilot_ShooterThreatens(s, plan)) return 0;

@@ -1,0 +1,169 @@
+#include "MyLevels.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "Draw.h"
+#include "DrawLoop.h"
+#include "Editor.h"
+#include "GameMap.h"
+#include "Input.h"
+#include "Proof.h"
+#include "Screens.h"
+#include "Solo.h"
+
+static constexpr int MYLEVELS_ROWS = 20;
+static constexpr int MYLEVELS_TOP = 64;
+static const char MYLEVELS_DIR[] = "levels";
+
+struct MyLevel {
+    std::string name, state;
+    int proven;
+};
+
+enum MyLevelsAction { MyLevels_None, MyLevels_Play, MyLevels_Edit, MyLevels_Delete, MyLevels_Make };
+
+static std::vector<MyLevel> _levels;
+static int _selected = 0, _first = 0;
+static MyLevelsAction _action = MyLevels_None;
+static int _asking = 0;  // the question before a delete is up
+
+static std::string MyLevels_Path(const std::string& name) { return std::string(MYLEVELS_DIR) + "/" + name; }
+
+// The game's own level and progress as they were, after the world held others.
+static void MyLevels_RestoreWorld() {
+    if (game_started) GameMap_CreateLevel(game_level, game_level_point);
+}
+
+static MyLevel MyLevels_Check(const std::string& name) {
+    ProofFile file;
+    std::string why;
+    MyLevel l = {name, "", 0};
+    if (!Proof_Load(MyLevels_Path(name).c_str(), &file, &why)) {
+        l.state = "not a level: " + why;
+    } else if (Proof_Verify(file, &why)) {
+        l.state = "PROVEN";
+        l.proven = 1;
+    } else {
+        l.state = "unproven: " + why;
+    }
+    return l;
+}
+
+void MyLevels_Scan() {
+    _levels.clear();
+    DIR* d = opendir(MYLEVELS_DIR);
+    std::vector<std::string> names;
+    for (struct dirent* e = d ? readdir(d) : nullptr; e && names.size() < MYLEVELS_MAX; e = readdir(d)) {
+        std::string n = e->d_name;
+        struct stat st;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0 && n[0] != '.' &&
+            stat(MyLevels_Path(n).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(n);
+    }
+    if (d) closedir(d);
+    std::sort(names.begin(), names.end());
+    int out = Proof_Mute(-1);  // a bad file is said on its row, not on the terminal
+    for (const std::string& n : names) _levels.push_back(MyLevels_Check(n));
+    close(Proof_Mute(out));
+    MyLevels_RestoreWorld();
+    if (_selected >= MyLevels_Count()) _selected = MyLevels_Count() - 1;
+    if (_selected < 0) _selected = 0;
+}
+
+int MyLevels_Count() { return static_cast<int>(_levels.size()); }
+std::string MyLevels_Name(int i) { return _levels[i].name; }
+std::string MyLevels_State(int i) { return _levels[i].state; }
+int MyLevels_Proven(int i) { return _levels[i].proven; }
+
+void MyLevels_New() {
+    mkdir(MYLEVELS_DIR, 0755);
+    char name[64];
+    struct stat st;
+    for (int n = 0; n < 10000; n++) {
+        snprintf(name, sizeof(name), "%s/level_%02d.txt", MYLEVELS_DIR, n);
+        if (stat(name, &st) != 0) break;
+    }
+    Editor_Run(name);
+    MyLevels_RestoreWorld();
+}
+
+int MyLevels_Proc() {
+    if (_asking) {
+        if (Input_SymPressed(SDLK_y)) _action = MyLevels_Delete;
+        if (Input_SymPressed(SDLK_y) || Input_SymPressed(SDLK_n)) _asking = 0;
+        return _action == MyLevels_None;
+    }
+    int n = MyLevels_Count();
+    if (Input_GetKey(InputKey_Up) == InputKey_Pressed && _selected > 0) _selected--;
+    if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
+    if (_selected < _first) _first = _selected;
+    if (_selected >= _first + MYLEVELS_ROWS) _first = _selected - MYLEVELS_ROWS + 1;
+    int play = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
+               Input_GetKey(InputKey_Continue) == InputKey_Pressed;
+    if (n > 0 && play) _action = MyLevels_Play;
+    if (Input_SymPressed(SDLK_e)) _action = n > 0 ? MyLevels_Edit : MyLevels_Make;
+    if (Input_SymPressed(SDLK_n)) _action = MyLevels_Make;
+    if (n > 0 && Input_SymPressed(SDLK_DELETE)) _asking = 1;
+    return _action == MyLevels_None;
+}
+
+void MyLevels_Draw() {
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawText(font, "My levels", 284, 24);
+    Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+    Draw_DrawText(font, "(the files in levels/ beside game.save)", 164, 40);
+    if (_levels.empty()) Draw_DrawText(font, "None yet: [E] makes one.", 224, MYLEVELS_TOP + 16);
+    for (int row = 0; row < MYLEVELS_ROWS && _first + row < MyLevels_Count(); row++) {
+        const MyLevel& l = _levels[_first + row];
+        int sel = _first + row == _selected;
+        char line[128];
+        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ", l.name.c_str(),
+                 l.state.c_str());
+        if (sel) {
+            Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
+        } else if (l.proven) {
+            Draw_SetColor(0.6f, 1.0f, 0.6f, 1.0f);
+        } else {
+            Draw_SetColor(1.0f, 0.6f, 0.5f, 1.0f);
+        }
+        Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
+    }
+    Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+    Draw_DrawText(font, "[Space] play  [E] edit  [N] new  [Del] delete  [Left] campaign", 64, 448);
+    if (_asking) {
+        Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
+        Draw_FillRect(100, 200, 440, 60);
+        Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        std::string q = "Delete " + _levels[_selected].name + "?";
+        Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
+        Draw_DrawText(font, "[Y] delete it   [N] keep it", 120, 236);
+    }
+}
+
+int MyLevels_Act() {
+    MyLevelsAction action = _action;
+    _action = MyLevels_None;
+    if (action == MyLevels_None) return 0;
+    if (action == MyLevels_Make) MyLevels_New();
+    if (action != MyLevels_Make) {
+        std::string path = MyLevels_Path(_levels[_selected].name);
+        if (action == MyLevels_Delete && remove(path.c_str()) != 0)
+            printf("MyLevels_Act: Cannot delete %s.\n", path.c_str());
+        if (action == MyLevels_Edit) Editor_Run(path);
+        if (action == MyLevels_Play) {
+            ProofFile file;
+            std::string why;
+            SoloResult result;
+            if (Proof_Load(path.c_str(), &file, &why)) Solo_Play(file.level, path.c_str(), 1, &result);
+        }
+    }
+    MyLevels_Scan();
+    return 1;
+}

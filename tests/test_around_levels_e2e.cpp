@@ -1,0 +1,184 @@
+// The real game around its levels, as a player meets it: the level list, a new game that forgets
+// nothing, the settings file's volume and keys, pause, the solution and the rewind out of a long death.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+// data/ of the scratch folder: the shipped pictures and sounds beside levels of the test's own.
+static void LinkAssets() {
+    mkdir("data", 0755);
+    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
+    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+static void ThreeLevels() {
+    LinkAssets();
+    WriteFile("data/level_00.txt", "3 1\nS1. E \n");
+    WriteFile("data/level_01.txt", "3 1\nS1. E \n");
+    WriteFile("data/level_02.txt", "3 1\nS1. E \n");
+    WriteFile("data/levels.txt", "00 Alpha\n01 Beta\n02 Gamma\n");
+}
+
+static bool Shows(SDL_Surface* s, int x, int y, const char* text) {
+    return E2e_ShowsText(s, x, y, text, 255, 255, 255);
+}
+// The level list's row of a level, with the marker on it (yellow).
+static bool Marked(SDL_Surface* s, int row, const char* text) {
+    return E2e_ShowsText(s, 40, 64 + 16 * row, text, 255, 255, 0);
+}
+
+TEST_F(E2eGame, the_level_list_opens_on_the_furthest_level_and_plays_an_earlier_one_as_a_new_start) {
+    ThreeLevels();
+    WriteFile("progress.txt", "0 1 1 120 0\n1 1 1 240 2\n2 1 0 0 0\n");
+    WriteFile("game.save", std::string("\x02\0\0\0\x01\0\0\0", 8));
+    StartGame();
+    Key("l");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return Shows(s, 296, 24, "Levels") && Marked(s, 2, ">  3  Gamma") && Shows(s, 40, 80, "   2  Beta");
+    }));
+    Key("Up");
+    Key("Up");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Marked(s, 0, ">  1  Alpha"); }));
+    Key("space");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Shows(s, 16, 16, "Level: 1.1"); }));
+    E2e_PollUntil([] { return ReadFile("game.save") == std::string("\0\0\0\0\x01\0\0\0", 8); }, 3000);
+    EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8));
+    Key("Escape");
+    Key("l");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Marked(s, 2, ">  3  Gamma"); }))
+        << "playing an earlier level leaves the furthest where it was";
+    EXPECT_NE(ReadFile("progress.txt").find("\n2 1 0 0 0\n"), std::string::npos) << ReadFile("progress.txt");
+}
+
+TEST_F(E2eGame, x_starts_at_level_one_and_the_level_list_still_offers_the_furthest) {
+    ThreeLevels();
+    WriteFile("game.save", std::string("\x02\0\0\0\x01\0\0\0", 8));  // no records yet: rebuilt from here
+    StartGame();
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Shows(s, 300, 316, "Press [X] to Start."); }));
+    Key("x");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Shows(s, 16, 16, "Level: 1.1"); }));
+    Key("Escape");
+    Key("l");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Marked(s, 2, ">  3  Gamma"); }));
+    std::string log = ReadFile("game.log");
+    EXPECT_NE(log.find("Records_Load: progress.txt is missing; rebuilt from game.save.\n"), std::string::npos)
+        << log;
+}
+
+// The loudest sample of a stream of the disk driver (16-bit stereo).
+static int Peak(const std::string& bytes) {
+    int peak = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int v =
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+        peak = std::max(peak, std::abs(v));
+    }
+    return peak;
+}
+
+TEST_F(E2eGame, volume_fifty_in_settings_halves_the_loudest_sample) {
+    LinkAssets();
+    WriteFile("data/level_00.txt", "4 1\nS1S2. . \n");
+    std::vector<int16_t> tone;
+    for (int i = 0; i < 4410; i++) tone.push_back(i % 50 < 25 ? 12000 : -12000);
+    remove("data/Powerup30.wav");
+    WriteFile("data/Powerup30.wav", MakeWav16(tone));  // the save point's sound
+    int peaks[2];
+    for (int run = 0; run < 2; run++) {
+        if (run == 1) WriteFile("settings.ini", "# half as loud\nvolume = 50\n");
+        remove("game.save");
+        std::string stream = dir->path + "/audio" + std::to_string(run) + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
+        StartGame();
+        unsetenv("SDL_DISKAUDIOFILE");
+        Key("space");
+        E2e_Sleep(1500);    // the view settles on the player
+        Key("Right", 300);  // save point 2
+        E2e_StreamOn(stream, 500);
+        Key("Escape");
+        Key("Escape");
+        EXPECT_EQ(E2e_WaitExit(game, 10000), 0);
+        game = -1;
+        peaks[run] = Peak(ReadFile(stream));
+    }
+    ASSERT_GT(peaks[0], 2000) << "the save point was heard";
+    EXPECT_NEAR(peaks[1], peaks[0] / 2, peaks[0] / 20) << peaks[0] << " then " << peaks[1];
+}
+
+TEST_F(E2eGame, key_left_bound_to_j_walks_left_with_j_and_no_longer_with_the_arrow) {
+    LinkAssets();
+    WriteFile("data/level_00.txt", "4 1\nE . . S1\n");
+    WriteFile("settings.ini", "key_left = j\n");
+    StartGame();
+    Key("space");
+    Key("Left", 800);
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return Shows(s, 16, 16, "Level: 1.1") && !E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
+    }));
+    Key("j", 1200);
+    EXPECT_TRUE(
+        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
+}
+
+TEST_F(E2eGame, p_freezes_the_world_with_paused_shown_and_p_again_goes_on) {
+    LinkAssets();
+    WriteFile("data/level_00.txt", "5 1\nS1. . E \n");
+    StartGame();
+    Key("space");
+    Key("p");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Shows(s, 296, 240, "Paused"); }));
+    Key("Right", 1000);  // held while paused: nothing walks
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return Shows(s, 296, 240, "Paused") && !E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
+    }));
+    Key("p");
+    Key("Right", 1000);
+    EXPECT_TRUE(
+        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
+}
+
+TEST_F(E2eGame, h_shows_the_solution_reaching_the_exit_and_a_key_puts_the_player_back) {
+    LinkAssets();
+    WriteFile("data/level_00.txt", "6 2\nS1. . . . E \n. . . . . . \n");
+    mkdir("data/proofs", 0755);
+    WriteFile("data/proofs/level_00.txt", "200 R\n");
+    StartGame();
+    Key("space");
+    Key("Right", 200);  // away from the start, where the solution begins
+    Key("h");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 288, 40, "Solution", 255, 255, 0) &&
+               E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
+    }));
+    Key("z");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return Shows(s, 16, 16, "Level: 1.1") && !E2e_ShowsText(s, 288, 40, "Solution", 255, 255, 0) &&
+               !E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
+    }));
+    EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8))
+        << "the demonstration saved nothing";
+    Key("Right", 1500);  // played on from where it stood
+    EXPECT_TRUE(
+        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
+}
+
+TEST_F(E2eGame, backspace_after_lying_dead_a_while_brings_the_player_back_within_a_second) {
+    LinkAssets();
+    WriteFile("data/level_00.txt", "4 1\nS1. | . \n");
+    StartGame();
+    Key("space");
+    Key("Right", 1000);
+    ASSERT_TRUE(
+        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }));
+    E2e_Sleep(8000);
+    Key("BackSpace", 1000);
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return Shows(s, 16, 16, "Level: 1.1") && !E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0);
+    }));
+}
