@@ -106,6 +106,7 @@ test-web: web
 	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_TEST_PACKAGES)"
 	node $(WEB_BUILD)/tests/test_readers.js
 	python3 web/test_web.py $(WEB_BUILD)
+	python3 web/test_link.py $(WEB_BUILD)
 
 deb:
 	@$(MAKE) --no-print-directory install-missing LIST="$(DEB_PACKAGES)"

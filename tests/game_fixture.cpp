@@ -66,6 +66,7 @@ void GameTest::SetUp() {
         built = true;
     }
     GameLib_DelEnts();
+    GameLib_KeepCopies(1);  // as the game steps its world
     Input_Init();
     DrainMixer();
     srand(7);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -367,6 +370,63 @@ TEST_F(WorldTest, changing_a_light_marks_the_old_and_the_new_reach) {
     GameLib_UpdateIlumination();
     EXPECT_EQ(far->color[0], 1);  // the base colour (1, 1, 1) of a plain entity, capped
     EXPECT_EQ(far->flags & EntityFlag_UpdateLight, 0);
+}
+
+// ---- the kept copies' promise ----
+
+static void NoProc(Entity*, int) {}
+
+// A program that keeps copies and changes a still entity between steps without GameLib_Forget: in
+// the checked mode the next step stops it with one line naming the slot, the kind and the field,
+// where it would otherwise run on with a wrong world (the entity never moving, a stale order).
+TEST_F(WorldTest, a_change_behind_the_kept_copies_stops_the_checked_step_and_names_it) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the sound device runs a thread
+    struct Case {
+        int slot;
+        void (*change)(Entity* e);
+        const char* field;
+    } cases[] = {
+        {0, [](Entity* e) { vec2_set(e->vel, 3, 0); }, "vel"},
+        {0, [](Entity* e) { e->pos[0] += 5; }, "pos"},
+        {0, [](Entity* e) { e->zorder = 4; }, "zorder"},
+        {0, [](Entity* e) { e->proc = NoProc; }, "proc"},
+        {1, [](Entity* e) { vec2_set(e->vel, 0, -2); }, "vel"},
+        {1, [](Entity* e) { e->radius = 20; }, "radius"},
+        {1, [](Entity* e) { e->mass = 2; }, "mass"},
+    };
+    Entity* still = Add(100, 100);
+    still->type = 5;
+    Entity* body = Add(300, 300);
+    body->type = 6;
+    body->flags = EntityFlag_Collision;
+    Entity* slots[2] = {still, body};
+    GameLib_KeepCopies(1);
+    GameLib_CheckCopies(1);
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    GameLib_ProcLoop();
+    GameLib_ProcLoop();  // the copies are kept from here on
+    for (const Case& c : cases) {
+        std::string line = "^GameLib_ProcLoop: slot " + std::to_string(c.slot) + " \\(kind " +
+                           std::to_string(slots[c.slot]->type) +
+                           "\\) changed between steps behind the world's back: " + c.field +
+                           " \\(call GameLib_Forget after changing entities\\)\\.\n$";
+        EXPECT_EXIT(
+            {
+                fflush(stdout);  // what the set-up printed stays out of the line read
+                dup2(2, 1);      // the death test reads standard error
+                c.change(slots[c.slot]);
+                GameLib_ProcLoop();
+                exit(0);
+            },
+            ::testing::KilledBySignal(SIGABRT), line)
+            << c.field;
+    }
+    // Kept as the promise says: the change is followed.
+    vec2_set(still->vel, 3, 0);
+    GameLib_Forget();
+    GameLib_ProcLoop();
+    EXPECT_GT(still->pos[0], 100);
+    GameLib_KeepCopies(0);
 }
 
 // ---- positional sound ----

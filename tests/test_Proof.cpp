@@ -147,3 +147,11 @@ TEST_F(ProofWorld, the_editor_writes_the_level_format_and_reads_it_back) {
     EXPECT_FALSE(Editor_SetText("9999 9999\n"));
     EXPECT_EQ(Editor_Text(), kCorridor);  // a refused file changes nothing
 }
+
+TEST(Proof, a_link_carries_the_file_in_url_safe_base64_without_padding) {
+    EXPECT_EQ(Proof_LinkFragment("Man"), "#play=TWFu");
+    EXPECT_EQ(Proof_LinkFragment("Ma"), "#play=TWE");
+    EXPECT_EQ(Proof_LinkFragment("M"), "#play=TQ");
+    EXPECT_EQ(Proof_LinkFragment(""), "#play=");
+    EXPECT_EQ(Proof_LinkFragment("\xfb\xff\xbf"), "#play=-_-_");  // the two digits that differ from base64's
+}

@@ -89,7 +89,10 @@ static int RewindCampaign_Levels() {
 
 class RewindCampaign : public ::testing::TestWithParam<int> {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(LevelSim_Init(GAME_SOURCE_DIR, 1)); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(LevelSim_Init(GAME_SOURCE_DIR, 1));
+        GameLib_CheckCopies(1);
+    }
 };
 
 TEST_P(RewindCampaign, a_rewound_world_plays_on_as_the_world_first_played) {

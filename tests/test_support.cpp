@@ -108,6 +108,7 @@ void OpenTestWindow() {
     static int opened = 0;
     if (opened) return;
     if (!GameLib_Init(640, 480, "Game", 60)) abort();
+    GameLib_CheckCopies(1);  // a test that keeps the world's copies has the promise checked
     opened = 1;
 }
 

@@ -1,6 +1,6 @@
 // Runs inside the game's module before main(): the data folder unpacked from its package, the save
 // folder in IndexedDB, the progress read back from it, the sound started on the first key press or
-// touch, and the page's benchmark level.
+// touch, the page's benchmark level, and a level that came with the address (#play=).
 Module.preRun = Module.preRun || [];
 
 // game.pack (web/pack.py): gzip of, for each file, its path's length (4 bytes, little-endian), the
@@ -76,9 +76,30 @@ Module.preRun.push(function () {
       var n = parseInt(level[1], 10);
       FS.writeFile('/game.save', new Uint8Array([n & 255, (n >> 8) & 255, 0, 0, 1, 0, 0, 0]));
     }
+    umbraWriteLink();
     removeRunDependency('save');
   });
 });
+
+// #play= followed by a level file in URL-safe base64, with or without padding: its bytes go to
+// /link.txt for the game to check. What does not decode is written as it came, and the game's
+// reader says why it is no level.
+function umbraWriteLink() {
+  var m = /^#play=(.*)$/.exec(location.hash);
+  if (!m) return;
+  var text = m[1];
+  var bytes;
+  try {
+    var b64 = text.replace(/-/g, '+').replace(/_/g, '/').replace(/=+$/, '');
+    while (b64.length % 4) b64 += '=';
+    var raw = atob(b64);
+    bytes = new Uint8Array(raw.length);
+    for (var i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  } catch (e) {
+    bytes = new TextEncoder().encode(text);
+  }
+  FS.writeFile('/link.txt', bytes);
+}
 
 // Browsers let a page's sound start only from the player's key press or touch, and warn in the
 // console at every attempt before. So until then the game's sound goes to a silent stand-in that

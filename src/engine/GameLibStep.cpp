@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "BroadPhase.h"
 #include "Draw.h"
@@ -25,6 +26,7 @@ static int _rec_res = 0;
 int _rec_on = 0;
 int _rec_upto = 0;
 static int _keep = 0;
+static int _check = 0;  // compare the kept copies with the records at the start of every step
 static int _rec_kept = 0;
 static int _forget = 0;
 static int _rec_seen = 0;  // slots up to here are copied since their registration in this stage
@@ -68,6 +70,8 @@ void GameLib_Forget() {
     _rec_kept = 0;
     _forget = 1;  // in a step: its copies are not kept past its end either
 }
+
+void GameLib_CheckCopies(int on) { _check = on; }
 
 long GameLibStep_Bytes() {
     return static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
@@ -119,6 +123,60 @@ void GameLibStep_Reset() {
     _rec_kept = 0;
 }
 
+// ---- the checked mode ----
+
+// Floats compared bit for bit: a NaN position is kept as it is, and differs from a number.
+static int GameLib_Same(float a, float b) { return memcmp(&a, &b, sizeof(float)) == 0; }
+
+// What the broad phase's kept copy of a body says that its entity no longer does; null when nothing.
+static const char* GameLib_BodyDiffers(const BroadPhaseSource* kept, const Entity* e) {
+    BroadPhaseSource now;
+    BroadPhase_Copy(&now, e);
+    if (!GameLib_Same(kept->x, now.x) || !GameLib_Same(kept->y, now.y)) return "pos";
+    if (!GameLib_Same(kept->vx, now.vx) || !GameLib_Same(kept->vy, now.vy)) return "vel";
+    if (!GameLib_Same(kept->r, now.r)) return "radius";
+    if (!GameLib_Same(kept->mass, now.mass)) return "mass";
+    if (kept->flags != now.flags) return "flags";
+    if ((kept->hooks ^ now.hooks) & BroadPhase_Collision) return "collision";
+    if (kept->hooks != now.hooks) return "overlap";
+    return nullptr;
+}
+
+// The field of slot i's entity that differs from what its kept copy lets the step assume; null when
+// the copy still holds. Light marks and the light flag are the lighting's to change; a copy that
+// expects work the entity no longer has costs a visit, no wrong result.
+static const char* GameLib_CopyDiffers(int i) {
+    const Entity* e = _entity[i];
+    const GameLibSlot* r = &_rec[i];
+    const int lit = EntityFlag_UpdateLight | EntityFlag_Light;
+    if (!GameLib_Same(r->x, e->pos[0]) || !GameLib_Same(r->y, e->pos[1])) return "pos";
+    if ((r->flags & ~lit) != (e->flags & ~lit)) return "flags";
+    if (r->zorder != e->zorder) return "zorder";
+    if (e->proc) return "proc";  // the walk passes by a copy without a behaviour
+    if (!r->busy && (e->vel[0] != 0.0f || e->vel[1] != 0.0f)) return "vel";
+    if (!r->busy && e->postproc) return "postproc";
+    if (!r->busy && e->anim.anim) return "anim";
+    return r->body >= 0 ? GameLib_BodyDiffers(&_rec_body[r->body], e) : nullptr;
+}
+
+// Every slot the behaviour walk will pass by on the strength of its kept copy: its entity must be as
+// the copy says, or the step would go wrong without a sign. Stops at the first that is not.
+static void GameLib_CheckKept() {
+    for (int i = 0; i < _n_entities; i++) {
+        if (!_entity[i] || _rec[i].awake || _rec[i].fresh) continue;
+        const char* field = GameLib_CopyDiffers(i);
+        if (!field) continue;
+        printf(
+            "GameLib_ProcLoop: slot %d (kind %d) changed between steps behind the world's back: %s "
+            "(call GameLib_Forget after changing entities).\n",
+            i, _entity[i]->type, field);
+        fflush(stdout);
+        abort();
+    }
+}
+
+// ---- the copies' start ----
+
 // The copy is taken by the behaviour walk as it goes: slots from `_rec_upto` on are not copied yet,
 // unless the copies were kept from the last step.
 static void GameLib_RecordBegin() {
@@ -129,6 +187,7 @@ static void GameLib_RecordBegin() {
     _rec_on = !_pairwise && GROW_RESERVE(_rec, _rec_res, _n_entities_res + 1);
     _rec_kept = kept && _rec_on;
     _rec_upto = _rec_kept ? INT_MAX : 0;
+    if (_check && _rec_kept) GameLib_CheckKept();
 }
 
 // Slot i may have changed: copy it again.

@@ -33,6 +33,11 @@ int GameLib_Pairwise();
 void GameLib_KeepCopies(int on);
 // Registered entities were changed between steps in another way: the next step reads every record.
 void GameLib_Forget();
+// 1: the promise above is checked. At the start of every step that trusts kept copies, every slot it
+// would pass by is compared with its entity; one that changed behind the world's back stops the
+// program with a line naming the slot, its kind and the field. For the tests and the fuzzers; the
+// game and the benchmark run without (0, the default).
+void GameLib_CheckCopies(int on);
 // The profile as the loop prints it when it ends in debug mode.
 void GameLib_PrintProfile();
 // The profile's raw totals since the loop began: microseconds of the behaviour, collision, overlap,

@@ -33,6 +33,9 @@ int Platform_GamepadLayout();
 // absence) where it lasts.
 void Platform_Saved(const char* fname);
 
+// A proven level to share: `fragment` is "#play=" and the level file in URL-safe base64. In a
+// browser the page's address with it is copied to the clipboard (1); elsewhere it is printed (0).
+int Platform_ShareLink(const char* fragment);
 // Called once SDL knows the desktop's size and before the window opens: asks the SDL layer to show
 // the w x h picture in a window scaled to fit the desktop, unless the user chose a scaling.
 void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h);

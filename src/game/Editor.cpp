@@ -248,6 +248,16 @@ static int Editor_Open(const std::string& path) {
     return 1;
 }
 
+// Ctrl+L: a proven level as a link for the browser page, which checks the proof before it plays.
+static void Editor_Link() {
+    if (!Editor_Proven()) {
+        _status = "Only a proven level makes a link: test-play it to the exit.";
+        return;
+    }
+    std::string fragment = Proof_LinkFragment(Proof_Format(Editor_Text(), _proof, PROOF_SEED));
+    _status = Platform_ShareLink(fragment.c_str()) ? "Link copied." : "The link's #play= part is printed.";
+}
+
 // ---- test-play ----
 
 static int Editor_CellAt(int mx, int my, int* i, int* j) {
@@ -326,6 +336,7 @@ static void Editor_Key(const SDL_KeyboardEvent& key) {
         if (sym == SDLK_z) Editor_UndoRedo(&_undo, &_redo, "undo");
         if (sym == SDLK_y) Editor_UndoRedo(&_redo, &_undo, "redo");
         if (sym == SDLK_s) Editor_Save();
+        if (sym == SDLK_l) Editor_Link();
         if (sym == SDLK_RIGHT) Editor_Resize(1, 0);
         if (sym == SDLK_LEFT) Editor_Resize(-1, 0);
         if (sym == SDLK_DOWN) Editor_Resize(0, 1);
@@ -477,7 +488,7 @@ static void Editor_DrawBars() {
     std::string text = Editor_Text();
     char top[160];
     snprintf(top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), text == _on_disk ? "" : "*", _w, _h,
-             Editor_Proven() ? "PROVEN" : "unproven");
+             Editor_Proven() ? "PROVEN  [Ctrl+L] copy link" : "unproven");
     Editor_Print(top, 4, 4, 1.0f, 1.0f, 1.0f);
     Editor_Print(_status.substr(0, 60), 4, EDITOR_MAP_Y + EDITOR_MAP_H + 4, 1.0f, 1.0f, 0.4f);
     Editor_Warn();

@@ -180,6 +180,19 @@ std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& s
     return out + Replay_Format(steps, head);
 }
 
+std::string Proof_LinkFragment(const std::string& file) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out = "#play=";
+    for (size_t i = 0; i < file.size(); i += 3) {
+        uint32_t v = static_cast<uint8_t>(file[i]) << 16;
+        if (i + 1 < file.size()) v |= static_cast<uint8_t>(file[i + 1]) << 8;
+        if (i + 2 < file.size()) v |= static_cast<uint8_t>(file[i + 2]);
+        size_t n = file.size() - i >= 3 ? 4 : file.size() - i + 1;  // no padding
+        for (size_t k = 0; k < n; k++) out += digits[(v >> (18 - 6 * k)) & 63];
+    }
+    return out;
+}
+
 // ---- the headless run ----
 
 int Proof_Mute(int saved) {

@@ -52,6 +52,9 @@ int Proof_Load(const char* path, ProofFile* out, std::string* why);
 // not empty.
 std::string Proof_Format(const std::string& level, const std::vector<uint8_t>& steps, unsigned seed);
 
+// "#play=" and the file's bytes in URL-safe base64 without padding: the browser page plays it.
+std::string Proof_LinkFragment(const std::string& file);
+
 // ---- the headless run ----
 // Opens the window offscreen with dummy audio (unless the environment names others) and loads the
 // catalogue; `quiet` hides what the engine prints meanwhile. 0 with a line when there is no window.

@@ -287,6 +287,7 @@ int Game_Main(int argc, char** argv) {
     Settings_Apply();
     LevelNames_Load("data/levels.txt");
     if (one_level) return !strcmp(level_mode, "--play") ? Solo_PlayMain(argv[2]) : Editor_Main(argv[2]);
+    if (!strcmp(level_mode, "--link")) Solo_LinkMain(argv[2]);  // then on to the title
     LoadGame("game.save");
     Records_Load("progress.txt", game_started ? game_level : -1);
     RunScreens();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Draw.h"
+#include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
@@ -117,4 +119,50 @@ int Solo_PlayMain(const char* path) {
         return 1;
     }
     return 0;
+}
+
+// ---- a level from a link ----
+
+static int _link_play = 0;
+
+static int Solo_LinkProc() {
+    _link_play = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
+                 Input_GetKey(InputKey_Continue) == InputKey_Pressed;
+    return !_link_play;
+}
+
+static std::string _link_lines[4];
+
+static void Solo_LinkDraw() {
+    Draw_Clean(0, 0, 0);
+    const float colours[4][3] = {
+        {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 0.4f}, {1.0f, 1.0f, 0.4f}, {0.6f, 0.6f, 0.6f}};
+    for (int i = 0; i < 4; i++) {
+        Draw_SetColor(colours[i][0], colours[i][1], colours[i][2], 1.0f);
+        Draw_DrawText(font, _link_lines[i].substr(0, 76).c_str(), 16, 180 + 24 * i);
+    }
+}
+
+void Solo_LinkMain(const char* path) {
+    ProofFile file;
+    std::string why;
+    int level = Proof_Load(path, &file, &why);
+    int proven = level && Proof_Verify(file, &why);
+    _link_lines[0] = !level   ? "This link holds no level:"
+                     : proven ? "A shared level: PROVEN."
+                              : "A shared level: NOT PROVEN.";
+    _link_lines[1] = proven ? "Its proof " + why + "." : why + ".";
+    _link_lines[2] = !level || proven ? "" : "Nobody has shown that it can be won.";
+    _link_lines[3] = !level   ? "[Esc] to the title"
+                     : proven ? "[Space] play it   [Esc] to the title"
+                              : "[Space] play it anyway   [Esc] to the title";
+    if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76) + " " + _link_lines[2];
+    printf("Solo_LinkMain: %s %s (%s)\n", path, proven ? "PROVEN" : "NOT PROVEN", why.c_str());
+    for (;;) {
+        _link_play = 0;
+        Draw_Loop(Solo_LinkProc, Solo_LinkDraw);
+        if (!_link_play || !level) return;
+        SoloResult result;
+        Solo_Play(file.level, "the shared level", 1, &result);
+    }
 }

@@ -27,4 +27,8 @@ int Solo_VerifyMain(const char* path);
 // build/game --play FILE, after the window is open: that level alone, then back to the shell.
 int Solo_PlayMain(const char* path);
 
+// A level from a link (build/game --link FILE; the browser page's #play=): a screen says whether
+// its proof wins, or why not, and Space plays it, proven or not; Escape goes on to the title.
+void Solo_LinkMain(const char* path);
+
 #endif

@@ -58,6 +58,7 @@ inline void Fuzz_InitWorld() {
     GameLib_SetSize(640, 480, 60);  // the game's view, culled as in play; the window is small
     GameEnts_Init();
     Progress_RegisterRewind();
+    GameLib_CheckCopies(1);  // a harness that breaks the kept copies' promise stops at once
 }
 
 // The world set up once, quietly, and the in-memory level file the world harnesses build from.

@@ -19,11 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (why.rfind("fuzz", 0) != 0 || why.find('\n') != std::string::npos) abort();
         return 0;
     }
-    if (static_cast<long>(file.steps.size()) > PROOF_MAX_STEPS || file.w * static_cast<long>(file.h) > PROOF_MAX_CELLS)
+    if (static_cast<long>(file.steps.size()) > PROOF_MAX_STEPS ||
+        file.w * static_cast<long>(file.h) > PROOF_MAX_CELLS)
         abort();
     ProofFile back;
     if (!Proof_Parse(Proof_Format(file.level, file.steps, file.seed), "again", &back, &why)) abort();
-    if (back.level != file.level || back.steps != file.steps || (!file.steps.empty() && back.seed != file.seed)) abort();
+    if (back.level != file.level || back.steps != file.steps ||
+        (!file.steps.empty() && back.seed != file.seed))
+        abort();
     // A few hundred steps of its proof at most: the harness is for the reader, not for long play.
     if (file.steps.size() > 300) file.steps.resize(300);
     Proof_Verify(file, &why);

@@ -33,6 +33,12 @@ int Platform_GamepadLayout() { return -1; }  // sdl12-compat's settings choose, 
 
 void Platform_Saved(const char*) {}
 
+// No page to add it to: the fragment is printed, for the browser build's address.
+int Platform_ShareLink(const char* fragment) {
+    printf("Platform_ShareLink: %s\n", fragment);
+    return 0;
+}
+
 // A variable the user set always wins.
 static void Platform_SetDefault(const char* name, const char* value) { setenv(name, value, 0); }
 

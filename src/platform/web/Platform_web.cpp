@@ -79,6 +79,23 @@ int Platform_CanQuit() { return 0; }
 // The browser's SDL reads pads through the Gamepad API, whose known pads share one standard mapping.
 int Platform_GamepadLayout() { return GamepadLayout_Browser; }
 
+// Nothing leaves the browser: the address goes to the clipboard and to window.umbraLink.
+EM_JS(void, Platform_CopyLink, (const char* fragment), {
+    var url = location.origin + location.pathname + location.search + UTF8ToString(fragment);
+    window.umbraLink = url;
+    console.log('Link: ' + url);
+    try {
+        navigator.clipboard.writeText(url).catch(function(e) { console.log('Platform_ShareLink: ' + e); });
+    } catch (e) {
+        console.log('Platform_ShareLink: ' + e);
+    }
+});
+
+int Platform_ShareLink(const char* fragment) {
+    Platform_CopyLink(fragment);
+    return 1;
+}
+
 // The game writes its files in memory; the save file is copied into the folder that lives in
 // IndexedDB (web/pre.js mounts and reads it before the game starts) and written through at once.
 EM_JS(void, Platform_KeepFile, (const char* fname), {

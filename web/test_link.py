@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Links that carry a level, in headless Chromium: the page opened with #play= and a level file in
+URL-safe base64 checks the level's proof before it plays. A proven level says so and plays to its
+exit; one whose proof dies, and bytes that are no level, say why.
+
+usage: web/test_link.py BUILD_WEB_DIR"""
+
+import base64
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+from test_web import ROOT, WHITE, start_page, text_problems  # noqa: E402
+
+CORRIDOR = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n"
+SPIKES = "7 3\n# # # # # # # \n# S1| . . E # \nm m m m m m m \n"
+PROOF = "# proof seed 1234\n100 R\n"
+
+
+def link(text, padding):
+    b64 = base64.urlsafe_b64encode(text.encode()).decode()
+    return "#play=" + (b64 if padding else b64.rstrip("="))
+
+
+def expect(img, text, x, y, colour, what):
+    problems = text_problems(img, text, x, y, colour)
+    if problems:
+        raise AssertionError("%s: %r not at (%d, %d): %s" % (what, text, x, y, "; ".join(problems[:4])))
+    print("ok: %s shows %r" % (what, text))
+
+
+def open_link(browser, server, n, fragment):
+    start_page(browser, server.url("index.html?link=%d%s" % (n, fragment)))  # a new query: a new page
+    browser.pump(0.5)
+    return browser.screenshot()
+
+
+def run(build_dir):
+    server = cdp.Server(build_dir)
+    browser = cdp.Browser()
+    try:
+        # Proven, without padding (the file's length leaves some): checked, then played to the exit.
+        text = CORRIDOR + PROOF
+        assert len(text.encode()) % 3 != 0
+        shot = open_link(browser, server, 1, link(text, padding=False))
+        expect(shot, "A shared level: PROVEN.", 16, 180, WHITE, "proven link")
+        browser.key("Space")
+        browser.pump(0.5)
+        browser.key("Right", hold=1.5)
+        browser.pump(0.3)
+        expect(browser.screenshot(), "Level Complete.", 300, 300, (255, 255, 0), "proven link played")
+
+        # A proof that dies, with padding: shown as not proven, with the reason; never as proven.
+        shot = open_link(browser, server, 2, link(SPIKES + PROOF, padding=True))
+        expect(shot, "A shared level: NOT PROVEN.", 16, 180, WHITE, "broken link")
+        said = [line for line in browser.console if "Solo_LinkMain" in line]
+        if not said or "NOT PROVEN (died at step" not in said[-1]:
+            raise AssertionError("the broken link's check said %s" % said[-1:])
+        print("ok: %s" % said[-1])
+
+        # Bytes that are no level at all.
+        shot = open_link(browser, server, 3, "#play=AAEC_w")
+        expect(shot, "This link holds no level:", 16, 180, WHITE, "no level")
+    except Exception:
+        print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
+        raise
+    finally:
+        browser.close()
+        server.close()
+    print("ok: links carry levels, checked before they play")
+
+
+if __name__ == "__main__":
+    run(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
