@@ -140,17 +140,20 @@ class Browser:
         self.pump(hold)
         self.page("Input.dispatchKeyEvent", dict(base, type="keyUp"))
 
-    def touch(self, kind, points):
-        """One touch event: kind is Start, Move, End or Cancel; points are (x, y) in CSS pixels."""
+    def touch(self, kind, points, when=None):
+        """One touch event: kind is Start, Move, End or Cancel; points are (x, y) in CSS pixels;
+        `when` the event's own time (seconds since the epoch), else now."""
         self.page("Input.dispatchTouchEvent", {
-            "type": "touch" + kind,
+            "type": "touch" + kind, "timestamp": when or time.time(),
             "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
                             for i, (x, y) in enumerate(points)]})
 
     def tap(self, x, y):
-        """A quick tap, its finger lifted at once (a loaded machine's delays still pass as a tap)."""
-        self.touch("Start", [(x, y)])
-        self.touch("End", [])
+        """A quick tap: the finger lifted 50 ms after it touched, by the events' clocks, however
+        long a loaded machine takes to deliver them."""
+        now = time.time()
+        self.touch("Start", [(x, y)], now)
+        self.touch("End", [], now + 0.05)
 
     def canvas_rect(self):
         """Where the picture is on the page, in CSS pixels: [left, top, width, height]."""

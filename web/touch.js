@@ -165,12 +165,13 @@
 
   var tap = null;
   canvas.addEventListener('pointerdown', function (e) {
-    if (e.pointerType === 'touch') tap = {id: e.pointerId, t: performance.now(), x: e.clientX, y: e.clientY};
+    // Timed by the events' own clocks: a busy page may see the finger's lift late.
+    if (e.pointerType === 'touch') tap = {id: e.pointerId, t: e.timeStamp, x: e.clientX, y: e.clientY};
   });
   canvas.addEventListener('pointerup', function (e) {
     if (!tap || tap.id !== e.pointerId) return;
     var still = Math.abs(e.clientX - tap.x) < TAP_PX && Math.abs(e.clientY - tap.y) < TAP_PX;
-    if (still && performance.now() - tap.t < TAP_MS) {
+    if (still && e.timeStamp - tap.t < TAP_MS) {
       press(KEY.go);
       release(KEY.go);
     }
