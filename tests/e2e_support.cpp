@@ -152,6 +152,9 @@ void E2eGame::StartX(const std::string& size) {
 void E2eGame::StartGame(const std::vector<std::string>& argv) {
     if (xvfb < 0) StartX("800x600");
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Mesa's software renderer draws a frame on as many threads as the machine has cores; beside
+    // other tests those wait for each other, and a frame that waits too long costs the game steps.
+    setenv("LP_NUM_THREADS", "1", 0);
     unsetenv("SDL_VIDEODRIVER");
     std::vector<std::string> args = argv;
     if (args.empty()) args.push_back(std::string(GAME_BINARY_DIR) + "/game");
@@ -162,6 +165,9 @@ void E2eGame::StartGame(const std::vector<std::string>& argv) {
     ASSERT_FALSE(window.empty()) << ReadFile("game.log");
     E2e_Shell("xdotool windowfocus " + window + " 2>/dev/null; xdotool mousemove --window " + window +
               " 5 5");
+    // The window opens before the game has loaded what it draws: keys count once a frame loop runs,
+    // and the first screenshot says it does.
+    ASSERT_TRUE(ShotUntil([](SDL_Surface*) { return true; })) << ReadFile("game.log");
 }
 
 void E2eGame::Key(const std::string& key, int ms) {
@@ -171,15 +177,23 @@ void E2eGame::Key(const std::string& key, int ms) {
     E2e_Sleep(100);
 }
 
+bool E2eGame::HoldUntil(const std::string& key, const std::function<bool()>& done, int ms) {
+    E2e_Shell("xdotool keydown " + key);
+    bool reached = E2e_PollUntil(done, ms);
+    E2e_Shell("xdotool keyup " + key);
+    E2e_Sleep(100);
+    return reached;
+}
+
 // F12 is held only until the game has written a shot (in every frame it sees the key down, each
 // renamed into place whole), so a try costs a frame or two rather than a fixed wait.
 bool E2eGame::ShotUntil(const std::function<bool(SDL_Surface*)>& ok) {
     return E2e_PollUntil(
         [&] {
-            remove("shot.bmp");
+            remove(shot.c_str());
             E2e_Shell("xdotool keydown F12");
             SDL_Surface* s = nullptr;
-            E2e_PollUntil([&] { return (s = SDL_LoadBMP("shot.bmp")) != nullptr; }, 3000);
+            E2e_PollUntil([&] { return (s = SDL_LoadBMP(shot.c_str())) != nullptr; }, 3000);
             E2e_Shell("xdotool keyup F12");
             if (!s) return false;
             bool good = s->w == 640 && s->h == 480 && ok(s);

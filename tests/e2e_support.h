@@ -41,6 +41,9 @@ class E2eGame : public ::testing::Test {
     // Holds the key `ms`, then leaves it up 100 ms, so that the game sees the release before the
     // next press.
     void Key(const std::string& key, int ms = 200);
+    // Holds the key until `done` holds (at most `ms`), then leaves it up as Key does: for a walk to a
+    // place the game reports, which a starved game reaches later than the clock says.
+    bool HoldUntil(const std::string& key, const std::function<bool()>& done, int ms = 5000);
     // Screenshots of the game (F12) until one shows what `ok` looks for; false after 15 s.
     bool ShotUntil(const std::function<bool(SDL_Surface*)>& ok);
     // "WxH" of the game's window as the X server has it.
@@ -49,6 +52,7 @@ class E2eGame : public ::testing::Test {
     ScratchDir* dir = nullptr;
     pid_t xvfb = -1, game = -1;
     std::string display, window;
+    std::string shot = "shot.bmp";  // where the game writes its screenshots
 };
 
 #endif

@@ -61,8 +61,9 @@ TEST(Proof, the_reader_takes_a_level_and_its_proof_and_answers_anything_else_in_
             continue;
         }
         EXPECT_EQ(file.has_proof, c.has_proof) << c.what << ": " << file.no_proof;
-        if (!c.has_proof)
+        if (!c.has_proof) {
             EXPECT_NE(file.no_proof.find(c.why), std::string::npos) << c.what << ": " << file.no_proof;
+        }
     }
 }
 

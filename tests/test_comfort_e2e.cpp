@@ -103,12 +103,15 @@ TEST_F(E2eGame, m_silences_the_output_and_m_again_brings_it_back) {
     long muted_from = E2e_FileSize(stream);
     Key("m");
     long walk_from = E2e_FileSize(stream);
-    Key("Right", 700);  // save points 2 and 3
+    // Walks over save points 2 and 3, muted; then, heard, to save point 4.
+    EXPECT_TRUE(
+        HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\0\0\0\0\x03\0\0\0", 8); }));
     E2e_StreamOn(stream, 400);
     long muted_to = E2e_FileSize(stream);
     Key("m");
     long loud_from = E2e_FileSize(stream);
-    Key("Right", 600);  // save point 4
+    EXPECT_TRUE(
+        HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\0\0\0\0\x04\0\0\0", 8); }));
     E2e_StreamOn(stream, 400);
     long loud_to = E2e_FileSize(stream);
     std::string bytes = ReadFile(stream);
@@ -127,14 +130,15 @@ TEST_F(E2eGame, progress_is_saved_as_it_changes_and_sigterm_ends_through_the_nor
     Key("x");  // a new game over the saved one is written at once
     E2e_PollUntil([] { return ReadFile("game.save") == std::string("\0\0\0\0\x01\0\0\0", 8); }, 3000);
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8));
-    Key("Right", 350);  // save point 2
-    E2e_PollUntil([] { return ReadFile("game.save") == std::string("\0\0\0\0\x02\0\0\0", 8); }, 3000);
+    // Walks to save point 2.
+    HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\0\0\0\0\x02\0\0\0", 8); });
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x02\0\0\0", 8));
-    Key("Right", 700);  // the exit
-    E2e_PollUntil([] { return ReadFile("game.save") == std::string("\x01\0\0\0\x01\0\0\0", 8); }, 3000);
+    // Walks to the exit.
+    HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\x01\0\0\0\x01\0\0\0", 8); });
     EXPECT_EQ(ReadFile("game.save"), std::string("\x01\0\0\0\x01\0\0\0", 8));
     Key("space");
-    Key("Right", 400);  // save point 2 of the second level, then SIGTERM in the game screen
+    // Save point 2 of the second level, then SIGTERM in the game screen.
+    HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\x01\0\0\0\x02\0\0\0", 8); });
     kill(game, SIGTERM);
     EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
     game = -1;
@@ -171,6 +175,7 @@ TEST_F(E2eGame, an_installed_launcher_plays_from_any_folder_and_keeps_the_save_p
     mkdir("elsewhere", 0755);
     ASSERT_EQ(chdir("elsewhere"), 0);
     setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    shot = xdg + "/umbra/shot.bmp";  // the launcher plays in the player's own folder
     StartGame({prefix + "/bin/umbra"});
     unsetenv("XDG_DATA_HOME");
     const std::string save = xdg + "/umbra/game.save";

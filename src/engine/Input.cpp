@@ -79,6 +79,8 @@ void Input_KeyEvent(int sym) {
     if (_n_events < INPUT_MAX_EVENTS) _events[_n_events++] = sym;
 }
 
+static int Input_LoopKey(int sym) { return sym == SDLK_ESCAPE || sym == SDLK_F11 || sym == SDLK_F12; }
+
 // The key-down events since the last step become this step's new keys.
 static void Input_TakeEvents() {
     _n_step_syms = _n_events;
@@ -93,7 +95,12 @@ int Input_SymPressed(int sym) {
     return 0;
 }
 
-int Input_NewSym() { return _n_step_syms ? _step_syms[0] : 0; }
+int Input_NewSym() {
+    for (int i = 0; i < _n_step_syms; i++) {
+        if (!Input_LoopKey(_step_syms[i])) return _step_syms[i];
+    }
+    return 0;
+}
 
 // ---- logical keys ----
 

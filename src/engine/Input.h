@@ -52,7 +52,8 @@ int Input_KeyByName(const char* name);
 void Input_KeyEvent(int sym);
 // 1 in the step that follows a key-down event of this code.
 int Input_SymPressed(int sym);
-// The code of a key that went down in this step (the lowest if several), or 0.
+// The code of the first key that went down since the step before, or 0; the frame loop's own keys
+// (Escape, F11 fullscreen, F12 screenshot) are never reported here.
 int Input_NewSym();
 
 // The direction rule on given mouse and key state; Input_GetDir feeds it the live state.

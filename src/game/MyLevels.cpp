@@ -104,9 +104,9 @@ int MyLevels_Proc() {
     if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
     if (_selected < _first) _first = _selected;
     if (_selected >= _first + MYLEVELS_ROWS) _first = _selected - MYLEVELS_ROWS + 1;
-    int play = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
-               Input_GetKey(InputKey_Continue) == InputKey_Pressed;
-    if (n > 0 && play) _action = MyLevels_Play;
+    int chosen = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
+                 Input_GetKey(InputKey_Continue) == InputKey_Pressed;
+    if (n > 0 && chosen) _action = MyLevels_Play;
     if (Input_SymPressed(SDLK_e)) _action = n > 0 ? MyLevels_Edit : MyLevels_Make;
     if (Input_SymPressed(SDLK_n)) _action = MyLevels_Make;
     if (n > 0 && Input_SymPressed(SDLK_DELETE)) _asking = 1;

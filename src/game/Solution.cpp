@@ -1,7 +1,5 @@
 #include "Solution.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -63,14 +61,8 @@ void Solution_End() {
     GameLib_Begin(ProcGame, PostProcGame, _draw);
 }
 
-// Any key but the screenshot and fullscreen keys, which leave the demonstration running.
-static int Solution_AnyKey() {
-    int sym = Input_NewSym();
-    return sym && sym != SDLK_F12 && sym != SDLK_F11;
-}
-
 int Solution_Step() {
-    if (Solution_AnyKey() || ((_at >= _n_steps || game_level_reset != GameReset_Playing) && --_linger < 0)) {
+    if (Input_NewSym() || ((_at >= _n_steps || game_level_reset != GameReset_Playing) && --_linger < 0)) {
         Solution_End();
         return GameLib_Running();
     }
