@@ -28,6 +28,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/game.pack
 # Copied whenever they change (CMake configures again then).
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 configure_file(${CMAKE_SOURCE_DIR}/web/touch.js ${CMAKE_BINARY_DIR}/touch.js COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/web/status.js ${CMAKE_BINARY_DIR}/status.js COPYONLY)
 set(WEB_ICONS "")
 if(GAME_ICONS)
   foreach(size 128 256)
@@ -40,7 +41,8 @@ endif()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js ${CMAKE_BINARY_DIR}/manifest.webmanifest
   COMMAND python3 ${WEB_PACK} site ${CMAKE_BINARY_DIR}
   DEPENDS game ${CMAKE_BINARY_DIR}/game.pack ${WEB_PACK} ${CMAKE_SOURCE_DIR}/web/sw.js
-          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/touch.js ${WEB_ICONS})
+          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/touch.js
+          ${CMAKE_SOURCE_DIR}/web/status.js ${WEB_ICONS})
 add_custom_target(web_site ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
 
 # The browser platform's own readers, tested under node (make test-web).

@@ -20,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # What the page loads, in the order it needs it; the icons only where the build has them.
 # The program goes as game.wasm.gz, which the page unpacks itself (web/pre.js): a third of its size
 # from any server.
-SITE = ["index.html", "touch.js", "game.js", "game.wasm.gz", "game.pack", "manifest.webmanifest"]
+SITE = ["index.html", "status.js", "touch.js", "game.js", "game.wasm.gz", "game.pack", "manifest.webmanifest"]
 ICONS = ["icon-128.png", "icon-256.png"]
 COMPRESSED = (".html", ".js", ".webmanifest")
 

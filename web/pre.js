@@ -19,32 +19,41 @@ function umbraUnpack(bytes) {
   }
 }
 
-// The bytes of a gzip'd file as fetched: unpacked here, or as they came where the server unpacked them.
-function umbraGunzip(fetched, what) {
+// The bytes of a gzip'd file as fetched: unpacked here, or as they came where the server unpacked
+// them. A failure names the file, and says whether it came cut short (its gzip ended early).
+function umbraGunzip(fetched, file) {
   return fetched.then(function (response) {
-    if (!response.ok) throw new Error(what + ': ' + response.status + ' ' + response.statusText);
+    if (!response.ok) throw {file: file, why: response.status + ' ' + response.statusText};
     return response.arrayBuffer();
+  }, function (e) {
+    throw {file: file, why: String(e)};
   }).then(function (buffer) {
     var bytes = new Uint8Array(buffer);
     if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
     var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); }, function (e) {
+      throw {file: file, why: String(e), cut: true};
+    });
   });
 }
 
-function umbraFailed(what, e) {
-  console.log('pre.js: Cannot load ' + what + ': ' + e);
-  Module.setStatus('The game could not be loaded; see the console.');
+function umbraFailed(e) {
+  if (!e.file) e = {file: 'the game', why: String(e)};
+  console.log('pre.js: Cannot load ' + e.file + ': ' + e.why);
+  if (Module.umbraCannotLoad) Module.umbraCannotLoad(e.file, e.why, e.cut);
+  else Module.setStatus('The game could not be loaded; see the console.');
 }
 
 // The program itself, from game.wasm.gz (web/pack.py).
 Module.instantiateWasm = function (imports, receive) {
   var wasm = typeof umbraWasm !== 'undefined' ? umbraWasm : fetch('game.wasm.gz');
   umbraGunzip(wasm, 'game.wasm.gz').then(function (bytes) {
-    return WebAssembly.instantiate(bytes, imports);
-  }).then(function (result) {
-    receive(result.instance, result.module);
-  }).catch(function (e) { umbraFailed('the game', e); });
+    return WebAssembly.instantiate(bytes, imports).then(function (result) {
+      receive(result.instance, result.module);
+    }, function (e) {
+      throw {file: 'game.wasm.gz', why: String(e), cut: true};
+    });
+  }).catch(umbraFailed);
   return {};
 };
 
@@ -54,7 +63,7 @@ Module.preRun.push(function () {
   umbraGunzip(pack, 'game.pack').then(function (bytes) {
     umbraUnpack(bytes);
     removeRunDependency('data');
-  }).catch(function (e) { umbraFailed('the game\'s pictures and sounds', e); });
+  }).catch(umbraFailed);
 });
 
 Module.preRun.push(function () {
