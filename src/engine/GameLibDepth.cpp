@@ -72,6 +72,8 @@ static void GameLibDepth_Bubble() {
                 GameLibSlot r = _copy[i - 1];
                 _copy[i - 1] = _copy[i];
                 _copy[i] = r;
+                GameLib_ViewFollow(i - 1);
+                GameLib_ViewFollow(i);
             }
             last = i;
         }
@@ -115,7 +117,10 @@ static inline void GameLibDepth_SlotMove(int to, int from) {
     _ent[to] = _ent[from];
     _flag[to] = _flag[from];
     if (_mark) _mark[to] = _mark[from];
-    if (_copy) _copy[to] = _copy[from];
+    if (_copy) {
+        _copy[to] = _copy[from];
+        GameLib_ViewFollow(to);
+    }
     _depth[to] = _depth[from];
 }
 
@@ -131,7 +136,10 @@ static inline void GameLibDepth_SlotRestore(int to, int b) {
     _ent[to] = _sorted[b];
     _flag[to] = _sorted_flag[b];
     if (_mark) _mark[to] = _kept_id[b];
-    if (_copy) _copy[to] = _rec_tmp[b];
+    if (_copy) {
+        _copy[to] = _rec_tmp[b];
+        GameLib_ViewFollow(to);
+    }
     _depth[to] = _saved_depth[b];
 }
 
