@@ -1,5 +1,6 @@
 // Around the levels: settings.ini, the records in progress.txt, the level list's keys, pause and
 // the solution's demonstration, on the game's own modules.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "Rewind.h"
 #include "Screens.h"
 #include "Settings.h"
+#include "SettingsScreen.h"
 #include "Solution.h"
 #include "game_fixture.h"
 
@@ -279,4 +281,58 @@ TEST(LevelNames, every_level_is_named_once_and_the_guide_agrees) {
         headings++;
     }
     EXPECT_EQ(headings, levels);
+}
+
+// ---- keys on the title and the settings screen ----
+
+// One step of a screen: a key-down event of `sym` (0 none) and the logical key `key` pressed.
+static int StepScreen(int (*proc)(), int sym, InputKey key) {
+    if (sym) Input_KeyEvent(sym);
+    Input_Frame();
+    if (key != InputKey_Max) Input_SetKey(key, 1);
+    return proc();
+}
+
+TEST_F(GameTest, l_and_o_on_the_title_open_the_level_list_and_the_settings) {
+    struct Case {
+        int sym, play;
+    } cases[] = {{SDLK_l, GamePlay_Levels}, {SDLK_o, GamePlay_Settings}};
+    for (const Case& c : cases) {
+        play = GamePlay_Quit;
+        EXPECT_EQ(StepScreen(ProcTitle, c.sym, InputKey_Max), 0);
+        EXPECT_EQ(play, c.play);
+        EXPECT_EQ(StepScreen(ProcTitle, 0, InputKey_Max), 1) << "the event is gone the step after";
+    }
+    play = GamePlay_Quit;
+}
+
+TEST_F(GameTest, the_settings_screen_rebinds_a_key_to_the_next_key_pressed_but_not_to_f12) {
+    SettingsScreen_Open();
+    int n;
+    const char* const* names = Settings_Names(&n);
+    int row = 0;
+    while (strcmp(names[row], "key_left") != 0) {
+        StepScreen(SettingsScreen_Proc, 0, InputKey_Down);
+        StepScreen(SettingsScreen_Proc, 0, InputKey_Max);
+        row++;
+    }
+    StepScreen(SettingsScreen_Proc, 0, InputKey_Continue);
+    StepScreen(SettingsScreen_Proc, SDLK_F12, InputKey_Max);  // a screenshot meanwhile
+    StepScreen(SettingsScreen_Proc, SDLK_j, InputKey_Max);
+    char keys[64];
+    Settings_KeyText(InputKey_Left, keys, sizeof(keys));
+    EXPECT_STREQ(keys, "j");
+    StepScreen(SettingsScreen_Proc, SDLK_DELETE, InputKey_Max);
+    Settings_KeyText(InputKey_Left, keys, sizeof(keys));
+    EXPECT_STREQ(keys, "left, a");
+    // Up to the volume and down by one step of ten, which the mixer takes at once.
+    for (int i = 0; i < row; i++) {
+        StepScreen(SettingsScreen_Proc, 0, InputKey_Up);
+        StepScreen(SettingsScreen_Proc, 0, InputKey_Max);
+    }
+    StepScreen(SettingsScreen_Proc, 0, InputKey_Left);
+    EXPECT_EQ(Settings_Int("volume"), 90);
+    EXPECT_EQ(Audio_Volume(), 90);
+    Settings_SetInt("volume", 100);
+    Audio_SetVolume(100);
 }
