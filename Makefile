@@ -98,6 +98,8 @@ test-web: web
 	node $(WEB_BUILD)/tests/test_readers.js
 	python3 web/test_web.py $(WEB_BUILD)
 	python3 web/test_link.py $(WEB_BUILD)
+	python3 web/test_serve.py
+	python3 web/test_page.py $(WEB_BUILD)
 
 deb:
 	@$(MAKE) --no-print-directory install-missing LIST="$(DEB_PACKAGES)"

@@ -89,8 +89,8 @@ void GameTest::WriteLevel(int n, const std::string& header, const std::vector<st
 void GameTest::Start(int n, int point) {
     game_level = n;
     game_level_point = point;
-    game_level_reset = 0;
-    play = 1;
+    game_level_reset = GameReset_Playing;
+    play = GamePlay_Game;
     int origin[2] = {0, 0};
     GameLib_SetPos(origin);
     ASSERT_EQ(GameMap_CreateLevel(n, point), 1);

@@ -122,6 +122,53 @@ TEST_F(MixerTest, null_sound_plays_nothing) {
     EXPECT_EQ(Active(), 0);
 }
 
+// The music channel: mixed first and clamped like any channel, looping, never past what is written.
+TEST_F(MixerTest, music_loops_under_the_sounds_and_waits_for_what_is_not_written) {
+    AudioSnd music = Audio_NewSound(4);
+    ASSERT_NE(music, nullptr);
+    const int16_t first[] = {1000, 2000};
+    Audio_WriteSound(music, 0, first, 2);
+    Audio_SetMusicVolume(1.0f);
+    Audio_PlayMusic(music);
+    // Two samples are ready: the rest of the buffer is silent and the music waits there.
+    std::vector<int16_t> out = Mix(3);
+    EXPECT_EQ(out[0], (1000 * 255) >> 8);
+    EXPECT_EQ(out[3], (2000 * 255) >> 8);
+    EXPECT_EQ(out[4], 0);
+    EXPECT_EQ(Audio_MusicPos(), 2u);
+    // A gap after the ready part is not ready yet.
+    const int16_t last[] = {4000};
+    Audio_WriteSound(music, 3, last, 1);
+    EXPECT_EQ(Mix(1)[0], 0);
+    const int16_t rest[] = {3000, 4000};
+    Audio_WriteSound(music, 2, rest, 2);
+    // Now whole: 3000 4000, then again from the start, with a sound added over the music.
+    Audio_PlaySound(Sound({20000, 20000, 20000}), 1.0f, 0.0f);
+    out = Mix(3);
+    EXPECT_EQ(out[0], 16384);  // 2988 + 19921, clamped
+    EXPECT_EQ(out[1], (3000 * 255) >> 8);
+    EXPECT_EQ(out[3], (4000 * 255) >> 8);
+    EXPECT_EQ(out[5], (1000 * 255) >> 8);
+    // Half volume, then muted: the music goes on underneath, silent.
+    Audio_SetMusicVolume(0.5f);
+    EXPECT_EQ(Mix(1)[0], (2000 * 127) >> 8);
+    Audio_SetMute(1);
+    EXPECT_EQ(Mix(1)[0], 0);
+    Audio_SetMute(0);
+    EXPECT_EQ(Mix(1)[0], (4000 * 127) >> 8);
+    // Writing past the end is cut; stopping the music silences the channel.
+    const int16_t many[] = {500, 600, 700};
+    Audio_WriteSound(music, 2, many, 3);
+    out = Mix(4);
+    EXPECT_EQ(out[4], (500 * 127) >> 8);
+    EXPECT_EQ(out[6], (600 * 127) >> 8);
+    Audio_PlayMusic(nullptr);
+    EXPECT_EQ(Mix(1)[0], 0);
+    EXPECT_EQ(Audio_MusicPos(), 0u);
+    Audio_SetMusicVolume(1.0f);
+    Audio_FreeSound(music);
+}
+
 TEST(SoundLoader, refuses_anything_but_44100_hz_16_bit_mono) {
     ScratchDir dir("loader");
     std::vector<uint8_t> two_bytes = {0x10, 0x00, 0x20, 0x00};

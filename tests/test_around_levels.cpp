@@ -224,6 +224,25 @@ TEST_F(GameTest, pause_freezes_the_world_until_pressed_again) {
     EXPECT_NE(Bodies(), frozen);
 }
 
+TEST_F(GameTest, the_pads_start_pauses_a_level_on_each_press_but_not_after_a_death) {
+    struct Step {
+        int reset, key, start, paused;
+    } steps[] = {
+        {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}, {0, 0, 1, 0},  // pressed, held, let go, pressed
+        {0, 1, 0, 1}, {0, 0, 0, 1}, {0, 1, 0, 0},                // the pause key likewise
+        {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 0, 0},                // dead: Start and P go on
+    };
+    Pause_Clear();
+    Pause_Update(0, 0);
+    for (const Step& s : steps) {
+        game_level_reset = s.reset;
+        EXPECT_EQ(Pause_Update(s.key, s.start), s.paused) << &s - steps;
+    }
+    game_level_reset = 0;
+    Pause_Update(0, 0);
+    Pause_Clear();
+}
+
 TEST_F(GameTest, the_solution_plays_the_proof_to_the_exit_and_puts_the_player_back) {
     WriteLevel(0, "8 2", {"S1. . . . . . E ", "> . . . . . . . "});
     mkdir("data/proofs", 0755);

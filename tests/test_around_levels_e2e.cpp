@@ -168,7 +168,7 @@ TEST_F(E2eGame, h_shows_the_solution_reaching_the_exit_and_a_key_puts_the_player
         ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
 }
 
-TEST_F(E2eGame, backspace_after_lying_dead_a_while_brings_the_player_back_within_a_second) {
+TEST_F(E2eGame, backspace_after_seventy_seconds_dead_brings_the_player_back_within_a_second) {
     LinkAssets();
     WriteFile("data/level_00.txt", "4 1\nS1. | . \n");
     StartGame();
@@ -176,7 +176,7 @@ TEST_F(E2eGame, backspace_after_lying_dead_a_while_brings_the_player_back_within
     Key("Right", 1000);
     ASSERT_TRUE(
         ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }));
-    E2e_Sleep(8000);
+    E2e_Sleep(70000);
     Key("BackSpace", 1000);
     EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
         return Shows(s, 16, 16, "Level: 1.1") && !E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0);

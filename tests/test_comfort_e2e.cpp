@@ -121,6 +121,24 @@ TEST_F(E2eGame, m_silences_the_output_and_m_again_brings_it_back) {
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x04\0\0\0", 8));
 }
 
+// The crossed-out speaker in the bottom-right corner: its red cross at the pixel of the cross's
+// middle, over the title's black.
+static bool MutedSign(SDL_Surface* s) {
+    Uint32 px = static_cast<Uint32*>(s->pixels)[(480 - 26 + 7) * s->pitch / 4 + 640 - 34 + 16];
+    Uint8 r, g, b;
+    SDL_GetRGB(px, s->format, &r, &g, &b);
+    return r > 200 && g < 120 && b < 120;
+}
+
+TEST_F(E2eGame, a_muted_sign_shows_in_a_corner_while_m_has_the_sound_off) {
+    StartGame();
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Title(s) && !MutedSign(s); }));
+    Key("m");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Title(s) && MutedSign(s); }));
+    Key("m");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Title(s) && !MutedSign(s); }));
+}
+
 TEST_F(E2eGame, progress_is_saved_as_it_changes_and_sigterm_ends_through_the_normal_way_out) {
     mkdir("data", 0755);
     WriteFile("data/level_00.txt", "5 1\nS1. S2. E \n");

@@ -67,6 +67,7 @@ TEST_F(E2eGame, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_s
     WriteFile("data/level_00.txt",
               "14 3\n. . . . . . . . . . . . . . \nS1B . . . . . . . . . . . . \n"
               ". . . . . . . . . . . . . . \n");
+    WriteFile("settings.ini", "music_volume = 0\n");  // the effects alone: no music between the drags
     setenv("SDL_DISKAUDIOFILE", (dir->path + "/audio.raw").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);  // kept by StartGame
     StartGame();

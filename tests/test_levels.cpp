@@ -357,6 +357,50 @@ TEST_F(LevelFixture, play_hidden_under_a_tall_wall_drawn_over_it_fails_the_level
     }
 }
 
+// Every sprite drawn after a cell counts, not only walls: what stands behind the exit's portal, a
+// barrel or a save point, and the figure on the start or a save point under a lamp or wall below.
+// The tall sprite is a stand-in for a portal that rises a whole cell above its own.
+TEST_F(LevelFixture, nothing_may_hide_behind_any_sprite_drawn_after_it) {
+    std::vector<uint8_t> opaque(32 * 64 * 4, 255);
+    std::string bmp = MakeBmp32(32, 64, opaque);
+    DrawImg tall = Draw_LoadImageMem(reinterpret_cast<const Uint8*>(bmp.data()), bmp.size());
+    ASSERT_NE(tall, nullptr);
+    Draw_SetOffset(tall, -16, -48);
+    struct HiddenCase {
+        const char* level;
+        int tall_barrel;  // the barrels drawn with the tall sprite
+        int pass;
+        const char* why;
+    } cases[] = {
+        // The shipped pictures: a lamp under the start covers the figure's legs, a wall under a save
+        // point its plate; a rock above the exit and walls behind walls stay as they are.
+        {"7 4\n# # # # # # #\n# . S1. . E #\n# . l . . . #\nr r r r r r r\n", 0, 0,
+         "the figure on the save point at (2, 1) is"},
+        {"7 4\n# # # # # # #\n# S1. . S2E #\n# . . . # . #\nr r r r r r r\n", 0, 0,
+         "a save point at (4, 1) is"},
+        {"7 5\n# # # # # # #\n# S1. . r . #\n# . . . E . #\n# . . . . . #\nr r r r r r r\n", 0, 1, ""},
+        {"7 4\n# # # # # # #\n# S1. # # E #\n# . . # # . #\nr r r r r r r\n", 0, 1, ""},
+        // A sprite that is no wall but rises over the cell above: a rock, a lamp or a hole there hides.
+        {"7 5\n# # # # # # #\n# S1. r . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
+         "a rock at (3, 1) is 100% hidden by a barrel below it"},
+        {"7 5\n# # # # # # #\n# S1. l . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
+         "a lamp at (3, 1) is"},
+        {"7 5\n# # # # # # #\n# S1. | . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
+         "a spiked hole at (3, 1) is"},
+        {"7 5\n# # # # # # #\n# S1. . . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 1, ""},
+    };
+    DrawImg barrel = ent_barrel->anim.img;
+    for (const HiddenCase& c : cases) {
+        Level(c.level);
+        ent_barrel->anim.img = c.tall_barrel ? tall : barrel;
+        ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+        std::string why;
+        EXPECT_EQ(Verify_Structure(0, &why), c.pass) << c.level << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.level << " -> " << why;
+    }
+    ent_barrel->anim.img = barrel;
+}
+
 TEST_F(LevelFixture, recorded_pilot_keys_replay_open_loop_to_the_exit) {
     // The barrel must go into the spikes before the player can cross them.
     Level("9 3\n# # # # # # # # #\n# S1B . | . . E #\n# # # # # # # # #\n");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Audio.h"
+#include "Tunes.h"
 #include "test_support.h"
 
 static constexpr int kClamp = 16384;  // the mixer clamps its running sum here
@@ -60,4 +61,24 @@ TEST_F(SoundMix, no_two_sounds_at_full_volume_reach_the_clamp) {
 TEST_F(SoundMix, an_arrow_death_stays_below_the_clamp) {
     const int burn = 4, hit = 0;
     for (float vol : {0.9010417f, 1.0f}) EXPECT_LT(Loudest({burn, burn, hit, hit}, vol), kClamp) << vol;
+}
+
+// Any three sounds at once at full volume, over music held at its loudest sample: still below.
+TEST_F(SoundMix, any_three_sounds_over_the_music_stay_below_the_clamp) {
+    std::vector<int16_t> loud(4096, static_cast<int16_t>(synth::kMusicPeak));
+    AudioSnd music = Audio_NewSound(static_cast<uint32_t>(loud.size()));
+    Audio_WriteSound(music, 0, loud.data(), static_cast<uint32_t>(loud.size()));
+    Audio_SetMusicVolume(1.0f);
+    Audio_PlayMusic(music);
+    for (int a = 0; a < 7; a++) {
+        for (int b = a; b < 7; b++) {
+            for (int c = b; c < 7; c++) {
+                int loudest = Loudest({a, b, c}, 1.0f);
+                EXPECT_LT(loudest, kClamp) << kFiles[a] << ", " << kFiles[b] << ", " << kFiles[c];
+                EXPECT_GT(loudest, synth::kMusicPeak) << kFiles[a] << ", " << kFiles[b] << ", " << kFiles[c];
+            }
+        }
+    }
+    Audio_PlayMusic(nullptr);
+    Audio_FreeSound(music);
 }

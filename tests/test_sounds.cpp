@@ -298,7 +298,7 @@ TEST(GameSounds, CommittedFilesLoadAndFitTheMixer) {
         EXPECT_LE(seconds, c.maxSeconds) << c.file;
         int peak = 0;
         for (std::int16_t v : x) peak = std::max(peak, std::abs(static_cast<int>(v)));
-        EXPECT_LE(peak, synth::kMaxPeak) << c.file;  // two at once stay below the mixer's clamp
+        EXPECT_LE(peak, synth::kMaxPeak) << c.file;  // three and the music stay below the clamp
         ASSERT_FALSE(x.empty());
         EXPECT_LE(std::abs(x.front()), 64) << c.file;
         EXPECT_LE(std::abs(x.back()), 64) << c.file;
@@ -311,7 +311,9 @@ TEST(GameSounds, CommittedFilesAreWithin6DbOfEachOther) {
     for (const FileCase& c : kFiles) {
         std::vector<std::int16_t> x = committed(c.file);
         double level = synth::loudestRms(std::vector<double>(x.begin(), x.end()));
-        EXPECT_GT(level, 1500.0) << c.file;  // and none is near silent
+        // And none is near silent: the frequent shot, the quietest, is kept at about -31 dBFS so
+        // that a room of shooters and the music stay below the mixer's clamp.
+        EXPECT_GT(level, 750.0) << c.file;
         quietest = std::min(quietest, level);
         loudest = std::max(loudest, level);
     }
@@ -389,4 +391,52 @@ TEST(GameSounds, EachSoundDoesWhatItsEventNeeds) {
         double b = measure(x, c.mb, c.b0, c.b1);
         EXPECT_GE(b, c.minRatio * a) << c.file << ": " << c.what << " (" << b / a << ")";
     }
+}
+
+// ---- the music ----
+
+#include "Tunes.h"
+
+// Every loop: long enough, below its ceiling and audible, and joined at its end without a seam: the
+// step from the last sample to the first is no larger than the largest step inside the loop.
+TEST(Music, every_loop_is_long_quiet_enough_and_seamless) {
+    ASSERT_EQ(synth::gameTunes().size(), static_cast<std::size_t>(synth::Tune_Count));
+    for (const synth::Tune& t : synth::gameTunes()) {
+        std::vector<std::int16_t> x = synth::renderTune(t);
+        ASSERT_EQ(x.size(), synth::tuneSamples(t)) << t.file;
+        EXPECT_GE(x.size(), 60u * synth::kRate) << t.file;
+        int peak = 0, step = 0;
+        for (std::size_t i = 0; i < x.size(); i++) {
+            peak = std::max(peak, std::abs(static_cast<int>(x[i])));
+            if (i > 0) step = std::max(step, std::abs(x[i] - x[i - 1]));
+        }
+        EXPECT_LE(peak, synth::kMusicPeak) << t.file;
+        EXPECT_GT(peak, synth::kMusicPeak * 8 / 10) << t.file;
+        EXPECT_GT(rms(x, 0.0, 60.0), synth::kMusicPeak / 8.0) << t.file;
+        EXPECT_LE(std::abs(x.front() - x.back()), step) << t.file;
+    }
+}
+
+// A note that rings past the loop's end goes on at its start; one that ends in time leaves the
+// start silent. Rendered a piece at a time, as the game does, and the same on every run.
+TEST(Music, a_tail_past_the_end_wraps_onto_the_start) {
+    synth::Tune t;
+    t.bpm = 60.0;
+    t.beats = 4;
+    t.gain = 10000.0;
+    synth::Voice v;
+    v.wave = Wave::Sine;
+    v.freq = 1.0;
+    v.attack = 0.01;
+    v.decay = 1.5;
+    t.instruments = {{{v}}};
+    t.notes = {{0, 69, 0.0, 0.5, 1.0}};
+    std::vector<std::int16_t> early = synth::renderTune(t);
+    t.notes = {{0, 69, 3.0, 0.5, 1.0}};
+    std::vector<std::int16_t> late = synth::renderTune(t);
+    EXPECT_GT(rms(late, 0.0, 0.5), 1000.0);  // the late note's decay, wrapped
+    EXPECT_NEAR(rms(late, 0.0, 0.5), rms(early, 1.0, 1.5), 1.0);
+    EXPECT_LT(rms(early, 2.5, 3.0), 1.0);
+    EXPECT_LT(rms(late, 1.5, 2.9), 1.0);
+    EXPECT_EQ(late, synth::renderTune(t));
 }

@@ -2,8 +2,8 @@
 # data folder packed beside it. Included from the top CMakeLists.txt instead of the desktop targets.
 # The platform proper (Platform_web.cpp) and the SDL pieces the browser's SDL lacks (WebSdl.cpp).
 set(WEB_PLATFORM src/platform/web/Platform_web.cpp src/platform/web/WebSdl.cpp)
-add_executable(game ${ENGINE_MODULES} ${GAME_MODULES} src/main.cpp ${WEB_PLATFORM})
-target_include_directories(game PRIVATE src/engine src/game)
+add_executable(game ${ENGINE_MODULES} ${GAME_MODULES} ${SYNTH_MODULES} src/main.cpp ${WEB_PLATFORM})
+target_include_directories(game PRIVATE src/engine src/game tools/sounds)
 set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(game PRIVATE -O2)
 # ASYNCIFY lets the blocking frame loop hand control back to the browser in its yield; only direct
@@ -19,6 +19,7 @@ set_property(TARGET game APPEND PROPERTY LINK_DEPENDS ${WEB_DATA})
 
 # Copied whenever it changes (CMake configures again then).
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/web/status.js ${CMAKE_BINARY_DIR}/status.js COPYONLY)
 
 # The browser platform's own readers, tested under node (make test-web).
 add_executable(test_readers web/test_readers.cpp src/platform/web/WebSdl.cpp)

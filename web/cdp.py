@@ -28,7 +28,7 @@ def find_chromium():
 class Browser:
     """Headless Chromium with one page, driven over the DevTools pipe (fd 3 in, fd 4 out)."""
 
-    def __init__(self, width=800, height=700):
+    def __init__(self, width=800, height=700, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix="umbra-chromium-")
         to_child_r, self._to_child = os.pipe()
         self._from_child, from_child_w = os.pipe()
@@ -36,7 +36,7 @@ class Browser:
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + self.profile, "--remote-debugging-pipe",
                 "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1",
-                "--disable-background-timer-throttling", "--disable-renderer-backgrounding"]
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding"] + list(extra_args)
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to start as root without it
 

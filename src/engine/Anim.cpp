@@ -50,6 +50,13 @@ void Anim_FreeAnim(Anim a) {
     free(an);
 }
 
+int Anim_GetAlpha(Anim a, int frame, int x, int y) {
+    if (!a || frame < 0 || frame >= a->frames || x < 0 || x >= a->w) return 0;
+    return Draw_GetAlpha(a->img, frame * a->w + x, y);
+}
+
+int Anim_Frames(Anim a) { return a ? a->frames : 0; }
+
 int Anim_GetTime(Anim a) { return a->time; }
 
 void Anim_GetSize(Anim a, int* w, int* h) {

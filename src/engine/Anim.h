@@ -25,6 +25,9 @@ void Anim_GetOffset(Anim a, int* x, int* y);
 void Anim_Draw(Anim a, int time_ms, int x, int y);
 // The frame shown at time_ms.
 int Anim_Frame(Anim a, int time_ms);
+// The alpha (0 to 255) of pixel (x, y) of frame `frame`; 0 outside it. For the level tools.
+int Anim_GetAlpha(Anim a, int frame, int x, int y);
+int Anim_Frames(Anim a);
 
 void AnimPlay_Copy(AnimPlay* ad, const AnimPlay* ao);
 void AnimPlay_SetImg(AnimPlay* ap, DrawImg img);

@@ -9,7 +9,8 @@
 
 struct AudioWave {
     SDL_AudioSpec spec;
-    uint32_t len;  // in samples
+    uint32_t len;    // in samples
+    uint32_t ready;  // samples written so far: all of a loaded sound, the front of a new one
     Uint8* buffer;
     AudioWave* next;
 };
@@ -29,6 +30,10 @@ static int _audio_open = 0;
 static int _channels_allocated = 0;
 static int _muted = 0;     // read by the callback under the device's lock
 static int _volume = 100;  // percent of the mixed output, likewise
+// The music channel, all changed under the device's lock.
+static AudioWave* _music = nullptr;
+static uint32_t _music_pos = 0;
+static uint8_t _music_vol = 255;
 
 static constexpr int AUDIO_CLAMP = 16384;
 
@@ -86,11 +91,32 @@ static void Audio_MixChannel(AudioChan* ch, Sint16* out, uint32_t count) {
     ch->pos += count;
 }
 
+// The music first, looping, never past what is ready, on both sides at its own volume.
+static void Audio_MixMusic(Sint16* out, uint32_t frames) {
+    uint32_t done = 0;
+    while (_music && done < frames) {
+        if (_music_pos >= _music->len && _music->ready == _music->len) _music_pos = 0;
+        if (_music_pos >= _music->ready) return;  // waits for more to be written
+        uint32_t count = _music->ready - _music_pos;
+        if (count > frames - done) count = frames - done;
+        const Uint8* src = _music->buffer + 2 * static_cast<size_t>(_music_pos);
+        for (uint32_t k = 0; k < count; k++) {
+            int s = static_cast<Sint16>(src[2 * k] | (src[2 * k + 1] << 8));
+            int v = Audio_Clamp((s * _music_vol) >> 8);
+            out[2 * (done + k)] = static_cast<Sint16>(v);
+            out[2 * (done + k) + 1] = static_cast<Sint16>(v);
+        }
+        _music_pos += count;
+        done += count;
+    }
+}
+
 void Audio_MixerCallback(void* ud, Uint8* stream, int l) {
     (void)ud;
     uint32_t frames = static_cast<uint32_t>(l) / 4;
     memset(stream, 0, l);
     Sint16* out = reinterpret_cast<Sint16*>(stream);
+    Audio_MixMusic(out, frames);
     AudioChan* prev = nullptr;
     AudioChan* ch = _channels;
     while (ch) {
@@ -189,6 +215,7 @@ static AudioSnd Audio_KeepWave(AudioWave* wave, int loaded, const char* filename
         return nullptr;
     }
     wave->len /= 2;
+    wave->ready = wave->len;
     wave->next = _waves;
     _waves = wave;
     return wave;
@@ -221,6 +248,7 @@ void Audio_FreeSound(AudioSnd snd) {
     for (AudioChan* ch = _channels; ch; ch = ch->next) {
         if (ch->wave == wave) ch->wave = nullptr;  // recycled by the next callback
     }
+    if (_music == wave) _music = nullptr;
     SDL_UnlockAudio();
     for (AudioWave** p = &_waves; *p; p = &(*p)->next) {
         if (*p == wave) {
@@ -261,6 +289,62 @@ void Audio_PlaySound(AudioSnd snd, float leftvol, float rightvol) {
     ch->next = _channels;
     _channels = ch;
     SDL_UnlockAudio();
+}
+
+AudioSnd Audio_NewSound(uint32_t len) {
+    AudioWave* wave = static_cast<AudioWave*>(calloc(1, sizeof(AudioWave)));
+    Uint8* buffer = static_cast<Uint8*>(SDL_malloc(2 * static_cast<size_t>(len) + 2));
+    if (!wave || !buffer) {
+        printf("Audio_NewSound: Out of memory for %u samples.\n", static_cast<unsigned>(len));
+        free(wave);
+        SDL_free(buffer);
+        return nullptr;
+    }
+    memset(buffer, 0, 2 * static_cast<size_t>(len) + 2);
+    wave->spec.freq = 44100;
+    wave->spec.format = AUDIO_S16LSB;
+    wave->spec.channels = 1;
+    wave->len = len;
+    wave->buffer = buffer;
+    wave->next = _waves;
+    _waves = wave;
+    return wave;
+}
+
+void Audio_WriteSound(AudioSnd snd, uint32_t at, const int16_t* samples, uint32_t count) {
+    AudioWave* wave = static_cast<AudioWave*>(snd);
+    if (!wave || at >= wave->len) return;
+    if (count > wave->len - at) count = wave->len - at;
+    SDL_LockAudio();
+    Uint8* dst = wave->buffer + 2 * static_cast<size_t>(at);
+    for (uint32_t k = 0; k < count; k++) {
+        uint16_t u = static_cast<uint16_t>(samples[k]);
+        dst[2 * k] = static_cast<Uint8>(u & 0xff);
+        dst[2 * k + 1] = static_cast<Uint8>(u >> 8);
+    }
+    if (at <= wave->ready && at + count > wave->ready) wave->ready = at + count;
+    SDL_UnlockAudio();
+}
+
+void Audio_PlayMusic(AudioSnd snd) {
+    SDL_LockAudio();
+    _music = static_cast<AudioWave*>(snd);
+    _music_pos = 0;
+    SDL_UnlockAudio();
+}
+
+void Audio_SetMusicVolume(float vol) {
+    uint8_t v = Audio_Volume(vol);
+    SDL_LockAudio();
+    _music_vol = v;
+    SDL_UnlockAudio();
+}
+
+uint32_t Audio_MusicPos() {
+    SDL_LockAudio();
+    uint32_t pos = _music ? _music_pos : 0;
+    SDL_UnlockAudio();
+    return pos;
 }
 
 void Audio_SetMute(int muted) {

@@ -47,6 +47,21 @@ void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)()) {
     }
 }
 
+void Draw_MutedSign() {
+    int x = _width - 34, y = _height - 26;
+    Draw_SetColor(0.0f, 0.0f, 0.0f, 0.55f);
+    Draw_FillRect(x - 4, y - 4, 30, 22);
+    Draw_SetColor(0.85f, 0.85f, 0.85f, 1.0f);
+    Draw_FillRect(x, y + 4, 4, 6);                                                  // the magnet
+    for (int k = 0; k < 5; k++) Draw_FillRect(x + 4 + k, y + 4 - k, 1, 6 + 2 * k);  // the cone
+    Draw_SetColor(1.0f, 0.3f, 0.25f, 1.0f);
+    for (int k = 0; k < 8; k++) {
+        Draw_FillRect(x + 12 + k, y + 3 + k, 2, 2);
+        Draw_FillRect(x + 19 - k, y + 3 + k, 2, 2);
+    }
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
 void Draw_Loop(int (*proc)(), void (*draw)()) {
     int done = 0;
     int64_t acc = 0;
@@ -62,6 +77,7 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
         Draw_LoopSteps(&acc, &done, time2 - time, proc);
         time = time2;
         draw();
+        if (Audio_Muted()) Draw_MutedSign();
         Time_Pause(0);
         acc += Time_GetTime() - time;
     }

@@ -6,6 +6,7 @@
 #include "DrawLoop.h"
 #include "Input.h"
 #include "LevelNames.h"
+#include "Music.h"
 #include "MyLevels.h"
 #include "Records.h"
 #include "Screens.h"
@@ -39,6 +40,7 @@ void LevelList_Open(int count) {
 }
 
 int LevelList_Proc() {
+    Music_Step();
     if (LevelList_Pressed(InputKey_Right) || LevelList_Pressed(InputKey_Left)) {
         _page = LevelList_Pressed(InputKey_Right);
         if (_page) MyLevels_Scan();

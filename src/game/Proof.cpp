@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Anim.h"
 #include "Draw.h"
 #include "GameEnts.h"
 #include "GameLib.h"
@@ -380,7 +381,8 @@ static int Proof_Enclosed(std::string* why) {
     return 1;
 }
 
-static const char* Proof_ThingName(const Entity* e) {
+// What a sprite shows, for the messages; null for what the cover check leaves alone.
+static const char* Proof_SpriteName(const Entity* e) {
     switch (e->type) {
         case Ent_Player: return "the start";
         case Ent_SavePoint: return "a save point";
@@ -389,35 +391,83 @@ static const char* Proof_ThingName(const Entity* e) {
         case Ent_Hole_Lava: return "lava";
         case Ent_Barrel: return "a barrel";
         case Ent_ArrowShooter: return "a shooter";
+        case Ent_Column:
+            if (e->anim.img == ent_rock->anim.img) return "a rock";
+            if (e->anim.img == ent_lamp->anim.img) return "a lamp";
+            if (e->anim.img == ent_column_faded->anim.img) return "a low wall";
+            return "a wall";
         default: return nullptr;
     }
 }
+
+static int Proof_IsWall(const Entity* e) { return e->type == Ent_Column || e->type == Ent_ArrowShooter; }
 
 static std::string Proof_CellName(const Entity* e) {
     return "(" + std::to_string(Proof_CellOf(e->pos[0])) + ", " + std::to_string(Proof_CellOf(e->pos[1])) +
            ")";
 }
 
-// The pixels of the 32 x 32 cell around `thing` that opaque pixels of `walls` cover.
-static int Proof_Covered(const Entity* thing, const std::vector<Entity*>& walls) {
+// Whether the sprite of `e`, standing at (x, y), has an opaque pixel (alpha 128 or more) at world
+// pixel (wx, wy); an animation counts in any of its frames.
+static int Proof_Opaque(const Entity* e, float x, float y, int wx, int wy) {
+    AnimPlay anim = e->anim;
+    int ox = 0, oy = 0;
+    AnimPlay_GetOffset(&anim, &ox, &oy);
+    int px = wx - (static_cast<int>(x) + ox), py = wy - (static_cast<int>(y) + oy);
+    if (!anim.anim) return anim.img && Draw_GetAlpha(anim.img, px, py) >= 128;
+    for (int f = 0; f < Anim_Frames(anim.anim); f++) {
+        if (Anim_GetAlpha(anim.anim, f, px, py) >= 128) return 1;
+    }
+    return 0;
+}
+
+// The pixels of a region that sprites of `over` cover: the 32 x 32 cell around `at`, or, given a
+// `figure`, that figure's own opaque pixels as it would stand on `at`. `*region` gets the region's
+// size, `*worst` the sprite that covers most of it.
+static int Proof_Covered(const Entity* at, const Entity* figure, const std::vector<Entity*>& over,
+                         int* region, const Entity** worst) {
+    static constexpr int span = 3 * GAMEMAP_CELL;  // a figure reaches 48 px above its centre
     static constexpr int half = GAMEMAP_CELL / 2;
-    int x0 = static_cast<int>(thing->pos[0]) - half, y0 = static_cast<int>(thing->pos[1]) - half;
-    std::vector<char> hidden(GAMEMAP_CELL * GAMEMAP_CELL, 0);
-    for (Entity* w : walls) {
-        if (!w->anim.img) continue;
-        int ox, oy;
-        Draw_GetOffset(w->anim.img, &ox, &oy);
-        int left = static_cast<int>(w->pos[0]) + ox, top = static_cast<int>(w->pos[1]) + oy;
-        for (int y = 0; y < GAMEMAP_CELL; y++) {
-            for (int x = 0; x < GAMEMAP_CELL; x++) {
-                if (Draw_GetAlpha(w->anim.img, x0 + x - left, y0 + y - top) >= 128)
-                    hidden[y * GAMEMAP_CELL + x] = 1;
+    int cx = static_cast<int>(at->pos[0]), cy = static_cast<int>(at->pos[1]);
+    std::vector<int> by(over.size(), 0);
+    int n = 0;
+    *region = 0;
+    for (int y = cy - span / 2 - half; y < cy + span / 2 - half; y++) {
+        for (int x = cx - span / 2; x < cx + span / 2; x++) {
+            int in = figure ? Proof_Opaque(figure, at->pos[0], at->pos[1], x, y)
+                            : x >= cx - half && x < cx + half && y >= cy - half && y < cy + half;
+            if (!in) continue;
+            (*region)++;
+            int hidden = 0;
+            for (size_t j = 0; j < over.size(); j++) {
+                if (!Proof_Opaque(over[j], over[j]->pos[0], over[j]->pos[1], x, y)) continue;
+                hidden = 1;
+                by[j]++;
             }
+            n += hidden;
         }
     }
-    int n = 0;
-    for (char c : hidden) n += c;
+    *worst = nullptr;
+    int most = 0;
+    for (size_t j = 0; j < over.size(); j++) {
+        if (by[j] > most) {
+            most = by[j];
+            *worst = over[j];
+        }
+    }
     return n;
+}
+
+// 0, with the reason, when more than a quarter of the region is covered.
+static int Proof_CoverLimit(const std::string& what, const Entity* at, const Entity* figure,
+                            const std::vector<Entity*>& over, std::string* why) {
+    int region = 0;
+    const Entity* worst = nullptr;
+    int n = Proof_Covered(at, figure, over, &region, &worst);
+    if (region == 0 || n * 4 <= region) return 1;
+    *why = what + " is " + std::to_string(n * 100 / region) + "% hidden by " + Proof_SpriteName(worst) +
+           (worst->pos[1] > at->pos[1] ? " below it" : " over it");
+    return 0;
 }
 
 int Proof_Cover(std::string* why) {
@@ -427,18 +477,33 @@ int Proof_Cover(std::string* why) {
         return a->zorder != b->zorder ? a->zorder < b->zorder : a->pos[1] < b->pos[1];
     });
     for (size_t i = 0; i < ents.size(); i++) {
-        const char* name = Proof_ThingName(ents[i]);
+        const char* name = Proof_SpriteName(ents[i]);
         if (!name) continue;
+        // Every sprite drawn after it that stays where it was built (the player only passes by); a
+        // wall or rock behind another wall still reads as a wall.
+        int solid = ents[i]->type == Ent_Column;
         std::vector<Entity*> over;
         for (size_t j = i + 1; j < ents.size(); j++) {
-            if (ents[j]->type == Ent_Column || ents[j]->type == Ent_ArrowShooter) over.push_back(ents[j]);
+            Entity* e = ents[j];
+            if (e->type == Ent_Player || !Proof_SpriteName(e) || (solid && Proof_IsWall(e))) continue;
+            over.push_back(e);
         }
-        int n = Proof_Covered(ents[i], over);
-        if (n > PROOF_COVER_LIMIT) {
-            *why = std::string(name) + " at " + Proof_CellName(ents[i]) + " is " +
-                   std::to_string(n * 100 / (GAMEMAP_CELL * GAMEMAP_CELL)) + "% hidden by the walls below it";
+        if (!Proof_CoverLimit(std::string(name) + " at " + Proof_CellName(ents[i]), ents[i], nullptr, over,
+                              why))
             return 0;
+    }
+    // The figure as it stands on the start and on every save point, under what is drawn after it.
+    const Entity* figure = Proof_Player();
+    if (!figure) return 1;
+    for (Entity* point : Proof_Entities(Ent_SavePoint)) {
+        std::vector<Entity*> over;
+        for (Entity* e : ents) {
+            int after =
+                e->zorder > figure->zorder || (e->zorder == figure->zorder && e->pos[1] > point->pos[1]);
+            if (after && e->type != Ent_Player && Proof_SpriteName(e)) over.push_back(e);
         }
+        std::string what = "the figure on the save point at " + Proof_CellName(point);
+        if (!Proof_CoverLimit(what, point, figure, over, why)) return 0;
     }
     return 1;
 }

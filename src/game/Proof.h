@@ -87,9 +87,11 @@ int Proof_CountEndPoints();
 // Save point 1, the goal, walls between the play area and the void, and no play hidden under walls
 // (Proof_Cover). 1 when all hold, else the first fault in *why.
 int Proof_Structure(ProofGoal goal, std::string* why);
-// Fails when the start, a save point, an exit, the end point, a hole, lava, a barrel or a shooter has
-// more than PROOF_COVER_LIMIT pixels of its cell under opaque pixels (alpha 128 or more) of walls
-// drawn after it, with the pictures and offsets the game draws them with.
+// Fails when more than a quarter (PROOF_COVER_LIMIT) of a cell is hidden by the sprites drawn after
+// it, with the pictures and offsets the game draws them with (opaque: alpha 128 or more): the cell of
+// the start, a save point, an exit, the end point, a hole, lava, a barrel or a shooter under any
+// sprite, a wall, rock or lamp under a sprite that is no wall (the exit's portal, a save point, a
+// barrel); or when more than a quarter of the figure standing on the start or a save point would be.
 int Proof_Cover(std::string* why);
 
 #endif

@@ -15,6 +15,7 @@
 #include "Input.h"
 #include "LevelList.h"
 #include "LevelNames.h"
+#include "Music.h"
 #include "Pause.h"
 #include "Platform.h"
 #include "Records.h"
@@ -38,6 +39,8 @@ static const GameSolo* _solo = nullptr;  // one level played alone: told of ever
 static int Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
 
 int ProcTitle() {
+    Music_Play(MusicTune_Title);
+    Music_Step();
     if (Pressed(InputKey_Jump) || Pressed(InputKey_Continue)) {
         play = GamePlay_Game;
         return 0;
@@ -70,7 +73,11 @@ void DrawTitle() {
     Draw_DrawText(font, "[L] Levels   [O] Settings", 220, 364);
 }
 
-int ProcEnd() { return !(Pressed(InputKey_Jump) || Pressed(InputKey_Continue)); }
+int ProcEnd() {
+    Music_Play(MusicTune_Title);
+    Music_Step();
+    return !(Pressed(InputKey_Jump) || Pressed(InputKey_Continue));
+}
 
 void DrawEnd() {
     Draw_Clean(0, 0, 0);
@@ -124,6 +131,8 @@ static void GameScreen_Report(int before) {
 // death, and the first step back leaves from there however long the player waited. Paused, nothing
 // steps; H plays the level's solution.
 int GameScreen_Step() {
+    Music_Play(Music_TuneOfLevel(game_level));
+    Music_Step();
     if (Solution_Active()) return Solution_Step();
     if (Pause_Step()) return GameLib_Running();
     if (!_solo && Input_SymPressed(SDLK_h) && game_level_reset == GameReset_Playing) {

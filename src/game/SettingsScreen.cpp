@@ -9,6 +9,7 @@
 #include "Draw.h"
 #include "DrawLoop.h"
 #include "Input.h"
+#include "Music.h"
 #include "Screens.h"
 #include "Settings.h"
 
@@ -48,6 +49,7 @@ void SettingsScreen_Open() {
 }
 
 int SettingsScreen_Proc() {
+    Music_Step();  // the music goes on, at the volume being set
     int n;
     const char* const* names = Settings_Names(&n);
     const char* name = names[_row];

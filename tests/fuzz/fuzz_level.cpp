@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FuzzMemFile& level = Fuzz_WorldLevel();
     Fuzz_Fill(level, data, size);
     srand(1);
-    game_level_reset = 0;
+    game_level_reset = GameReset_Playing;
     if (!GameMap_CreateLevelFile(level.path.c_str(), 1)) abort();
     GameLib_Begin(nullptr, nullptr, nullptr);
     GameLib_ProcLoop();

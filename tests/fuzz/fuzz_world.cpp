@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int steps = 8 + (data[1] & 127);
     unsigned keys = data[1] >> 3;
     srand(1);
-    game_level_reset = 0;
+    game_level_reset = GameReset_Playing;
     int pos[2] = {0, 0};
     GameLib_SetPos(pos);
     GameLib_KeepCopies(1);  // as the game steps its world

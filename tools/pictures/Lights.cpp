@@ -216,7 +216,8 @@ static void paintPortalBase(Studio& st, Image& part) {
     outline(part, ink(st, 'k'));
 }
 
-// An upright oval of light rising from the ring; the two frames alternate at 10 per second.
+// An upright oval of light rising from the ring; the two frames alternate at 10 per second. It
+// rises only a little into the cell above, so that what stands there stays in view.
 Image paintExit(Studio& st) {
     Image img = makeImage(64, 64);
     for (int frame = 0; frame < 2; ++frame) {
@@ -224,13 +225,13 @@ Image paintExit(Studio& st) {
         paintPortalBase(st, part);
         for (int y = 0; y < 56; ++y) {
             for (int x = 0; x < 32; ++x) {
-                const double dx = (x + 0.5 - 16.0) / 11.5;
-                const double dy = (y + 0.5 - 31.0) / 23.0;
+                const double dx = (x + 0.5 - 16.0) / 12.0;
+                const double dy = (y + 0.5 - 39.0) / 16.0;
                 const double d = std::sqrt(dx * dx + dy * dy);
                 if (d < 1.0) put(st, part, x, y, portalAt(d, frame, x, y));
             }
         }
-        glow(part, 16.0, 31.0, 15.5, 29.0, ink(st, 'm', frame ? 150 : 110), 4);
+        glow(part, 16.0, 39.0, 15.5, 21.0, ink(st, 'm', frame ? 150 : 110), 4);
         blit(img, part, frame * 32, 0);
     }
     return img;

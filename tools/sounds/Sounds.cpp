@@ -26,7 +26,7 @@ static Sound arrowHit() {
     knock.lowpass = 2500.0;
     knock.gain = 0.6;
     knock.seed = 11;
-    return {"Hit_Hurt10.wav", synth::kMaxPeak, 2600, {body, knock}};
+    return {"Hit_Hurt10.wav", 3100, 1100, {body, knock}};
 }
 
 // A barrel dropping into a spiked hole and plugging it: a solid low thud with a wooden knock,
@@ -48,7 +48,7 @@ static Sound barrelDrop() {
     crunch.highpass = 300.0;
     crunch.gain = 0.5;
     crunch.seed = 16;
-    Sound s{"Hit_Hurt16.wav", synth::kMaxPeak, 2900, {thud, knock, crunch}};
+    Sound s{"Hit_Hurt16.wav", 4300, 1600, {thud, knock, crunch}};
     static const double kRing[][2] = {{1318.5, 0.03}, {1975.5, 0.09}};
     for (const auto& r : kRing) {
         Voice ring = tone(Wave::Sine, r[0], 0.002, 0.01, 0.3);
@@ -96,7 +96,7 @@ static Sound shooterFire() {
     whoosh.delay = 0.008;
     whoosh.gain = 1.6;
     whoosh.seed = 42;
-    return {"Laser_Shoot2.wav", synth::kMaxPeak, 2300, {clack, twang, buzz, whoosh}};
+    return {"Laser_Shoot2.wav", 2600, 900, {clack, twang, buzz, whoosh}};
 }
 
 // Death or a barrel burning in lava: a noise burst that darkens, over a falling boom.
@@ -117,7 +117,7 @@ static Sound explosion() {
     boom.slide = -1.5;
     boom.decayPower = 2;
     boom.gain = 0.6;
-    return {"Explosion2.wav", synth::kMaxPeak, 2900, {blast, rumble, boom}};
+    return {"Explosion2.wav", 3700, 1300, {blast, rumble, boom}};
 }
 
 // A barrel being dragged, played four times a second: grainy low noise, soft at both ends
@@ -135,7 +135,7 @@ static Sound barrelScrape() {
     drone.highpass = 60.0;
     drone.gain = 0.5;
     drone.seed = 77;
-    return {"Explosion16.wav", synth::kMaxPeak, 2300, {grind, drone}};
+    return {"Explosion16.wav", 3600, 1100, {grind, drone}};
 }
 
 // Reaching the exit: C-E-G-C climbing, the top note held with a little vibrato.
@@ -153,7 +153,7 @@ static Sound exitReached() {
     sparkle.freq = 2.0 * lead.freq;
     sparkle.duty = 0.25;
     sparkle.gain = 0.25;
-    return {"Powerup10.wav", synth::kMaxPeak, 2900, {lead, sparkle}};
+    return {"Powerup10.wav", 4500, 1600, {lead, sparkle}};
 }
 
 // One struck note of the save chime: a sine with a bell-like overtone and a bright edge.
@@ -180,7 +180,7 @@ static void chimeNote(Sound& s, double freq, double at) {
 
 // Touching a save point: two quick high notes, a fourth apart, ringing out.
 static Sound savePoint() {
-    Sound s{"Powerup30.wav", synth::kMaxPeak, 2600, {}};
+    Sound s{"Powerup30.wav", 4500, 1450, {}};
     chimeNote(s, 1568.0, 0.0);
     chimeNote(s, 2093.0, 0.07);
     return s;

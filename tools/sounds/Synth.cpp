@@ -97,7 +97,7 @@ static double stepSemitones(const Voice& v, double t) {
 
 static double pitchAt(const Voice& v, double t) {
     double octaves = v.slide * t + 0.5 * v.slideAccel * t * t + stepSemitones(v, t) / 12.0;
-    double f = v.freq * pow2(octaves);
+    double f = octaves != 0.0 ? v.freq * pow2(octaves) : v.freq;  // 2^0 is exactly 1
     if (v.vibratoDepth > 0.0) f *= 1.0 + v.vibratoDepth * sinTurns(v.vibratoRate * t);
     // Noise may draw a new value every sample; a tone above 20 kHz would only alias.
     return std::clamp(f, v.minFreq, v.wave == Wave::Noise ? 1.0 * kRate : 20000.0);
@@ -109,11 +109,7 @@ static double onePole(double cutoff) {
     return 1.0 - pow2(-2.0 * kPi * fc / kRate / kLn2);
 }
 
-struct Filter {
-    double low1 = 0.0, low2 = 0.0, rumble = 0.0;
-};
-
-static double filter(const Voice& v, Filter& st, double x, double t) {
+static double filter(const Voice& v, VoiceRun& st, double x, double t) {
     if (v.highpass > 0.0) {
         st.rumble += onePole(v.highpass) * (x - st.rumble);
         x -= st.rumble;
@@ -139,16 +135,10 @@ static double oscillate(const Voice& v, double phase, double t, double noise) {
     return 0.0;
 }
 
-struct Osc {
-    double phase = 0.0;
-    double noise = 0.0;
-    std::uint32_t rng = 1;
-};
-
 // The average over one output sample of the oscillator run eight times faster; this keeps
 // the edges of square and saw waves from folding back as audible aliases.
-static double oscillateSample(const Voice& v, Osc& o, double t) {
-    constexpr int kSub = 8;
+static double oscillateSample(const Voice& v, VoiceRun& o, double t) {
+    const int kSub = std::clamp(v.oversample, 1, 16);
     double step = pitchAt(v, t) / (kRate * kSub);
     double sum = 0.0;
     for (int k = 0; k < kSub; k++) {
@@ -162,17 +152,25 @@ static double oscillateSample(const Voice& v, Osc& o, double t) {
     return sum / kSub;
 }
 
+void voiceBegin(const Voice& v, VoiceRun& run) {
+    run = VoiceRun();
+    run.rng = v.seed;
+    run.noise = noiseValue(run.rng);
+}
+
+void voiceRender(const Voice& v, VoiceRun& run, double* out, std::size_t count) {
+    for (std::size_t k = 0; k < count; k++, run.at++) {
+        double t = static_cast<double>(run.at) / kRate;
+        double x = filter(v, run, oscillateSample(v, run, t), t);
+        out[k] = x * envelope(v, static_cast<int>(run.at)) * v.gain;
+    }
+}
+
 std::vector<double> renderVoice(const Voice& v) {
     std::vector<double> out(static_cast<std::size_t>(voiceSamples(v)));
-    Osc o;
-    o.rng = v.seed;
-    o.noise = noiseValue(o.rng);
-    Filter st;
-    for (std::size_t i = 0; i < out.size(); i++) {
-        double t = static_cast<double>(i) / kRate;
-        double x = filter(v, st, oscillateSample(v, o, t), t);
-        out[i] = x * envelope(v, static_cast<int>(i)) * v.gain;
-    }
+    VoiceRun run;
+    voiceBegin(v, run);
+    voiceRender(v, run, out.data(), out.size());
     return out;
 }
 

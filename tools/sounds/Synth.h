@@ -46,6 +46,7 @@ struct Voice {
     double gain = 1.0;          // level relative to the other voices of a sound
     double delay = 0.0;         // start time within the sound
     std::uint32_t seed = 1;     // noise only
+    int oversample = 8;         // oscillator runs per output sample; 1 is enough for a sine
 };
 
 // Voices are mixed, then the mix is scaled so that its loudest 100 ms have an RMS of `loudness`,
@@ -57,8 +58,10 @@ struct Sound {
     std::vector<Voice> voices;
 };
 
-// Two game sounds at full volume must sum below the mixer's clamp at 16384.
-constexpr int kMaxPeak = 8192;
+// No game sound is louder: three at full volume and the music (tunes' kMusicPeak, 2000) sum below
+// the mixer's clamp at 16384. The frequent ones (shot, arrow hit) stay well under it, since a room
+// of shooters plays many at once.
+constexpr int kMaxPeak = 4600;
 // How loudness is heard and balanced: the RMS of the loudest window of this many samples.
 constexpr int kLoudWindow = kRate / 10;
 
@@ -70,6 +73,16 @@ int voiceSamples(const Voice& v);
 // Gain at sample i of a voice: 0 at its first and last sample, 1 in between.
 double envelope(const Voice& v, int i);
 std::vector<double> renderVoice(const Voice& v);
+// A voice rendered a piece at a time: the oscillator's and the filters' state between the pieces.
+struct VoiceRun {
+    double phase = 0.0, noise = 0.0;
+    std::uint32_t rng = 1;
+    double low1 = 0.0, low2 = 0.0, rumble = 0.0;
+    std::size_t at = 0;  // the next sample
+};
+void voiceBegin(const Voice& v, VoiceRun& run);
+// The next `count` samples of the voice, as renderVoice gives them.
+void voiceRender(const Voice& v, VoiceRun& run, double* out, std::size_t count);
 std::vector<std::int16_t> render(const Sound& s);
 // RMS of the loudest kLoudWindow samples in a row; a shorter sound counts as padded with silence.
 double loudestRms(const std::vector<double>& x);

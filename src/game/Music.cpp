@@ -1,0 +1,66 @@
+#include "Music.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "Audio.h"
+#include "Settings.h"
+#include "Time.h"
+#include "Tunes.h"
+
+static constexpr int MUSIC_TUNES = synth::Tune_Count;
+static constexpr uint32_t MUSIC_AHEAD = 3 * synth::kRate;  // rendered ahead of the mixer
+static constexpr int64_t MUSIC_BUDGET_US = 1000;           // of a step's 16 667
+
+static synth::TuneRender _renders[MUSIC_TUNES];
+static AudioSnd _waves[MUSIC_TUNES] = {};
+static int _started[MUSIC_TUNES] = {};
+static int _playing = -1;
+static std::vector<int16_t> _part;
+
+int Music_TuneOfLevel(int level) {
+    if (level < 9) return MusicTune_Learning;
+    if (level < 18) return MusicTune_Combining;
+    return MusicTune_Puzzles;
+}
+
+int Music_Volume() {
+    int v = Settings_Int("music_volume");
+    return v < 0 ? 100 : v;
+}
+
+static int Music_Start(int tune) {
+    if (_started[tune]) return _waves[tune] != nullptr;
+    _started[tune] = 1;
+    const synth::Tune& t = synth::gameTunes()[tune];
+    _waves[tune] = Audio_NewSound(synth::tuneSamples(t));
+    if (_waves[tune]) synth::tuneBegin(_renders[tune], t);
+    return _waves[tune] != nullptr;
+}
+
+// One note more of `tune`; 0 once it is all rendered.
+static int Music_RenderNote(int tune) {
+    uint32_t at = 0;
+    if (!synth::tuneStep(_renders[tune], &_part, &at)) return 0;
+    if (!_part.empty()) Audio_WriteSound(_waves[tune], at, _part.data(), static_cast<uint32_t>(_part.size()));
+    return 1;
+}
+
+void Music_Play(int tune) {
+    if (tune < 0 || tune >= MUSIC_TUNES || tune == _playing) return;
+    if (!Music_Start(tune)) return;
+    _playing = tune;
+    Audio_PlayMusic(_waves[tune]);
+}
+
+void Music_Step() {
+    Audio_SetMusicVolume(Music_Volume() / 100.0f);
+    if (_playing < 0) return;
+    // Only as far ahead of the mixer as it needs, a millisecond a step at most: rendering runs about
+    // seventy times faster than the music plays, so this costs a step about a quarter of a ms.
+    int64_t until = Time_GetTime() + MUSIC_BUDGET_US;
+    synth::TuneRender& r = _renders[_playing];
+    while (!r.finished && r.done < Audio_MusicPos() + MUSIC_AHEAD && Time_GetTime() < until) {
+        if (!Music_RenderNote(_playing)) break;
+    }
+}
