@@ -50,6 +50,22 @@ for what in link folder; do
     [ ! -e "$p/share" ] || fail "a refused install ($what) wrote files"
 done
 
+# An install cut short half way (here `install` fails on the largest icon): the list was written
+# first and names every file, so make uninstall takes back what was written.
+p=$t/cut-short
+mkdir -p "$t/failing-bin"
+printf '#!/bin/sh\nfor a; do case "$a" in *256x256/apps/umbra.png.new) exit 1 ;; esac; done\nexec %s "$@"\n' \
+    "$(command -v install)" >"$t/failing-bin/install"
+chmod +x "$t/failing-bin/install"
+mk install-stage PREFIX="$p"
+PATH="$t/failing-bin:$PATH" sh "$src/packaging/install-tree" install "$t/stage/root" "$p" "$p" \
+    share/games/umbra/installed-files share/umbra/installed-files >"$t/out" 2>&1 &&
+    fail "an install cut short reported success"
+[ -f "$p/bin/umbra" ] || fail "the cut-short install wrote nothing before the icon (the case shows nothing)"
+grep -qx "$p/bin/umbra" "$p/share/games/umbra/installed-files" || fail "the cut-short install has no list"
+mk uninstall PREFIX="$p" || fail "uninstall after an install cut short: $(cat "$t/out")"
+[ "$(files "$p")" = 0 ] || fail "uninstall after an install cut short left $(files "$p") files"
+
 # Lists that name what is not ours: refused, named, nothing removed.
 p=$t/lists
 mk install-files PREFIX="$p" || fail "install into $p"

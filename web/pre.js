@@ -15,6 +15,15 @@ Module.preRun.push(function () {
         // not written yet
       }
     });
+    // The player's own levels (My levels) come back into levels/.
+    try {
+      FS.mkdir('/levels');
+      FS.readdir('/save/levels').forEach(function (name) {
+        if (name[0] !== '.') FS.writeFile('/levels/' + name, FS.readFile('/save/levels/' + name));
+      });
+    } catch (e) {
+      // none yet
+    }
     // ?level=N starts at level N (counted from 0), for the benchmark page.
     var level = /[?&]level=(\d+)/.exec(location.search);
     if (level) {

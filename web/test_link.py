@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Links that carry a level, in headless Chromium: the page opened with #play= and a level file in
 URL-safe base64 checks the level's proof before it plays. A proven level says so and plays to its
-exit; one whose proof dies, and bytes that are no level, say why.
+exit; one whose proof dies, and bytes that are no level, say why. The browser's own editor makes
+the link of a level it has test-played to the exit.
 
 usage: web/test_link.py BUILD_WEB_DIR"""
 
@@ -36,10 +37,78 @@ def open_link(browser, server, n, fragment):
     return browser.screenshot()
 
 
+def press(browser, key, code, vk, text=None, modifiers=0):
+    """A key the shared table lacks: letters, digits and chords (2 Ctrl, 8 Shift)."""
+    base = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk, "modifiers": modifiers}
+    down = dict(base, type="keyDown")
+    if text:
+        down["text"] = text
+    browser.page("Input.dispatchKeyEvent", down)
+    browser.pump(0.15)
+    browser.page("Input.dispatchKeyEvent", dict(base, type="keyUp"))
+    browser.pump(0.15)
+
+
+def ctrl(browser, key, code, vk):
+    """Ctrl held around a key, as the page's SDL follows the modifiers: by their own key events."""
+    control = {"code": "ControlLeft", "key": "Control", "windowsVirtualKeyCode": 17, "nativeVirtualKeyCode": 17}
+    browser.page("Input.dispatchKeyEvent", dict(control, type="keyDown", modifiers=2))
+    browser.pump(0.1)
+    press(browser, key, code, vk, modifiers=2)
+    browser.page("Input.dispatchKeyEvent", dict(control, type="keyUp"))
+    browser.pump(0.15)
+
+
+def click(browser, x, y):
+    """The left button on the picture's pixel (x, y)."""
+    rect = browser.eval("(function(){var r=document.getElementById('canvas').getBoundingClientRect();"
+                        "return [r.left, r.top, r.width / 640];})()")
+    at = {"x": rect[0] + x * rect[2], "y": rect[1] + y * rect[2], "button": "left", "clickCount": 1}
+    browser.page("Input.dispatchMouseEvent", dict(at, type="mouseMoved", button="none"))
+    browser.page("Input.dispatchMouseEvent", dict(at, type="mousePressed"))
+    browser.pump(0.1)
+    browser.page("Input.dispatchMouseEvent", dict(at, type="mouseReleased"))
+    browser.pump(0.15)
+
+
+def make_link_in_the_editor(browser, server):
+    """The browser's own editor: a start and an exit painted into a new room, test-played to the
+    exit, and Ctrl+L's link, which must then open as proven."""
+    start_page(browser, server.url("index.html?editor"))
+    press(browser, "l", "KeyL", 76, "l")  # the level list
+    browser.key("Right")  # My levels
+    press(browser, "e", "KeyE", 69, "e")  # a new level
+    browser.pump(0.5)
+    press(browser, "1", "Digit1", 49, "1")
+    click(browser, 32 * 3 + 48, 16 + 32 * 3 + 48)
+    press(browser, "E", "KeyE", 69, "E", modifiers=8)
+    click(browser, 32 * 8 + 48, 16 + 32 * 3 + 48)
+    browser.page("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 1, "y": 1})  # off the room
+    ctrl(browser, "l", "KeyL", 76)
+    if browser.eval("window.umbraLink || ''"):
+        raise AssertionError("a link was made of an unproven room")
+    browser.key("Enter")
+    browser.pump(0.5)
+    browser.key("Right", hold=1.5)
+    browser.key("Space")
+    browser.pump(0.5)
+    ctrl(browser, "l", "KeyL", 76)
+    url = browser.eval("window.umbraLink || ''")
+    if "#play=" not in url:
+        raise AssertionError("no link after the test-play: %r" % url)
+    print("ok: the editor's link %s..." % url[:60])
+    return url
+
+
 def run(build_dir):
     server = cdp.Server(build_dir)
     browser = cdp.Browser()
     try:
+        url = make_link_in_the_editor(browser, server)
+        start_page(browser, url.replace("?editor", "?made"))
+        browser.pump(0.5)
+        expect(browser.screenshot(), "A shared level: PROVEN.", 16, 180, WHITE, "the editor's link")
+
         # Proven, without padding (the file's length leaves some): checked, then played to the exit.
         text = CORRIDOR + PROOF
         assert len(text.encode()) % 3 != 0

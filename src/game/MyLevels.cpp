@@ -13,6 +13,7 @@
 #include "Editor.h"
 #include "GameMap.h"
 #include "Input.h"
+#include "Platform.h"
 #include "Proof.h"
 #include "Screens.h"
 #include "Solo.h"
@@ -156,6 +157,7 @@ int MyLevels_Act() {
         std::string path = MyLevels_Path(_levels[_selected].name);
         if (action == MyLevels_Delete && remove(path.c_str()) != 0)
             printf("MyLevels_Act: Cannot delete %s.\n", path.c_str());
+        if (action == MyLevels_Delete) Platform_Saved(path.c_str());  // the browser forgets its copy too
         if (action == MyLevels_Edit) Editor_Run(path);
         if (action == MyLevels_Play) {
             ProofFile file;

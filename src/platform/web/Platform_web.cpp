@@ -74,10 +74,13 @@ int Platform_ShareLink(const char* fragment) {
 
 // The game writes its files in memory; the save file is copied into the folder that lives in
 // IndexedDB (web/pre.js mounts and reads it before the game starts) and written through at once.
+// The player's own levels keep their folder there.
 EM_JS(void, Platform_KeepFile, (const char* fname), {
     var name = UTF8ToString(fname);
-    var kept = '/save/' + PATH.basename(name);
+    var mine = name.indexOf('levels/') === 0 || name.indexOf('/levels/') === 0;
+    var kept = (mine ? '/save/levels/' : '/save/') + PATH.basename(name);
     try {
+        if (mine && !FS.analyzePath('/save/levels').exists) FS.mkdir('/save/levels');
         if (FS.analyzePath(name).exists) {
             FS.writeFile(kept, FS.readFile(name));
         } else if (FS.analyzePath(kept).exists) {
