@@ -208,3 +208,28 @@ TEST_F(EditorE2e, my_levels_lists_the_players_files_proven_or_not_and_deletes_on
     EXPECT_NE(access("levels/b_dies.txt", F_OK), 0);
     EXPECT_EQ(access("levels/a_won.txt", F_OK), 0);
 }
+
+TEST_F(EditorE2e, the_room_grows_by_columns_and_shrinks_by_rows_and_undo_takes_it_back) {
+    LinkAssets();
+    StartGame({kGame, "--edit", "room.txt"});
+    Chord("ctrl+Right");
+    Chord("ctrl+Right");  // two columns of void on the right
+    Chord("ctrl+Up");     // the bottom row gone
+    Chord("ctrl+s");
+    std::string grown = NewRoom({});
+    std::string want = "22 14\n";
+    for (int j = 1; j <= 14; j++) {
+        size_t from = 0;
+        for (int k = 0; k < j; k++) from = grown.find('\n', from) + 1;
+        want += grown.substr(from, 40) + "    \n";
+    }
+    EXPECT_EQ(ReadFile("room.txt"), want);
+    Chord("ctrl+z");
+    Chord("ctrl+z");
+    Chord("ctrl+z");
+    Chord("ctrl+s");
+    EXPECT_EQ(ReadFile("room.txt"), NewRoom({}));
+    Key("Escape");
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+}
