@@ -22,20 +22,25 @@
 #include "Screens.h"
 #include "Time.h"
 #include "Verify.h"
+#include "stress_room.h"
 
-// Runs the world (with `proof`'s keys while they last) until the history holds its 60 s.
+// Runs the world (with `proof`'s keys while they last) until the history holds its 60 s, or for
+// as many steps and a few more since it last started (a save point lit starts one) when its memory
+// cap holds less.
 static void BenchRewind_Play(const std::vector<uint8_t>& proof, double* record_us) {
     GameLib_Begin(ProcGame, PostProcGame, nullptr);
     Rewind_Clear();
     int64_t spent = 0;
-    int steps = 0;
-    for (size_t t = 0; Rewind_Steps() < Rewind_MaxSteps(); t++) {
+    int steps = 0, since = 0, held = 0;
+    for (size_t t = 0; Rewind_Steps() < Rewind_MaxSteps() && since < Rewind_MaxSteps() + 60; t++) {
         // The proof's last steps reach the exit, which starts a new history: stop short of them.
         LevelSim_Step(t + 30 < proof.size() ? proof[t] : 0);
         int64_t t0 = Time_GetTime();
         Rewind_Record();
         spent += Time_GetTime() - t0;
         steps++;
+        since = Rewind_Steps() < held ? 0 : since + 1;
+        held = Rewind_Steps();
     }
     *record_us = static_cast<double>(spent) / steps;
 }
@@ -47,7 +52,7 @@ static void BenchRewind_Fill(int level, const std::vector<uint8_t>& proof, doubl
 
 // Fills the history, then rewinds all of it, as often as the benchmark asks; reports the counters.
 static void BenchRewind_Measure(benchmark::State& state, void (*fill)(double* record_us)) {
-    double record_us = 0, mb = 0, per_ent = 0;
+    double record_us = 0, mb = 0, per_ent = 0, held = 0;
     int64_t total = 0, worst = 0;
     std::vector<int64_t> each;
     for (auto _ : state) {
@@ -55,6 +60,7 @@ static void BenchRewind_Measure(benchmark::State& state, void (*fill)(double* re
         fill(&record_us);
         mb = static_cast<double>(Rewind_Bytes()) / (1 << 20);
         per_ent = static_cast<double>(Rewind_Bytes()) / GameLib_EntityCount();
+        held = Rewind_Steps();
         state.ResumeTiming();
         while (Rewind_Steps() > 0) {
             int64_t t0 = Time_GetTime();
@@ -74,6 +80,7 @@ static void BenchRewind_Measure(benchmark::State& state, void (*fill)(double* re
     state.counters["back_max_us"] = static_cast<double>(worst);
     state.counters["budget_pct"] = backs ? 100.0 * static_cast<double>(each[backs * 99 / 100]) / 16667.0 : 0;
     state.counters["history_mb"] = mb;
+    state.counters["history_s"] = held / 60.0;
     state.counters["bytes_per_ent"] = per_ent;
 }
 
@@ -95,6 +102,20 @@ static void BM_Rewind(benchmark::State& state) {
     BenchRewind_Measure(state, BenchRewind_FillLevel);
 }
 
+// Builds the room of `text` and plays it with no keys.
+static void BenchRewind_PlayRoom(const std::string& text, double* record_us) {
+    std::string path = "/tmp/bench-rewind-" + std::to_string(getpid()) + ".txt";
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f) abort();
+    fputs(text.c_str(), f);
+    fclose(f);
+    srand(LEVELSIM_SEED);
+    if (!GameMap_CreateLevelFile(path.c_str(), 1)) abort();
+    remove(path.c_str());
+    std::vector<uint8_t> none;
+    BenchRewind_Play(none, record_us);
+}
+
 // A room far larger than any level: w x h cells of floor walled round, a shooter every eighth row
 // of the left wall, a barrel every 13th cell; how the costs grow with the room.
 static int _bench_w, _bench_h;
@@ -110,16 +131,7 @@ static void BenchRewind_FillRoom(double* record_us) {
         }
         text += "\n";
     }
-    std::string path = "/tmp/bench-rewind-" + std::to_string(getpid()) + ".txt";
-    FILE* f = fopen(path.c_str(), "w");
-    if (!f) abort();
-    fputs(text.c_str(), f);
-    fclose(f);
-    srand(LEVELSIM_SEED);
-    if (!GameMap_CreateLevelFile(path.c_str(), 1)) abort();
-    remove(path.c_str());
-    std::vector<uint8_t> none;
-    BenchRewind_Play(none, record_us);
+    BenchRewind_PlayRoom(text, record_us);
 }
 
 static void BM_RewindRoom(benchmark::State& state) {
@@ -134,6 +146,19 @@ BENCHMARK(BM_RewindRoom)
     ->Args({160, 120})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The world benchmark's generated stress room (arrows fly, lava glows), the figure standing.
+static void BenchRewind_FillStress(double* record_us) {
+    BenchRewind_PlayRoom(StressRoom_Text(_bench_w, _bench_h), record_us);
+}
+
+static void BM_RewindStress(benchmark::State& state) {
+    _bench_w = static_cast<int>(state.range(0));
+    _bench_h = static_cast<int>(state.range(1));
+    if (GameLib_StepLength() == 0 && !LevelSim_Init(".", 1)) abort();
+    BenchRewind_Measure(state, BenchRewind_FillStress);
+}
+BENCHMARK(BM_RewindStress)->Args({20, 15})->Args({512, 256})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One benchmark per level file in data/, found when the program starts.
 static int BenchRewind_Register() {

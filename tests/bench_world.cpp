@@ -25,6 +25,7 @@
 #include "GameMap.h"
 #include "Screens.h"
 #include "Time.h"
+#include "stress_room.h"
 
 static const char* const kRoom =
     "16 12\n"
@@ -110,43 +111,9 @@ BENCHMARK(BM_WorldFrame);
 
 // ---- generated stress rooms ----
 
-// A walled room of w x h cells: columns every fourth cell, a lamp in place of every ninth of them,
-// and at random about 5 % barrels, 2 % lava and 1 % arrow shooters; the player starts near the
-// top-left corner. The same room for the same size.
-static std::string Bench_StressRoom(int w, int h) {
-    unsigned seed = 12345u + static_cast<unsigned>(w * 1000 + h);
-    std::string text = std::to_string(w) + " " + std::to_string(h) + "\n";
-    static const char shooters[4] = {'>', '<', 'V', 'A'};
-    for (int j = 0; j < h; j++) {
-        for (int i = 0; i < w; i++) {
-            seed = seed * 1103515245u + 12345u;
-            int r = static_cast<int>((seed >> 16) % 100);
-            char kind = '.', arg = ' ';
-            if (i == 0 || j == 0 || i == w - 1 || j == h - 1) {
-                kind = '#';
-            } else if (i == 1 && j == 1) {
-                kind = 'S', arg = '1';
-            } else if (i % 4 == 0 && j % 4 == 0) {
-                kind = (i % 12 == 0 && j % 12 == 0) ? 'l' : '#';
-            } else if (i > 3 || j > 3) {
-                if (r < 5)
-                    kind = 'B';
-                else if (r < 7)
-                    kind = 'L';
-                else if (r < 8)
-                    kind = shooters[(seed >> 8) % 4];
-            }
-            text += kind;
-            text += arg;
-        }
-        text += "\n";
-    }
-    return text;
-}
-
 static std::string Bench_StressPath(int w, int h) {
     std::string path = Bench_Path(("stress-" + std::to_string(w) + "x" + std::to_string(h)).c_str());
-    if (access(path.c_str(), R_OK) != 0) Bench_Write(path, Bench_StressRoom(w, h));
+    if (access(path.c_str(), R_OK) != 0) Bench_Write(path, StressRoom_Text(w, h));
     return path;
 }
 
@@ -211,6 +178,30 @@ static void BM_StressFrame(benchmark::State& state) {
     state.counters["entities"] = GameLib_EntityCount();
 }
 
+// Play as the game does: a step and a frame, the view moving right 3 px a step (a walk), from the
+// start; counters: a frame's drawing and a step, each in microseconds.
+static void BM_StressPlay(benchmark::State& state) {
+    int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Bench_BuildStress(w, h);
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    for (int i = 0, n = Bench_Warmup(); i < n; i++) GameLib_ProcLoop();
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    int pos[2] = {0, 0};
+    for (auto _ : state) {
+        pos[0] = (pos[0] + 3) % (32 * w);
+        GameLib_SetPos(pos);
+        GameLib_ProcLoop();
+        GameLib_DrawLoop();
+        glFinish();
+    }
+    long long us[5];
+    int steps, frames;
+    GameLib_ProfileTotals(us, &steps, &frames);
+    state.counters["entities"] = GameLib_EntityCount();
+    state.counters["draw_us"] = static_cast<double>(us[4]) / (frames ? frames : 1);
+    state.counters["step_us"] = static_cast<double>(us[0] + us[1] + us[2] + us[3]) / (steps ? steps : 1);
+}
+
 static void Bench_Rooms(benchmark::internal::Benchmark* b) {
     b->Args({20, 15})->Args({40, 30})->Args({80, 60})->Args({120, 90})->Args({256, 128})->Args({512, 256});
     b->Unit(benchmark::kMicrosecond);
@@ -250,5 +241,6 @@ BENCHMARK(BM_CampaignStep)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_StressBuild)->Apply(Bench_Rooms);
 BENCHMARK(BM_StressFrame)->Apply(Bench_Rooms);
+BENCHMARK(BM_StressPlay)->Args({20, 15})->Args({512, 256})->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include "GameLib.h"
 #include "LevelSim.h"
 #include "Replay.h"
+#include "Rewind.h"
 #include "Verify.h"
 #include "test_support.h"
 
@@ -48,6 +49,27 @@ static void TraceHook(int hook, const Entity* self, const Entity* other) {
     Push(self->vel[1]);
     Push(other->vel[0]);
     Push(other->vel[1]);
+}
+
+// What a frame drew, in order: the view's index of the world that keeps its copies must find every
+// entity the walk over all slots finds.
+static void TraceDraw(const Entity* e) {
+    _trace.push_back(0xD7A00000u);
+    PushWho(e);
+}
+
+static void DrawAt(int x, int y) {
+    int pos[2] = {x, y};
+    GameLib_SetPos(pos);
+    GameLib_SetDrawTrace(TraceDraw);
+    GameLib_DrawLoop();
+    GameLib_SetDrawTrace(nullptr);
+}
+
+// The offscreen window the frames draw into, opened once for both tests.
+static bool Window() {
+    static bool ok = LevelSim_Init(GAME_SOURCE_DIR, 1);
+    return ok;
 }
 
 // Every slot: who, where, how fast, its flags and the slot's state.
@@ -277,22 +299,71 @@ static void PushFromOutside(uint32_t seed, int s) {
     GameLib_Forget();
 }
 
-static std::vector<uint32_t> RunRandomWorld(Way way, uint32_t seed, int n, float size, int steps) {
+// Now and then, right before a frame, a body is carried elsewhere from outside; the world is told.
+static void CarryFromOutside(uint32_t h) {
+    if (h % 3 != 0 || GameLib_EntityCount() == 0) return;
+    Entity* e = GameLib_GetEntity(static_cast<int>(h / 3 % static_cast<uint32_t>(GameLib_EntityCount())));
+    if (!e) return;
+    vec2_set(e->pos, static_cast<float>(h % 613), static_cast<float>(h / 613 % 487));
+    GameLib_Forget();
+}
+
+// Every registered record byte for byte, with where it lives and the slot's state.
+static uint64_t WorldHash() {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (int i = 0; i < GameLib_EntityCount(); i++) {
+        Entity* e = GameLib_GetEntity(i);
+        int state = GameLib_EntityState(i);
+        mix(&state, sizeof(state));
+        mix(&e, sizeof(e));
+        if (e) mix(e, sizeof(Entity));
+    }
+    return h;
+}
+
+// With `rewind`, the world that keeps its copies tells the rewind what it wrote: recorded after
+// every step, it must come back to each of them, byte for byte and at the same addresses (then its
+// trace ends otherwise: it is not compared).
+static std::vector<uint32_t> RunRandomWorld(Way way, uint32_t seed, int n, float size, int steps,
+                                            bool rewind = false) {
     _trace.clear();
     _with_a = true;
     BuildRandomWorld(seed, n, size);
     UseWay(way);
     GameLib_Begin(nullptr, nullptr, nullptr);
+    std::vector<uint64_t> recorded;
+    Rewind_Clear();
     for (int s = 0; s < steps; s++) {
         PushFromOutside(seed, s);
         GameLib_ProcLoop();
+        if (rewind) {
+            Rewind_Record();
+            recorded.push_back(WorldHash());
+        }
         PushWorld();
+        uint32_t h = seed * 2246822519u + static_cast<uint32_t>(s) * 3266489917u;
+        if (s % 6 == 2) {
+            CarryFromOutside(h);
+            DrawAt(static_cast<int>(h % 997) - 400, static_cast<int>(h / 997 % 991) - 400);
+        }
         GameLib_UpdateIlumination();  // the colours the marks ask for
         for (int i = 0; i < GameLib_EntityCount(); i++) {
             const Entity* e = GameLib_GetEntity(i);
             for (int c = 0; e && c < 4; c++) Push(e->color[c]);
         }
     }
+    for (size_t k = recorded.size(); k-- > 1;) {
+        EXPECT_EQ(Rewind_Back(1), 1);
+        if (WorldHash() != recorded[k - 1]) {
+            ADD_FAILURE() << "world " << seed << " rewound to step " << k - 1 << " is not as it was";
+            break;
+        }
+    }
+    Rewind_Clear();
     GameLib_DelEnts();
     UseWay(Way_Broad);
     return _trace;
@@ -309,6 +380,7 @@ class BroadPhaseTest : public ::testing::Test {
 };
 
 TEST_F(BroadPhaseTest, random_worlds_match_the_pairwise_passes_bit_for_bit) {
+    ASSERT_TRUE(Window());
     struct Size {
         int worlds, bodies;
         float room;
@@ -325,6 +397,8 @@ TEST_F(BroadPhaseTest, random_worlds_match_the_pairwise_passes_bit_for_bit) {
                 ASSERT_EQ(at, -1) << "world " << seed << " (" << n << " bodies, way " << way
                                   << ") parts at word " << at;
             }
+            RunRandomWorld(Way_Kept, seed, n, z.room, z.steps, true);
+            if (HasFailure()) return;
             for (uint32_t word : ref) hooks += (word >> 16) == 0xF00Du;
         }
     }
@@ -339,9 +413,15 @@ static std::vector<uint32_t> RunProof(Way way, int level, const std::vector<uint
     UseWay(way);
     EXPECT_TRUE(LevelSim_Start(level, 1, LEVELSIM_SEED));
     GameLib_Begin(nullptr, nullptr, nullptr);
+    int t = 0;
     for (uint8_t keys : steps) {
         LevelSim_Step(keys);
         PushWorld();
+        if (t++ % 127 == 40) {  // now and then a frame, as the game, the view where the figure took it
+            int pos[2];
+            GameLib_GetPos(pos);
+            DrawAt(pos[0], pos[1]);
+        }
         if (LevelSim_Outcome() != LevelOutcome_Playing) break;
     }
     UseWay(Way_Broad);
@@ -349,7 +429,7 @@ static std::vector<uint32_t> RunProof(Way way, int level, const std::vector<uint
 }
 
 TEST_F(BroadPhaseTest, every_campaign_proof_plays_the_same_each_way) {
-    ASSERT_TRUE(LevelSim_Init(GAME_SOURCE_DIR, 1));
+    ASSERT_TRUE(Window());
     int played = 0;
     for (int level = 0; level < LevelSim_CountLevels(); level++) {
         std::vector<uint8_t> steps;

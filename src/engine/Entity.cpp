@@ -8,6 +8,8 @@
 #include "Grow.h"
 
 static Entity* _free_entity = nullptr;
+static int _free_length = -1;  // counted by Entity_CountFreeList, or -1
+static int _free_kept = -1;    // the bottom no one took from since
 static int _entities_allocated = 0;
 // Fresh records come from chunks, one after another on whole cache lines, so that the walks over a
 // big room's registry stream through memory. Chunks are kept for good, like the records in them.
@@ -26,6 +28,12 @@ Entity* Entity_New() {
     Entity* e = _free_entity;
     if (e) {
         _free_entity = static_cast<Entity*>(e->next);
+        if (_free_length > 0) {
+            if (--_free_length < _free_kept) _free_kept = _free_length;
+        } else {
+            _free_length = _free_kept = -1;
+        }
+        if (_free_length == 0 && _free_entity) _free_length = _free_kept = -1;  // not as counted
     } else {
         if (_chunk_used == ENTITY_CHUNK) {
             char* c = GROW_RESERVE(_chunks, _chunks_res, _n_chunks + 1)
@@ -72,6 +80,7 @@ void Entity_Destroy(Entity* e) {
     if (e->ondelete) e->ondelete(e);
     e->next = _free_entity;
     _free_entity = e;
+    if (_free_length >= 0) _free_length++;
 }
 
 Entity* Entity_Copy(Entity* e) {
@@ -106,7 +115,17 @@ Entity* Entity_Copy(Entity* e) {
 int Entity_RecordsAllocated() { return _entities_allocated; }
 
 Entity* Entity_FreeList() { return _free_entity; }
-void Entity_SetFreeList(Entity* head) { _free_entity = head; }
+void Entity_SetFreeList(Entity* head) {
+    _free_entity = head;
+    _free_length = _free_kept = -1;
+}
+
+void Entity_CountFreeList(int n) { _free_length = _free_kept = n; }
+
+int Entity_FreeListKept(int* length) {
+    *length = _free_length;
+    return _free_kept;
+}
 
 // ---- per step and frame ----
 

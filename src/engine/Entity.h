@@ -55,7 +55,13 @@ Entity* Entity_Copy(Entity* e);
 int Entity_RecordsAllocated();  // records ever taken from the heap
 // The head of the free list, read and relinked by Rewind to put records back where they were.
 Entity* Entity_FreeList();
-void Entity_SetFreeList(Entity* head);
+void Entity_SetFreeList(Entity* head);  // its length is no longer known
+// The free list holds n records now: from here on its length is followed, and how deep records
+// were taken from it, so that Rewind reads again only the top that changed.
+void Entity_CountFreeList(int n);
+// The records at the bottom of the free list untouched since it was counted, and its length now
+// (-1 both when it is not counted).
+int Entity_FreeListKept(int* length);
 
 // ---- per step and frame ----
 void Entity_Draw(Entity* e, int x, int y);

@@ -9,6 +9,7 @@
 #include "Draw.h"
 #include "GameLibDepth.h"
 #include "GameLibInternal.h"
+#include "GameLibView.h"
 #include "Input.h"
 
 int gamelib_debug = 0;
@@ -129,7 +130,10 @@ void GameLib_Compactate() {
     if (!_entities_compactate) return;
     int j = _first_removed < _n_entities ? _first_removed : _n_entities;
     for (int i = j; i < _n_entities; i++) {
-        if (!_entity[i] || _entity_flag[i] < 0) GameLibMarks_Drop(i);
+        if (!_entity[i] || _entity_flag[i] < 0) {
+            GameLibMarks_Drop(i);
+            GameLibView_Drop(i);
+        }
         if (!_entity[i] || _entity_flag[i] == -2) continue;
         if (_entity_flag[i] == -1) {
             Entity_Destroy(_entity[i]);
@@ -148,6 +152,8 @@ void GameLib_DelEnts() {
         if (_entity[i]) Entity_Destroy(_entity[i]);
     }
     _n_entities = 0;
+    GameLibStep_WritesUnknown();
+    GameLibView_Off();
     GameLibMarks_Cleared();
     _clears++;  // copies of slots to come are taken as they are registered
 }
@@ -167,7 +173,8 @@ int GameLib_Capacity() { return _n_entities_res; }
 int GameLib_Locked() { return _entities_lock; }
 int GameLib_StepLength() { return _ft; }
 long GameLib_ScratchBytes() {
-    return BroadPhase_Bytes() + GameLibDepth_Bytes() + GameLibStep_Bytes() + GameLibMarks_Bytes();
+    return BroadPhase_Bytes() + GameLibDepth_Bytes() + GameLibStep_Bytes() + GameLibMarks_Bytes() +
+           GameLibView_Bytes();
 }
 
 // ---- the way back ----

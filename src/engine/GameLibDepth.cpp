@@ -66,6 +66,8 @@ static void GameLibDepth_Bubble() {
                 GameLibSlot r = _rec[i - 1];
                 _rec[i - 1] = _rec[i];
                 _rec[i] = r;
+                GameLib_ViewFollow(i - 1);
+                GameLib_ViewFollow(i);
             }
             last = i;
         }
@@ -122,7 +124,10 @@ static inline void GameLibDepth_SlotRestore(int to, int b) {
     _entity[to] = _sorted[b];
     _entity_flag[to] = _sorted_flag[b];
     if (_mark_state == 2) _mark_id[to] = _kept_id[b];
-    if (_rec_on) _rec[to] = _rec_tmp[b];
+    if (_rec_on) {
+        _rec[to] = _rec_tmp[b];
+        GameLib_ViewFollow(to);
+    }
     _depth[to] = _saved_depth[b];
 }
 

@@ -1,8 +1,9 @@
-// GameLibInternal: what the world runtime's own files (GameLib.cpp, GameLibStep.cpp, GameLibDepth.cpp,
-// GameLibMarks.cpp, GameLibLight.cpp) share and nobody else may touch: the registry's slots and the
-// per-slot arrays that must follow every move of a slot (compaction, ordering), each owned by the one
-// file named above it. Everything here is read in the walks' inner loops, hence plain data and inline
-// helpers rather than calls. Include it only from those files; the rest of the program uses GameLib.h.
+// GameLibInternal: what the world runtime's own files (GameLib.cpp, GameLibStep.cpp,
+// GameLibDepth.cpp, GameLibMarks.cpp, GameLibLight.cpp, GameLibView.cpp) share and nobody else may
+// touch: the registry's slots and the per-slot arrays that must follow every move of a slot
+// (compaction, ordering), each owned by the one file named above it. Everything here is read in the
+// walks' inner loops, hence plain data and inline helpers rather than calls. Include it only from
+// those files; the rest of the program uses GameLib.h.
 #ifndef GAMELIBINTERNAL_H
 #define GAMELIBINTERNAL_H
 
@@ -32,7 +33,9 @@ struct GameLibSlot {
     unsigned char busy;   // the post-process walk has work with it: a hook, an animation, a speed or a move
     unsigned char awake;  // the behaviour walk has work with it: a behaviour, or a move to clear
     unsigned char fresh;  // registered since it was copied: the entity may have been set up since
+    unsigned char wrote;  // its record may have been written since Rewind last asked (GameLib_TakeWrites)
     int body;             // a slot that collides or overlaps: its copy for the broad phase
+    int view;             // its id in the view's index (GameLibView), while that is on
 };
 extern int _pairwise;      // the reference passes and sort, which the fast ones must match
 extern GameLibSlot* _rec;  // per slot, while `_rec_on`
@@ -45,14 +48,26 @@ extern int _mark_state;
 extern int* _mark_id;  // per slot: its id in the index, or -1
 extern int _hot[2];    // the slots whose hooks run now, or -1
 
+// ---- the view's index of the slots (GameLibView.cpp) ----
+extern int _view_on;     // built, and following the slots (only while `_rec_on`)
+extern int* _view_slot;  // per view id: its slot, or -1
+
 // ---- the registry's slot moves and the walks' helpers ----
+
+// Slot `slot` holds the copy it was moved to: the view's index follows it there.
+static inline void GameLib_ViewFollow(int slot) {
+    if (_view_on) _view_slot[_rec[slot].view] = slot;
+}
 
 // Slot `to` takes what slot `from` holds, with everything that follows a slot.
 static inline void GameLib_SlotCopy(int to, int from) {
     _entity[to] = _entity[from];
     _entity_flag[to] = _entity_flag[from];
     if (_mark_state == 2) _mark_id[to] = _mark_id[from];
-    if (_rec_on) _rec[to] = _rec[from];
+    if (_rec_on) {
+        _rec[to] = _rec[from];
+        GameLib_ViewFollow(to);
+    }
 }
 
 // Asks for slot i's record a few slots ahead. Records start on a cache line: the first holds
@@ -65,6 +80,13 @@ static inline void GameLib_Prefetch(int i, int hooks) {
 static inline void GameLib_Ahead(int i, int hooks) {
     if (i + ENTITY_AHEAD < _n_entities) GameLib_Prefetch(i + ENTITY_AHEAD, hooks);
 }
+
+// Slot i's record may have been written: a hook or a stage ran on it, or it was lit or registered.
+static inline void GameLib_Wrote(int i) {
+    if (_rec_on) _rec[i].wrote = 1;
+}
+// The same for an entity whose slot is not at hand (marked by a light, or its light set).
+void GameLibStep_WroteEntity(Entity* e);
 
 static inline void GameLib_Hot(int i, int j) {
     _hot[0] = i;

@@ -66,6 +66,7 @@ void GameLibLight_Relight(Entity* e) {
 void GameLibLight_Unmark(int i) {
     _entity[i]->flags &= ~EntityFlag_UpdateLight;
     if (_rec_on) _rec[i].flags &= ~EntityFlag_UpdateLight;
+    GameLib_Wrote(i);  // and its colour was set
 }
 
 void GameLibLight_Forget() { _lights_ready = 0; }
@@ -74,7 +75,9 @@ void GameLib_Iluminate() {
     _lights_ready = 0;
     GameLibMarks_Cleared();  // marks cleared: find all again
     for (int i = 0; i < _n_entities; i++) {
-        if (_entity[i]) GameLibLight_Relight(_entity[i]);
+        if (!_entity[i]) continue;
+        GameLibLight_Relight(_entity[i]);
+        GameLib_Wrote(i);
     }
     _lights_ready = 0;
 }

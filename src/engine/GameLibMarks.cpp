@@ -32,8 +32,9 @@ static void GameLibMarks_IfNear(const Entity* e, Entity* o) {
     if (!o) return;
     float r = e->light[3];
     if (o->pos[0] >= e->pos[0] - r && o->pos[0] <= e->pos[0] + r && o->pos[1] >= e->pos[1] - r &&
-        o->pos[1] <= e->pos[1] + r) {
+        o->pos[1] <= e->pos[1] + r && !(o->flags & EntityFlag_UpdateLight)) {
         o->flags |= EntityFlag_UpdateLight;
+        GameLibStep_WroteEntity(o);
     }
 }
 
@@ -68,6 +69,7 @@ static void GameLibMarks_Build() {
 
 void GameLib_EntityUpdateLight(Entity* e) {
     if (!(e->flags & EntityFlag_Light)) {
+        if (!(e->flags & EntityFlag_UpdateLight)) GameLibStep_WroteEntity(e);
         e->flags |= EntityFlag_UpdateLight;
         return;
     }
@@ -87,6 +89,7 @@ void GameLib_EntityUpdateLight(Entity* e) {
 }
 
 void GameLib_EntitySetLight(Entity* e, float r, float g, float b, float rad) {
+    GameLibStep_WroteEntity(e);  // a hook may set the light of an entity that is not its own
     if (e->flags & EntityFlag_Light) {
         GameLib_EntityUpdateLight(e);
         Entity_SetLight(e, r, g, b, rad);

@@ -12,6 +12,7 @@
 #include "GameLib.h"
 #include "GameLibDepth.h"
 #include "GameLibInternal.h"
+#include "GameLibView.h"
 #include "SlotGrid.h"
 #include "Time.h"
 
@@ -41,12 +42,22 @@ static int* _rec_list = nullptr;
 static int _rec_list_res = 0;
 static int* _todo = nullptr;  // the slots of a chunk of the behaviour walk that have work
 static int _todo_res = 0;
+// What was written since Rewind last asked: the slots' `wrote` marks, kept with the copies, and the
+// entities written whose slot was not at hand. Known while the copies were kept all along.
+static int _writes_known = 0;
+static Entity** _wrote_ents = nullptr;
+static Entity** _taken_ents = nullptr;
+static int _n_wrote_ents = 0, _wrote_ents_res = 0, _taken_ents_res = 0;
+static int* _wrote_slots = nullptr;
+static int _wrote_slots_res = 0;
+static Entity _before;  // the record a hook is handed, as it was before
 // The loop and its hooks.
 static int _running = 0;
 static void (*_gameproc)() = nullptr;
 static void (*_gamepostproc)() = nullptr;
 static void (*_gamedraw)() = nullptr;
 static int64_t _world_steps = 0;  // never reset: the world's clock
+static void (*_draw_trace)(const Entity* e) = nullptr;
 // The profile: microseconds spent in each stage and in drawing, and the steps and frames run.
 static int64_t t_proc, t_col, t_over, t_postproc, t_draw;
 static int fproc_count, fdraw_count;
@@ -69,6 +80,44 @@ void GameLib_KeepCopies(int on) {
 void GameLib_Forget() {
     _rec_kept = 0;
     _forget = 1;  // in a step: its copies are not kept past its end either
+    _writes_known = 0;
+    GameLibView_Off();
+}
+
+void GameLibStep_WritesUnknown() { _writes_known = 0; }
+
+void GameLibStep_WroteEntity(Entity* e) {
+    if (!_writes_known) return;
+    if (!GROW_RESERVE(_wrote_ents, _wrote_ents_res, _n_wrote_ents + 1)) {
+        _writes_known = 0;
+        return;
+    }
+    _wrote_ents[_n_wrote_ents++] = e;
+}
+
+void GameLib_SetDrawTrace(void (*trace)(const Entity* e)) { _draw_trace = trace; }
+
+int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_ents) {
+    int known = _writes_known && _rec_on;
+    *n = 0;
+    if (_rec_on && !GROW_RESERVE(_wrote_slots, _wrote_slots_res, _n_entities + 1)) known = 0;
+    for (int i = 0; _rec_on && i < _n_entities; i++) {
+        if (!_rec[i].wrote) continue;
+        _rec[i].wrote = 0;
+        if (known) _wrote_slots[(*n)++] = i;
+    }
+    Entity** t = _taken_ents;
+    int tres = _taken_ents_res;
+    _taken_ents = _wrote_ents;
+    _taken_ents_res = _wrote_ents_res;
+    _wrote_ents = t;
+    _wrote_ents_res = tres;
+    *slots = _wrote_slots;
+    *ents = _taken_ents;
+    *n_ents = known ? _n_wrote_ents : 0;
+    _n_wrote_ents = 0;
+    _writes_known = _rec_on && _rec_kept;  // the marks live on with the copies
+    return known;
 }
 
 void GameLib_CheckCopies(int on) { _check = on; }
@@ -77,7 +126,8 @@ long GameLibStep_Bytes() {
     return static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
            static_cast<long>(_rec_body_res) * sizeof(BroadPhaseSource) +
            static_cast<long>(_rec_bodies_res) * sizeof(BroadPhaseSource*) +
-           static_cast<long>(_rec_list_res + _todo_res) * sizeof(int);
+           static_cast<long>(_rec_list_res + _todo_res + _wrote_slots_res) * sizeof(int) +
+           static_cast<long>(_wrote_ents_res + _taken_ents_res) * sizeof(Entity*);
 }
 
 // ---- the copies ----
@@ -86,7 +136,12 @@ long GameLibStep_Bytes() {
 static inline void GameLib_Record(int i, int anew) {
     const Entity* e = _entity[i];
     GameLibSlot* r = &_rec[i];
-    if (anew) r->body = -1;
+    if (anew) {
+        r->body = -1;
+        r->view = -1;
+    } else if (_view_on && e && (r->x != e->pos[0] || r->y != e->pos[1])) {
+        GameLibView_Loosen(r->view);  // moved: the view's index finds it among the loose
+    }
     r->fresh = 0;
     if (!e) {
         r->x = r->y = NAN;
@@ -116,11 +171,15 @@ void GameLibStep_Registered(int slot) {
     GROW_NEED(_rec, _rec_res, slot + 2);
     GameLib_Record(slot, 1);
     _rec[slot].fresh = 1;
+    _rec[slot].wrote = 1;
+    GameLibView_Registered(slot);
 }
 
 void GameLibStep_Reset() {
+    GameLibView_Off();
     _rec_on = 0;
     _rec_kept = 0;
+    _writes_known = 0;
 }
 
 // ---- the checked mode ----
@@ -186,8 +245,21 @@ static void GameLib_RecordBegin() {
     _forget = 0;
     _rec_on = !_pairwise && GROW_RESERVE(_rec, _rec_res, _n_entities_res + 1);
     _rec_kept = kept && _rec_on;
+    if (!kept) {
+        _writes_known = 0;  // the marks went with the copies, and the view's index with them
+        GameLibView_Off();
+    }
     _rec_upto = _rec_kept ? INT_MAX : 0;
     if (_check && _rec_kept) GameLib_CheckKept();
+}
+
+// Around a hook that writes only its own entity: the slot is marked for Rewind only when the record
+// changed, which is seen best now, while the record is at hand (many hooks leave it as it was).
+static inline void GameLib_WriteBegin(const Entity* e) {
+    if (_writes_known) memcpy(&_before, e, sizeof(Entity));
+}
+static inline void GameLib_WriteEnd(int i, const Entity* e) {
+    if (!_writes_known || memcmp(&_before, e, sizeof(Entity)) != 0) GameLib_Wrote(i);
 }
 
 // Slot i may have changed: copy it again.
@@ -268,7 +340,9 @@ static void GameLib_StageProcChunked() {
             int i = _todo[k];
             Entity* e = _entity[i];
             GameLib_Hot(i, -1);
+            GameLib_WriteBegin(e);
             Entity_Process(e, _ft);
+            GameLib_WriteEnd(i, e);
             GameLib_Record(i, 0);
             if (e->proc) GameLibMarks_Follow(i);  // only a behaviour moves its entity here
         }
@@ -284,6 +358,7 @@ static void GameLib_StageProc() {
         GameLib_StageProcChunked();
         return;
     }
+    _writes_known = 0;                       // every record is handed to its behaviour
     for (int i = 0; i < _n_entities; i++) {  // no copy: the reference reads every record as it goes
         GameLib_Ahead(i, 1);
         Entity* e = _entity[i];
@@ -370,6 +445,8 @@ static int GameLib_PassBroad(int flag, GameLibPairAct act, int stop) {
                 GameLib_Hot(i, after);
                 if (!act(a, b, stop, &collided)) continue;
                 again = BroadPhase_Touched(_entity, _n_entities, ba, bb);
+                GameLib_Wrote(i);
+                GameLib_Wrote(after);
                 GameLib_Refresh(i);
                 GameLib_Refresh(after);
                 GameLib_Newcomers();
@@ -432,7 +509,9 @@ static void GameLib_StagePostProc() {
         Entity* e = _entity[i];
         GameLib_Hot(i, -1);
         _rec_seen = _n_entities;
+        GameLib_WriteBegin(e);
         Entity_PostProcess(e, _ft);
+        GameLib_WriteEnd(i, e);
         GameLib_Newcomers();
         if (!e->postproc && !(e->flags & EntityFlag_Moved)) continue;  // it stood still
         GameLib_Refresh(i);
@@ -441,7 +520,11 @@ static void GameLib_StagePostProc() {
     }
     GameLibMarks_End();
     _rec_kept = _keep && _rec_on && !_forget;
-    if (!_rec_kept) _rec_on = 0;
+    if (!_rec_kept) {
+        _rec_on = 0;
+        _writes_known = 0;
+        GameLibView_Off();
+    }
     if (_gamepostproc) _gamepostproc();
 }
 
@@ -483,10 +566,19 @@ void GameLib_DrawLoop() {
     GameLib_Compactate();
     _entities_lock = 1;
     GameLibLight_Forget();  // nothing moves while the entities are drawn
-    for (int i = 0; i < _n_entities; i++) {
-        GameLib_Ahead(i, 0);
+    float x = static_cast<float>(_game_pos[0]), y = static_cast<float>(_game_pos[1]);
+    const int* slots = nullptr;
+    // Only copies kept from the steps are where their entities are: forgotten ones are no guide.
+    int n = !_rec_kept ? -1
+                       : GameLibView_Slots(x - GAMELIB_DRAW_MARGIN, y - GAMELIB_DRAW_MARGIN,
+                                           x + _game_size[0] + GAMELIB_DRAW_MARGIN,
+                                           y + _game_size[1] + GAMELIB_DRAW_MARGIN, &slots);
+    for (int k = 0; k < (n < 0 ? _n_entities : n); k++) {
+        int i = n < 0 ? k : slots[k];
+        if (n < 0) GameLib_Ahead(i, 0);
         Entity* e = _entity[i];
         if (!GameLib_InView(e)) continue;
+        if (_draw_trace) _draw_trace(e);
         if (e->flags & EntityFlag_UpdateLight) {
             GameLibLight_Relight(e);
             GameLibLight_Unmark(i);

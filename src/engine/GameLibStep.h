@@ -33,6 +33,8 @@ int GameLib_Pairwise();
 void GameLib_KeepCopies(int on);
 // Registered entities were changed between steps in another way: the next step reads every record.
 void GameLib_Forget();
+// For tests: `trace` (or null) is told of every entity a frame draws, in the order drawn.
+void GameLib_SetDrawTrace(void (*trace)(const Entity* e));
 // 1: the promise above is checked. At the start of every step that trusts kept copies, every slot it
 // would pass by is compared with its entity; one that changed behind the world's back stops the
 // program with a line naming the slot, its kind and the field. For the tests and the fuzzers; the
@@ -51,11 +53,21 @@ int64_t GameLib_WorldSteps();
 int GameLib_WorldTime();
 void GameLib_SetWorldSteps(int64_t steps);
 
+// ---- what the steps and frames wrote, for Rewind ----
+// The slots whose records may have been written since the last call, in *slots (*n of them), and
+// the entities marked or relit besides, in *ents (*n_ents, perhaps more than once, perhaps no longer
+// registered): every other registered record is as it was at the last call. Returns 0 when that is
+// not known (copies not kept, forgotten, or the registry put back): then any record may have
+// changed. The lists hold until the next call, which starts a new count either way.
+int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_ents);
+
 // ---- for the world runtime's other files ----
 // Slot `slot` was just registered: it gets its copy when copies are taken.
 void GameLibStep_Registered(int slot);
 // Every slot holds another entity now: no copy is trusted.
 void GameLibStep_Reset();
+// Records were written in a way no slot's mark follows: the next GameLib_TakeWrites says so.
+void GameLibStep_WritesUnknown();
 long GameLibStep_Bytes();
 
 #endif

@@ -1,10 +1,12 @@
 // Rewind: the world's recent past, so that the game screen can run it backwards. After every
 // played step Rewind_Record keeps what that step changed (the words of the records that changed,
-// the registry's new order, the top of the free list, the view, the progress and the world's
-// clock); Rewind_Back undoes steps newest first and puts every record back at its own address, so
-// that a world rewound and played on with the same keys is the world first played. A history holds
-// at most 60 s and starts anew at Rewind_Clear, a level build, an exit, the end point or a save
-// point lit. It never runs a step itself, so nothing sounds while rewinding. Main thread only.
+// looked for among those the world says it wrote; the registry's new order, the top of the free
+// list, the view, the progress and the world's clock); Rewind_Back undoes steps newest first and
+// puts every record back at its own address, so that a world rewound and played on with the same
+// keys is the world first played. A history holds at most 60 s in a ring of at most 32 MB (a huge
+// room fills it sooner; the oldest steps go first) and starts anew at Rewind_Clear, a level build,
+// an exit, the end point or a save point lit. It never runs a step itself, so nothing sounds while
+// rewinding. Main thread only.
 #ifndef REWIND_H
 #define REWIND_H
 

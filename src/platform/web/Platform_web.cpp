@@ -77,7 +77,7 @@ int Platform_ShareLink(const char* fragment) {
 // The player's own levels keep their folder there.
 EM_JS(void, Platform_KeepFile, (const char* fname), {
     var name = UTF8ToString(fname);
-    var mine = name.indexOf('levels/') === 0 || name.indexOf('/levels/') === 0;
+    var mine = name.indexOf('levels/') == = 0 || name.indexOf('/levels/') == = 0;
     var kept = (mine ? '/save/levels/' : '/save/') + PATH.basename(name);
     try {
         if (mine && !FS.analyzePath('/save/levels').exists) FS.mkdir('/save/levels');

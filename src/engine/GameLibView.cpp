@@ -1,0 +1,93 @@
+#include "GameLibView.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "GameLibInternal.h"
+#include "SlotGrid.h"
+
+// The index: view ids 0 .. n - 1 given at a build in slot order, newcomers after; `_view_slot` maps
+// an id to its slot (-1 once removed) and each slot's copy holds its id (GameLibSlot::view).
+int _view_on = 0;
+int* _view_slot = nullptr;
+static int _view_slot_res = 0;
+static SlotGrid _view_grid = {};
+static float* _view_xy = nullptr;
+static int _view_xy_res = 0;
+static int* _view_near = nullptr;
+static int _view_near_res = 0;
+static int* _view_list = nullptr;
+static int _view_list_res = 0;
+
+static constexpr float GAMELIB_VIEW_CELL = 64.0f;
+
+static int GameLibView_Compare(const void* a, const void* b) {
+    return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+}
+
+// From the copies, but for the slots registered since they were copied: their entities may have been
+// set up since, so they go loose.
+static void GameLibView_Build() {
+    int n = _n_entities;
+    if (!GROW_RESERVE(_view_xy, _view_xy_res, 2 * n + 2) ||
+        !GROW_RESERVE(_view_slot, _view_slot_res, n + 1)) {
+        abort();
+    }
+    for (int i = 0; i < n; i++) {
+        _view_xy[2 * i] = _rec[i].fresh || !_entity[i] ? NAN : _rec[i].x;
+        _view_xy[2 * i + 1] = _rec[i].y;
+        _view_slot[i] = i;
+        _rec[i].view = i;
+    }
+    SlotGrid_Build(&_view_grid, _view_xy, n, GAMELIB_VIEW_CELL);
+    _view_on = 1;
+}
+
+int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** slots) {
+    if (!_rec_on) {
+        _view_on = 0;
+        return -1;
+    }
+    // Loose ones pile up as things move and arrive: past a share of the registry, bucket all again.
+    if (_view_on && _view_grid.n_loose > 1024 + _n_entities / 64) _view_on = 0;
+    if (!_view_on) GameLibView_Build();
+    int n = SlotGrid_Query(&_view_grid, xlo, ylo, xhi, yhi, &_view_near, &_view_near_res, 0);
+    if (!GROW_RESERVE(_view_list, _view_list_res, n + 1)) abort();
+    int m = 0;
+    // A copy kept from the steps is where its entity is: the far ones go without a look at their record.
+    for (int k = 0; k < n; k++) {
+        int s = _view_slot[_view_near[k]];
+        if (s < 0) continue;
+        const GameLibSlot* r = &_rec[s];
+        if (!r->fresh && (r->x < xlo || r->x > xhi || r->y < ylo || r->y > yhi)) continue;
+        _view_list[m++] = s;
+    }
+    qsort(_view_list, m, sizeof(int), GameLibView_Compare);
+    *slots = _view_list;
+    return m;
+}
+
+void GameLibView_Off() { _view_on = 0; }
+
+void GameLibView_Registered(int slot) {
+    if (!_view_on) return;
+    int id = _view_grid.n_ids;
+    if (!GROW_RESERVE(_view_slot, _view_slot_res, id + 1)) abort();
+    SlotGrid_Loosen(&_view_grid, id);
+    _view_slot[id] = slot;
+    _rec[slot].view = id;
+}
+
+void GameLibView_Drop(int slot) {
+    if (!_view_on) return;
+    int id = _rec[slot].view;
+    SlotGrid_Drop(&_view_grid, id);
+    _view_slot[id] = -1;
+}
+
+void GameLibView_Loosen(int view) { SlotGrid_Loosen(&_view_grid, view); }
+
+long GameLibView_Bytes() {
+    return static_cast<long>(_view_slot_res + _view_near_res + _view_list_res) * sizeof(int) +
+           static_cast<long>(_view_xy_res) * sizeof(float) + SlotGrid_Bytes(&_view_grid);
+}
