@@ -50,15 +50,15 @@ static void SoundPlay_Mix(SoundPlayStats* stats, double* power, std::vector<int1
     if (out) out->insert(out->end(), buf, buf + 2 * kFrames);
 }
 
-int SoundPlay_Level(int level, const std::vector<uint8_t>& steps, int music, SoundPlayStats* stats,
-                    std::vector<int16_t>* out) {
+int SoundPlay_Level(int level, unsigned seed, const std::vector<uint8_t>& steps, int music,
+                    SoundPlayStats* stats, std::vector<int16_t>* out) {
     *stats = SoundPlayStats{0, 0.0, 0, 0, 0, 0};
     SDL_PauseAudio(1);  // the device's thread mixes no more: we do, in step with the world
     Audio_PlayMusic(nullptr);
     double drained = 0.0;
     for (int k = 0; k < 200 && SoundPlay_Active() > 0; k++) SoundPlay_Mix(stats, &drained, nullptr);
     *stats = SoundPlayStats{0, 0.0, 0, 0, 0, 0};
-    if (!LevelSim_Start(level, 1, LEVELSIM_SEED)) return 0;
+    if (!LevelSim_Start(level, 1, seed)) return 0;
     Audio_SetMusicVolume(Music_Volume() / 100.0f);
     if (music) Audio_PlayMusic(SoundPlay_Tune(Music_TuneOfLevel(level)));
     double power = 0.0;
