@@ -79,7 +79,7 @@ int Platform_ShareLink(const char* fragment) {
 // clang-format off
 EM_JS(void, Platform_KeepFile, (const char* fname), {
     var name = UTF8ToString(fname);
-    var mine = name.indexOf('levels/') == = 0 || name.indexOf('/levels/') == = 0;
+    var mine = name.startsWith('levels/') || name.startsWith('/levels/');
     var kept = (mine ? '/save/levels/' : '/save/') + PATH.basename(name);
     try {
         if (mine && !FS.analyzePath('/save/levels').exists) FS.mkdir('/save/levels');
