@@ -75,9 +75,11 @@ int Platform_ShareLink(const char* fragment) {
 // The game writes its files in memory; the save file is copied into the folder that lives in
 // IndexedDB (web/pre.js mounts and reads it before the game starts) and written through at once.
 // The player's own levels keep their folder there.
+// The body is JavaScript, whose === the C++ formatter would split.
+// clang-format off
 EM_JS(void, Platform_KeepFile, (const char* fname), {
     var name = UTF8ToString(fname);
-    var mine = name.indexOf('levels/') == = 0 || name.indexOf('/levels/') == = 0;
+    var mine = name.startsWith('levels/') || name.startsWith('/levels/');
     var kept = (mine ? '/save/levels/' : '/save/') + PATH.basename(name);
     try {
         if (mine && !FS.analyzePath('/save/levels').exists) FS.mkdir('/save/levels');
@@ -95,5 +97,6 @@ EM_JS(void, Platform_KeepFile, (const char* fname), {
             if (err) console.log('Platform_Saved: Cannot store ' + name + ': ' + err);
         });
 });
+// clang-format on
 
 void Platform_Saved(const char* fname) { Platform_KeepFile(fname); }
