@@ -1,5 +1,6 @@
 #include "e2e_support.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,31 +123,24 @@ void E2eGame::StartX(const std::string& size) {
         waitpid(xvfb, nullptr, 0);
         xvfb = -1;
     }
-    // Tests run side by side, each with its own server: a display is ours once our server holds its
-    // lock; another test's server may have taken the number between our look and our start.
-    for (int n = 300 + getpid() % 300, tries = 0; tries < 50; n++, tries++) {
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (access(lock.c_str(), F_OK) == 0) continue;
-        display = ":" + std::to_string(n);
-        xvfb = E2e_Spawn({"Xvfb", display, "-screen", "0", size + "x24", "-nolisten", "tcp"}, "xvfb.log");
-        std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-        bool gone = false;
-        E2e_PollUntil(
-            [&] {
-                return (gone = waitpid(xvfb, nullptr, WNOHANG) == xvfb) || access(sock.c_str(), F_OK) == 0;
-            },
-            5000);
-        if (!gone && atol(ReadFile(lock).c_str()) == static_cast<long>(xvfb)) {
-            setenv("DISPLAY", display.c_str(), 1);
-            return;
-        }
-        if (!gone) {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
-        }
-        xvfb = -1;
-    }
-    FAIL() << "Xvfb did not start: " << ReadFile("xvfb.log");
+    // Tests run side by side, each with its own server: the server picks a free display itself and
+    // writes its number down the pipe once it takes connections, so no number is raced for and no
+    // game connects too early.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb = E2e_Spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
+        "xvfb.log");
+    close(fds[1]);
+    std::string number;
+    struct pollfd ready = {fds[0], POLLIN, 0};
+    char c;
+    while (number.find('\n') == std::string::npos && poll(&ready, 1, 20000) > 0 && read(fds[0], &c, 1) == 1)
+        number += c;
+    close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << ReadFile("xvfb.log");
+    display = ":" + number.substr(0, number.find('\n'));
+    setenv("DISPLAY", display.c_str(), 1);
 }
 
 void E2eGame::StartGame(const std::vector<std::string>& argv) {
@@ -159,10 +153,13 @@ void E2eGame::StartGame(const std::vector<std::string>& argv) {
     std::vector<std::string> args = argv;
     if (args.empty()) args.push_back(std::string(GAME_BINARY_DIR) + "/game");
     game = E2e_Spawn(args, "game.log");
-    window = E2e_Shell("timeout 20 xdotool search --sync --name '^Game$' | head -1");
+    // Looked for here rather than with xdotool's --sync, which looks only every half second.
+    E2e_PollUntil([&] { return !(window = E2e_Shell("xdotool search --name '^Game$' | head -1")).empty(); },
+                  20000);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_FALSE(window.empty()) << ReadFile("game.log");
+    ASSERT_FALSE(window.empty()) << ReadFile("game.log") << "X server " << display << ":\n"
+                                 << ReadFile("xvfb.log");
     E2e_Shell("xdotool windowfocus " + window + " 2>/dev/null; xdotool mousemove --window " + window +
               " 5 5");
     // The window opens before the game has loaded what it draws: keys count once a frame loop runs,

@@ -102,7 +102,7 @@ TEST_F(EditorE2e, a_room_painted_with_the_mouse_undone_saved_and_test_played_to_
     Key("Right", 1500);
     E2e_Sleep(300);
     Key("space");
-    E2e_Sleep(500);
+    E2e_PollUntil([&] { return ReadFile("room.txt").size() > want.size(); }, 5000);  // the proof written
     std::string proven = ReadFile("room.txt");
     ASSERT_GT(proven.size(), want.size()) << "no proof written: " << ReadFile("game.log");
     EXPECT_EQ(proven.substr(0, want.size()), want);
@@ -204,7 +204,7 @@ TEST_F(EditorE2e, my_levels_lists_the_players_files_proven_or_not_and_deletes_on
     EXPECT_EQ(access("levels/b_dies.txt", F_OK), 0);
     Key("Delete");
     Key("y");
-    E2e_Sleep(300);
+    E2e_PollUntil([] { return access("levels/b_dies.txt", F_OK) != 0; }, 3000);
     EXPECT_NE(access("levels/b_dies.txt", F_OK), 0);
     EXPECT_EQ(access("levels/a_won.txt", F_OK), 0);
 }

@@ -85,5 +85,17 @@ mkdir -p "$t/x2/umbra/data"
 run 0 HOME="$h2" XDG_DATA_HOME="$t/x2" "$t/umbra"
 [ -d "$t/x2/umbra/data" ] && [ ! -L "$t/x2/umbra/data" ] || fail "the player's own data folder was replaced"
 
+# A level file named for --edit, --play or --verify is found from where the launcher was started;
+# an absolute one, and the other arguments, arrive as they were given.
+mkdir -p "$t/here"
+cd "$t/here" || exit 1
+run 0 HOME="$h" "$t/umbra" --edit "my level.txt"
+[ "$(sed -n 2,3p "$GAME_OUT")" = "$(printf '%s\n' "[--edit]" "[$t/here/my level.txt]")" ] ||
+    fail "a relative level file: $(cat "$GAME_OUT")"
+run 0 HOME="$h" "$t/umbra" --verify /abs/x.txt extra
+[ "$(sed -n 2,4p "$GAME_OUT")" = "$(printf '%s\n' "[--verify]" "[/abs/x.txt]" "[extra]")" ] ||
+    fail "an absolute level file: $(cat "$GAME_OUT")"
+cd - >/dev/null || exit 1
+
 [ $failed = 0 ] && echo "launcher: every case held"
 exit $failed

@@ -79,6 +79,10 @@ TEST_F(SoundMix, any_three_sounds_over_the_music_stay_below_the_clamp) {
             }
         }
     }
+    // And the arrow death, two deaths and two hits at once, with a shot beside it.
+    const int burn = 4, hit = 0, shot = 3;
+    EXPECT_LT(Loudest({burn, burn, hit, hit}, 1.0f), kClamp);
+    EXPECT_LT(Loudest({burn, burn, hit, hit, shot}, 0.9010417f), kClamp);
     Audio_PlayMusic(nullptr);
     Audio_FreeSound(music);
 }

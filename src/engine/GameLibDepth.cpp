@@ -29,6 +29,12 @@ static GameLibDepthKey* _saved_depth = nullptr;
 static int _saved_depth_res = 0;
 static unsigned char* _is_moved = nullptr;  // zero but during a sort
 static int _is_moved_res = 0;
+// The registry's per-slot arrays (GameLibInternal.h) as the sort finds them, read once as it starts:
+// nothing else runs while it sorts, and the loops need not read them again after every store.
+static Entity** _ent = nullptr;
+static int* _flag = nullptr;
+static int* _mark = nullptr;          // null unless the light marks' index follows the slots
+static GameLibSlot* _copy = nullptr;  // null unless the copies are on
 
 long GameLibDepth_Bytes() {
     return static_cast<long>(_depth_res) * sizeof(GameLibDepthKey) +
@@ -50,22 +56,22 @@ static void GameLibDepth_Bubble() {
     while (n > 0) {
         int last = 0;
         for (int i = 1; i < n; i++) {
-            if (!GameLibDepth_DrawsAfter(_entity[i - 1], _entity[i])) continue;
-            Entity* t = _entity[i - 1];
-            _entity[i - 1] = _entity[i];
-            _entity[i] = t;
-            int f = _entity_flag[i - 1];
-            _entity_flag[i - 1] = _entity_flag[i];
-            _entity_flag[i] = f;
-            if (_mark_state == 2) {
-                f = _mark_id[i - 1];
-                _mark_id[i - 1] = _mark_id[i];
-                _mark_id[i] = f;
+            if (!GameLibDepth_DrawsAfter(_ent[i - 1], _ent[i])) continue;
+            Entity* t = _ent[i - 1];
+            _ent[i - 1] = _ent[i];
+            _ent[i] = t;
+            int f = _flag[i - 1];
+            _flag[i - 1] = _flag[i];
+            _flag[i] = f;
+            if (_mark) {
+                f = _mark[i - 1];
+                _mark[i - 1] = _mark[i];
+                _mark[i] = f;
             }
-            if (_rec_on) {
-                GameLibSlot r = _rec[i - 1];
-                _rec[i - 1] = _rec[i];
-                _rec[i] = r;
+            if (_copy) {
+                GameLibSlot r = _copy[i - 1];
+                _copy[i - 1] = _copy[i];
+                _copy[i] = r;
                 GameLib_ViewFollow(i - 1);
                 GameLib_ViewFollow(i);
             }
@@ -104,28 +110,34 @@ static int GameLibDepth_Reserve(int n) {
            GROW_RESERVE(_moved, _moved_res, n) && GROW_RESERVE(_sorted, _sorted_res, n) &&
            GROW_RESERVE(_sorted_flag, _sorted_flag_res, n) && GROW_RESERVE(_kept_id, _kept_id_res, n) &&
            GROW_RESERVE(_saved_depth, _saved_depth_res, n) && GameLibDepth_ReserveMoved(n) &&
-           (!_rec_on || GROW_RESERVE(_rec_tmp, _rec_tmp_res, n));
+           (!_copy || GROW_RESERVE(_rec_tmp, _rec_tmp_res, n));
 }
 
 static inline void GameLibDepth_SlotMove(int to, int from) {
-    GameLib_SlotCopy(to, from);
+    _ent[to] = _ent[from];
+    _flag[to] = _flag[from];
+    if (_mark) _mark[to] = _mark[from];
+    if (_copy) {
+        _copy[to] = _copy[from];
+        GameLib_ViewFollow(to);
+    }
     _depth[to] = _depth[from];
 }
 
 static inline void GameLibDepth_SlotSave(int b, int from) {
-    _sorted[b] = _entity[from];
-    _sorted_flag[b] = _entity_flag[from];
-    _kept_id[b] = _mark_state == 2 ? _mark_id[from] : -1;
-    if (_rec_on) _rec_tmp[b] = _rec[from];
+    _sorted[b] = _ent[from];
+    _sorted_flag[b] = _flag[from];
+    _kept_id[b] = _mark ? _mark[from] : -1;
+    if (_copy) _rec_tmp[b] = _copy[from];
     _saved_depth[b] = _depth[from];
 }
 
 static inline void GameLibDepth_SlotRestore(int to, int b) {
-    _entity[to] = _sorted[b];
-    _entity_flag[to] = _sorted_flag[b];
-    if (_mark_state == 2) _mark_id[to] = _kept_id[b];
-    if (_rec_on) {
-        _rec[to] = _rec_tmp[b];
+    _ent[to] = _sorted[b];
+    _flag[to] = _sorted_flag[b];
+    if (_mark) _mark[to] = _kept_id[b];
+    if (_copy) {
+        _copy[to] = _rec_tmp[b];
         GameLib_ViewFollow(to);
     }
     _depth[to] = _saved_depth[b];
@@ -138,13 +150,13 @@ static int GameLibDepth_Keys(int n) {
     int first = 0;
     for (int i = 0; i < n; i++) {
         GameLibDepthKey* d = &_depth[i];
-        if (_rec_on) {
-            d->z = _rec[i].zorder;
-            d->y = _rec[i].y;
+        if (_copy) {
+            d->z = _copy[i].zorder;
+            d->y = _copy[i].y;
         } else {
-            GameLib_Ahead(i, 0);
-            d->z = _entity[i]->zorder;
-            d->y = _entity[i]->pos[1];
+            if (i + ENTITY_AHEAD < n) __builtin_prefetch(_ent[i + ENTITY_AHEAD]);
+            d->z = _ent[i]->zorder;
+            d->y = _ent[i]->pos[1];
         }
         d->slot = i;
         if (std::isnan(d->y)) return -1;
@@ -235,6 +247,10 @@ static void GameLibDepth_Sort() {
 }
 
 void GameLibDepth_Order(int pairwise) {
+    _ent = _entity;
+    _flag = _entity_flag;
+    _mark = _mark_state == 2 ? _mark_id : nullptr;
+    _copy = _rec_on ? _rec : nullptr;
     if (pairwise) {
         GameLibDepth_Bubble();
     } else {

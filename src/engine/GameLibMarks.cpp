@@ -75,7 +75,8 @@ void GameLib_EntityUpdateLight(Entity* e) {
     }
     // A walk that marks a few times scans; the index pays once a walk marks more.
     if (_mark_state == 0 || (_mark_state == 1 && (_mark_scans += _n_entities) <= GAMELIB_MARK_SCAN_BUDGET)) {
-        for (int i = 0; i < _n_entities; i++) GameLibMarks_IfNear(e, _entity[i]);
+        Entity* const* ents = _entity;  // marking changes flags only, never the registry
+        for (int i = 0, n = _n_entities; i < n; i++) GameLibMarks_IfNear(e, ents[i]);
         return;
     }
     if (_mark_state == 1) GameLibMarks_Build();

@@ -14,7 +14,11 @@ int Grow_Reserve(void** p, int* res, int want, size_t size);
 // and aborts.
 void Grow_Need(void** p, int* res, int want, size_t size);
 
-#define GROW_RESERVE(p, res, want) Grow_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
-#define GROW_NEED(p, res, want) Grow_Need(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
+// For an array `p` with capacity `res`; the walks reserve once a slot, so the common case, room
+// enough, is decided here without a call. `want` and `res` are read twice.
+#define GROW_RESERVE(p, res, want) \
+    ((want) <= (res) || Grow_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p))))
+#define GROW_NEED(p, res, want) \
+    ((want) <= (res) ? (void)0 : Grow_Need(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p))))
 
 #endif

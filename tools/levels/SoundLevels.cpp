@@ -1,5 +1,6 @@
-// sound-levels [--no-music] [--wav DIR] [--keys FILE] [N ...]: plays every level's proof (or levels
-// N ..., or FILE's keys on them, in the proofs' format, for a death or a crowd of sounds) with its
+// sound-levels [--no-music] [--wav DIR] [--keys FILE] [--seed S] [N ...]: plays every level's proof
+// (or levels N ..., or FILE's keys on them, in the proofs' format; under seed S the shooters keep
+// other phases and a proof may die, which is heard too) with its
 // sound through the game's mixer and the level's music, and prints per level the length, the peak,
 // the RMS and the samples at the mixer's clamp; with --wav, each level's output as a stereo WAV in
 // DIR (sox reads them). Exits 1 when any sample reached the clamp.
@@ -37,10 +38,13 @@ int main(int argc, char** argv) {
     int music = 1;
     const char* wavdir = nullptr;
     const char* keys = nullptr;
+    unsigned seed = LEVELSIM_SEED;
     std::vector<int> levels;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--no-music") == 0) {
             music = 0;
+        } else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            seed = static_cast<unsigned>(strtoul(argv[++i], nullptr, 10));
         } else if (strcmp(argv[i], "--keys") == 0 && i + 1 < argc) {
             keys = argv[++i];
         } else if (strcmp(argv[i], "--wav") == 0 && i + 1 < argc) {
@@ -48,7 +52,7 @@ int main(int argc, char** argv) {
         } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
             levels.push_back(atoi(argv[i]));
         } else {
-            printf("usage: sound-levels [--no-music] [--wav DIR] [--keys FILE] [N ...]\n");
+            printf("usage: sound-levels [--no-music] [--wav DIR] [--keys FILE] [--seed S] [N ...]\n");
             return 2;
         }
     }
@@ -65,15 +69,15 @@ int main(int argc, char** argv) {
         SoundPlayStats st;
         std::vector<int16_t> out;
         if (!Replay_Load(keys ? std::string(keys) : Verify_ProofPath(level), &steps, &why) ||
-            !SoundPlay_Level(level, steps, music, &st, wavdir ? &out : nullptr)) {
+            !SoundPlay_Level(level, seed, steps, music, &st, wavdir ? &out : nullptr)) {
             printf("level_%02d cannot be played (%s)\n", level, why.empty() ? "no level file" : why.c_str());
             return 1;
         }
         printf(
             "level_%02d %6.1f s  peak %5d (%6.2f dBFS) at %6.2f s  rms %6.1f dBFS  at clamp %5ld  sounds "
-            "%d\n",
+            "%d%s\n",
             level, st.frames / 44100.0, st.peak, SoundLevels_Db(st.peak), st.loudest_frame / 44100.0,
-            SoundLevels_Db(st.rms), st.clamped, st.most_sounds);
+            SoundLevels_Db(st.rms), st.clamped, st.most_sounds, st.died ? "  (died)" : "");
         if (wavdir) {
             char name[64];
             snprintf(name, sizeof(name), "/level_%02d.wav", level);

@@ -15,15 +15,18 @@ struct SoundPlayStats {
     long frames;        // stereo frames mixed
     int loudest_frame;  // where the peak was
     int most_sounds;    // the most sounds that played at once
+    int died;           // the keys led to a death (heard too)
 };
 
 // The mixer's clamp: a sample there may have been cut.
 static constexpr int SOUNDPLAY_CLAMP = 16384;
 
-// Plays level `level` (built with the proofs' seed, as verify-levels does) with `steps`, then one
-// second more for the sounds to end. `music` 0 leaves the music out. When `out` is given, the stereo
-// samples are appended to it. LevelSim_Init must have run. Returns 0 when the level cannot be built.
-int SoundPlay_Level(int level, const std::vector<uint8_t>& steps, int music, SoundPlayStats* stats,
-                    std::vector<int16_t>* out);
+// Plays level `level` built after srand(seed) (the proofs' seed LEVELSIM_SEED as verify-levels does,
+// or another: other shooter phases, where the proof may die) with `steps`, until they end or the
+// player dies, then one second more for the sounds to end. `music` 0 leaves the music out. When `out` is
+// given, the stereo samples are appended to it. LevelSim_Init must have run. Returns 0 when the level cannot
+// be built.
+int SoundPlay_Level(int level, unsigned seed, const std::vector<uint8_t>& steps, int music,
+                    SoundPlayStats* stats, std::vector<int16_t>* out);
 
 #endif
