@@ -15,7 +15,7 @@ WEB_PACKAGES = emscripten node-acorn python3 cmake
 WEB_TEST_PACKAGES = chromium
 WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
-.PHONY: all build run test deps install-missing fuzz clean web serve-web test-web
+.PHONY: all build run test deps install-missing fuzz clean web web-zip serve-web test-web
 .PHONY: install install-stage install-files uninstall deb test-deb
 
 # The Debian package, built with dpkg-buildpackage from debian/; it lands in $(DEB_OUT).
@@ -85,10 +85,19 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS)
 	tests/fuzz/run $(FUZZ_SECONDS)
 
-web:
+# The page's icons come from the desktop's icon tool, built on the desktop side first.
+web: deps
 	@$(MAKE) --no-print-directory install-missing LIST="$(WEB_PACKAGES)"
-	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null && cmake --build $(BUILD) -j $(JOBS) --target gen-icons >/dev/null
+	@mkdir -p $(WEB_BUILD) && $(BUILD)/gen-icons $(WEB_BUILD)/icons >/dev/null
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DGAME_ICONS=$(abspath $(WEB_BUILD))/icons >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# One archive of the page for any static host: relative paths, no server features needed.
+web-zip: web
+	python3 web/pack.py zip $(WEB_BUILD) $(WEB_BUILD)/umbra-web.zip
+	@echo "Wrote $(WEB_BUILD)/umbra-web.zip"
 
 serve-web: web
 	python3 web/serve.py $(WEB_BUILD) $(WEB_PORT)

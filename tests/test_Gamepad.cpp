@@ -55,3 +55,30 @@ TEST(Gamepad, a_diagonal_holds_two_directions_and_buttons_combine) {
     EXPECT_TRUE(down[InputKey_Up] && down[InputKey_Left] && down[InputKey_Jump]);
     EXPECT_FALSE(down[InputKey_Down] || down[InputKey_Right]);
 }
+
+TEST(Gamepad, a_browser_pad_maps_by_the_gamepad_apis_standard_buttons) {
+    struct Case {
+        const char* what;
+        GamepadState s;
+        InputKey key;  // InputKey_Max: no key at all
+        int escape;
+    };
+    const Case cases[] = {
+        {"south", {0, 0, 0, Bit(0)}, InputKey_Jump, 0},
+        {"east", {0, 0, 0, Bit(1)}, InputKey_Max, 1},
+        {"west", {0, 0, 0, Bit(2)}, InputKey_Restart, 0},
+        {"left shoulder", {0, 0, 0, Bit(4)}, InputKey_Rewind, 0},
+        {"select is nothing", {0, 0, 0, Bit(8)}, InputKey_Max, 0},
+        {"start", {0, 0, 0, Bit(9)}, InputKey_Continue, 0},
+        {"d-pad up", {0, 0, 0, Bit(12)}, InputKey_Up, 0},
+        {"d-pad down", {0, 0, 0, Bit(13)}, InputKey_Down, 0},
+        {"d-pad left", {0, 0, 0, Bit(14)}, InputKey_Left, 0},
+        {"d-pad right", {0, 0, 0, Bit(15)}, InputKey_Right, 0},
+        {"stick right", {0, 32767, 0, 0}, InputKey_Right, 0},
+    };
+    for (const Case& c : cases) {
+        int down[InputKey_Max];
+        EXPECT_EQ(Gamepad_Map(&c.s, GamepadLayout_Browser, down), c.escape) << c.what;
+        for (int k = 0; k < InputKey_Max; k++) EXPECT_EQ(down[k], k == c.key) << c.what << ", key " << k;
+    }
+}

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""How the game runs in headless Chromium: the page's load time and download, and on every campaign
-level the frames drawn a second, the frames slow enough to lose logic steps (over the frame loop's
-50 ms cap), and the debug profile the game prints when a level is left. A measurement, not a test.
+"""How the game runs in headless Chromium: the bytes on the wire (from web/serve.py, which sends the
+pre-compressed files, and from a server that compresses nothing), the time to the first frame from
+127.0.0.1 and over a network throttled to 10 Mbit/s with 40 ms latency, and on every campaign level
+the frames drawn a second, the frames slow enough to lose logic steps (over the frame loop's 50 ms
+cap), the logic steps a second, and the debug profile the game prints when a level is left; then
+the steps a second again with the processor throttled 4x, as a phone's. A measurement, not a test.
 
 usage: web/bench_web.py [BUILD_WEB_DIR] [SECONDS_PER_LEVEL] [LEVEL,LEVEL...]"""
 
@@ -13,33 +16,57 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import test_web  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STEP_US = 1000000 // 60
 
 
-def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web")
-    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
-    files = [f for f in glob.glob(os.path.join(build, "*")) if f.endswith((".html", ".js", ".wasm", ".data"))]
-    total = sum(os.path.getsize(f) for f in files)
-    print("download: %d bytes (%.2f MB) in %s" % (total, total / 1e6, ", ".join(sorted(map(os.path.basename, files)))))
-    levels = sorted(int(m) for m in re.findall(r"level_(\d+)\.txt", " ".join(os.listdir(os.path.join(ROOT, "data")))))
-    if len(sys.argv) > 3:
-        levels = [int(n) for n in sys.argv[3].split(",")]
+def wire(build, plain):
+    """Bytes on the wire and ms to the first frame, for one fresh load."""
+    server = cdp.Server(build, plain=plain)
+    browser = cdp.Browser()
+    try:
+        sizes = test_web.wire_bytes(browser, server.url("index.html"))
+        return sum(sizes.values()), browser.eval("Module.umbraFirstFrame")
+    finally:
+        browser.close()
+        server.close()
+
+
+def first_frame(build, latency_ms, bits_per_s):
+    """ms from the request to the first frame shown, the network throttled, nothing cached."""
     server = cdp.Server(build)
     browser = cdp.Browser()
     try:
-        print("%-5s %8s %8s %7s %6s %9s %8s %8s %8s %8s %8s" % ("level", "load ms", "frames/s", "steps/s",
-                                                                "slow", "worst ms",
-                                                          "proc us", "col us", "over us", "post us", "draw us"))
+        browser.page("Network.enable")
+        browser.page("Network.setCacheDisabled", {"cacheDisabled": True})
+        browser.page("Network.emulateNetworkConditions", {
+            "offline": False, "latency": latency_ms, "downloadThroughput": bits_per_s / 8,
+            "uploadThroughput": bits_per_s / 8})
+        browser.navigate(server.url("index.html"))
+        if not browser.wait_for("typeof Module !== 'undefined' && Module.umbraFirstFrame", timeout=60):
+            raise SystemExit("the page drew nothing over the throttled network")
+        return browser.eval("Module.umbraFirstFrame")
+    finally:
+        browser.close()
+        server.close()
+
+
+def play_levels(build, levels, seconds, cpu_rate):
+    """Per level: load ms, frames/s, steps/s, slow frames, worst frame and the profile."""
+    server = cdp.Server(build)
+    browser = cdp.Browser()
+    rows = {}
+    try:
+        browser.page("Emulation.setCPUThrottlingRate", {"rate": cpu_rate})
         for level in levels:
             browser.console.clear()
             browser.navigate(server.url("index.html?debug&level=%d" % level))
             if not browser.wait_for("typeof Module !== 'undefined' && Module.umbraFrames && "
-                                    "Module.umbraFrames.frames > 10", timeout=60):
+                                    "Module.umbraFrames.frames > 10", timeout=120):
                 raise SystemExit("level %d: the game did not start" % level)
-            load_ms = browser.eval("Module.umbraStarted")
+            load_ms = browser.eval("Module.umbraFirstFrame")
             browser.key("Space")  # continue the saved level
             browser.eval("Module.umbraFrames = {frames: 0, slow: 0, worst: 0, lost: 0}")
             start = time.time()
@@ -54,13 +81,41 @@ def main():
             prof = {k: int(v) for k, v in re.findall(r"(t_\w+?)\.+:\s*(-?\d+)", "\n".join(browser.console))}
             # Logic time is lost only where a frame took longer than the cap.
             steps = 60.0 * (1.0 - stats["lost"] / 1000.0 / elapsed)
-            print("%-5d %8.0f %8.1f %7.1f %6d %9.1f %8d %8d %8d %8d %8d" % (
-                level, load_ms, stats["frames"] / elapsed, steps, stats["slow"], stats["worst"], prof.get("t_proc", -1),
-                prof.get("t_col", -1), prof.get("t_over", -1), prof.get("t_postproc", -1), prof.get("t_draw", -1)))
+            rows[level] = (load_ms, stats["frames"] / elapsed, steps, stats["slow"], stats["worst"], prof)
     finally:
         browser.close()
         server.close()
-    print("A step is due every %d us; a frame slower than 50000 us loses steps (the 'slow' column)." % STEP_US)
+    return rows
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web")
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
+    levels = sorted(int(m) for m in re.findall(r"level_(\d+)\.txt", " ".join(os.listdir(os.path.join(ROOT, "data")))))
+    if len(sys.argv) > 3:
+        levels = [int(n) for n in sys.argv[3].split(",")]
+    files = [f for f in glob.glob(os.path.join(build, "*")) if f.endswith((".html", ".js", ".wasm", ".pack"))]
+    total = sum(os.path.getsize(f) for f in files)
+    print("files: %d bytes in %s" % (total, ", ".join(sorted(map(os.path.basename, files)))))
+    for plain in (False, True):
+        size, ms = wire(build, plain)
+        print("wire: %d bytes (%.0f KB) from %s, first frame %.0f ms after the request" % (
+            size, size / 1024.0, "a server that compresses nothing" if plain else "web/serve.py", ms))
+    print("first frame at 10 Mbit/s and 40 ms: %.0f ms" % first_frame(build, 40, 10e6))
+    plainly = play_levels(build, levels, seconds, 1)
+    throttled = play_levels(build, levels, seconds, 4)
+    print("%-5s %8s %8s %7s %6s %9s %8s %8s %8s %8s %8s | %8s %7s %6s %9s" % (
+        "level", "load ms", "frames/s", "steps/s", "slow", "worst ms", "proc us", "col us", "over us",
+        "post us", "draw us", "4x fr/s", "steps/s", "slow", "worst ms"))
+    for level in levels:
+        load_ms, fps, steps, slow, worst, prof = plainly[level]
+        _, fps4, steps4, slow4, worst4, _ = throttled[level]
+        print("%-5d %8.0f %8.1f %7.1f %6d %9.1f %8d %8d %8d %8d %8d | %8.1f %7.1f %6d %9.1f" % (
+            level, load_ms, fps, steps, slow, worst, prof.get("t_proc", -1), prof.get("t_col", -1),
+            prof.get("t_over", -1), prof.get("t_postproc", -1), prof.get("t_draw", -1),
+            fps4, steps4, slow4, worst4))
+    print("A step is due every %d us; a frame slower than 50000 us loses steps (the 'slow' columns); "
+          "'4x' is the processor throttled 4x." % STEP_US)
 
 
 if __name__ == "__main__":

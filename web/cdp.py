@@ -32,7 +32,7 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="umbra-chromium-")
         to_child_r, self._to_child = os.pipe()
         self._from_child, from_child_w = os.pipe()
-        args = [find_chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        args = [find_chromium(), "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + self.profile, "--remote-debugging-pipe",
                 "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1",
@@ -52,10 +52,12 @@ class Browser:
         self._next = 0
         self.events = []
         self.console = []
+        self.problems = []  # every warning and error the page or the browser logged about it
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         self.page("Page.enable")
         self.page("Runtime.enable")
+        self.page("Log.enable")
 
     def _read_message(self, deadline):
         while b"\0" not in self._buf:
@@ -71,9 +73,18 @@ class Browser:
     def _note(self, msg):
         if msg.get("method") == "Runtime.consoleAPICalled":
             args = msg["params"]["args"]
-            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            line = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
+            self.console.append(line)
+            if msg["params"]["type"] in ("warning", "error", "assert"):
+                self.problems.append("console.%s: %s" % (msg["params"]["type"], line))
         elif msg.get("method") == "Runtime.exceptionThrown":
             self.console.append("exception: " + json.dumps(msg["params"]["exceptionDetails"])[:400])
+            self.problems.append(self.console[-1])
+        elif msg.get("method") == "Log.entryAdded":
+            entry = msg["params"]["entry"]
+            if entry["level"] in ("warning", "error"):
+                self.problems.append("%s (%s): %s %s" % (entry["level"], entry.get("source"), entry["text"],
+                                                         entry.get("url", "")))
         self.events.append(msg)
 
     def call(self, method, params=None, session=None, timeout=30):
@@ -129,14 +140,43 @@ class Browser:
         self.pump(hold)
         self.page("Input.dispatchKeyEvent", dict(base, type="keyUp"))
 
-    def screenshot(self):
-        """The canvas as rows of (r, g, b) pixels, one screen pixel each."""
-        rect = self.eval("(function(){var r=document.getElementById('canvas').getBoundingClientRect();"
+    def touch(self, kind, points, when=None):
+        """One touch event: kind is Start, Move, End or Cancel; points are (x, y) in CSS pixels;
+        `when` the event's own time (seconds since the epoch), else now."""
+        self.page("Input.dispatchTouchEvent", {
+            "type": "touch" + kind, "timestamp": when or time.time(),
+            "touchPoints": [{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
+                            for i, (x, y) in enumerate(points)]})
+
+    def tap(self, x, y):
+        """A quick tap: the finger lifted 50 ms after it touched, by the events' clocks, however
+        long a loaded machine takes to deliver them."""
+        now = time.time()
+        self.touch("Start", [(x, y)], now)
+        self.touch("End", [], now + 0.05)
+
+    def canvas_rect(self):
+        """Where the picture is on the page, in CSS pixels: [left, top, width, height]."""
+        return self.eval("(function(){var r=document.getElementById('canvas').getBoundingClientRect();"
                          "return [r.left, r.top, r.width, r.height];})()")
-        clip = {"x": rect[0], "y": rect[1], "width": rect[2], "height": rect[3], "scale": 640.0 / rect[2]}
-        shot = self.page("Page.captureScreenshot", {"format": "png", "clip": clip})
+
+    def screenshot(self):
+        """The canvas as 480 rows of 640 (r, g, b) pixels: the screen's pixels at the middle of each
+        picture pixel's square, exact wherever the picture is shown at one screen pixel a pixel or more."""
         import base64
-        return read_png(base64.b64decode(shot["data"]))
+        import math
+        rect = self.canvas_rect()
+        # The clip on whole CSS pixels around the canvas, which may start between two.
+        left, top = math.floor(rect[0]), math.floor(rect[1])
+        clip = {"x": left, "y": top, "width": math.ceil(rect[0] + rect[2]) - left,
+                "height": math.ceil(rect[1] + rect[3]) - top, "scale": 1}
+        shot = self.page("Page.captureScreenshot", {"format": "png", "clip": clip})
+        img = read_png(base64.b64decode(shot["data"]))
+        dpr = len(img[0]) / float(clip["width"])
+        x0, y0 = (rect[0] - left) * dpr, (rect[1] - top) * dpr
+        sx, sy = rect[2] * dpr / 640.0, rect[3] * dpr / 480.0
+        cols = [int(x0 + (x + 0.5) * sx) for x in range(640)]
+        return [[img[int(y0 + (y + 0.5) * sy)][c] for c in cols] for y in range(480)]
 
     def close(self):
         try:
@@ -162,6 +202,13 @@ KEYS = {
     "Right": ("ArrowRight", "ArrowRight", 39),
     "Down": ("ArrowDown", "ArrowDown", 40),
     "X": ("KeyX", "x", 88),
+    "R": ("KeyR", "r", 82),
+    "M": ("KeyM", "m", 77),
+    "W": ("KeyW", "w", 87),
+    "A": ("KeyA", "a", 65),
+    "S": ("KeyS", "s", 83),
+    "D": ("KeyD", "d", 68),
+    "Backspace": ("Backspace", "Backspace", 8),
 }
 
 

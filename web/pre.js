@@ -1,7 +1,71 @@
-// Runs inside the game's module before main(): the save folder in IndexedDB, the progress read back
-// from it, the sound started on the first key press, the page's benchmark level, and a level that
-// came with the address (#play=).
+// Runs inside the game's module before main(): the data folder unpacked from its package, the save
+// folder in IndexedDB, the progress read back from it, the sound started on the first key press or
+// touch, the page's benchmark level, and a level that came with the address (#play=).
 Module.preRun = Module.preRun || [];
+
+// game.pack (web/pack.py): gzip of, for each file, its path's length (4 bytes, little-endian), the
+// name, its size (4 bytes) and its bytes. A server may have taken the gzip off already.
+function umbraUnpack(bytes) {
+  var at = 0, view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  FS.mkdirTree('/data');
+  while (at + 8 <= bytes.length) {
+    var n = view.getUint32(at, true);
+    var name = new TextDecoder().decode(bytes.subarray(at + 4, at + 4 + n));
+    var size = view.getUint32(at + 4 + n, true);
+    at += 8 + n;
+    FS.mkdirTree(PATH.dirname('/data/' + name));
+    FS.writeFile('/data/' + name, bytes.subarray(at, at + size));
+    at += size;
+  }
+}
+
+// The bytes of a gzip'd file as fetched: unpacked here, or as they came where the server unpacked
+// them. A failure names the file, and says whether it came cut short (its gzip ended early).
+function umbraGunzip(fetched, file) {
+  return fetched.then(function (response) {
+    if (!response.ok) throw {file: file, why: response.status + ' ' + response.statusText};
+    return response.arrayBuffer();
+  }, function (e) {
+    throw {file: file, why: String(e)};
+  }).then(function (buffer) {
+    var bytes = new Uint8Array(buffer);
+    if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); }, function (e) {
+      throw {file: file, why: String(e), cut: true};
+    });
+  });
+}
+
+function umbraFailed(e) {
+  if (!e.file) e = {file: 'the game', why: String(e)};
+  console.log('pre.js: Cannot load ' + e.file + ': ' + e.why);
+  if (Module.umbraCannotLoad) Module.umbraCannotLoad(e.file, e.why, e.cut);
+  else Module.setStatus('The game could not be loaded; see the console.');
+}
+
+// The program itself, from game.wasm.gz (web/pack.py).
+Module.instantiateWasm = function (imports, receive) {
+  var wasm = typeof umbraWasm !== 'undefined' ? umbraWasm : fetch('game.wasm.gz');
+  umbraGunzip(wasm, 'game.wasm.gz').then(function (bytes) {
+    return WebAssembly.instantiate(bytes, imports).then(function (result) {
+      receive(result.instance, result.module);
+    }, function (e) {
+      throw {file: 'game.wasm.gz', why: String(e), cut: true};
+    });
+  }).catch(umbraFailed);
+  return {};
+};
+
+Module.preRun.push(function () {
+  addRunDependency('data');
+  var pack = typeof umbraPack !== 'undefined' ? umbraPack : fetch('game.pack');
+  umbraGunzip(pack, 'game.pack').then(function (bytes) {
+    umbraUnpack(bytes);
+    removeRunDependency('data');
+  }).catch(umbraFailed);
+});
+
 Module.preRun.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');
@@ -55,11 +119,35 @@ function umbraWriteLink() {
   FS.writeFile('/link.txt', bytes);
 }
 
-// Browsers start sound only after the player has touched the page.
-function umbraResumeAudio() {
-  if (typeof SDL !== 'undefined' && SDL.audioContext && SDL.audioContext.state === 'suspended') {
-    SDL.audioContext.resume();
+// Browsers let a page's sound start only from the player's key press or touch, and warn in the
+// console at every attempt before. So until then the game's sound goes to a silent stand-in that
+// takes no samples (the mixer waits), and the first key or touch opens the real output.
+var umbraSilence = {
+  state: 'running',
+  currentTime: 0,
+  sampleRate: 44100,
+  destination: {},
+  createBufferSource: function () { return {connect: function () {}, start: function () {}}; },
+  createBuffer: function (channels, length) {
+    var data = new Float32Array(length);
+    return {getChannelData: function () { return data; }};
+  },
+  resume: function () { return Promise.resolve(); },
+};
+Module.preRun.push(function () {
+  if (typeof SDL !== 'undefined' && !SDL.audioContext) SDL.audioContext = umbraSilence;
+});
+
+function umbraStartAudio() {
+  // Not every key lets sound start (Escape does not): wait for one that does.
+  if (typeof SDL === 'undefined' || (navigator.userActivation && !navigator.userActivation.isActive)) return;
+  var Context = window.AudioContext || window.webkitAudioContext;
+  if (SDL.audioContext === umbraSilence && Context) {
+    SDL.audioContext = new Context();
+    if (SDL.audio) SDL.audio.nextPlayTime = 0;
   }
+  if (SDL.audioContext && SDL.audioContext.state === 'suspended') SDL.audioContext.resume();
 }
-document.addEventListener('keydown', umbraResumeAudio, true);
-document.addEventListener('mousedown', umbraResumeAudio, true);
+['keydown', 'mousedown', 'pointerup', 'touchend'].forEach(function (name) {
+  document.addEventListener(name, umbraStartAudio, true);
+});

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Serves the browser build on 127.0.0.1 (the .wasm with the type browsers want).
+"""Serves the browser build on 127.0.0.1 (the .wasm with the type browsers want), each file as its
+pre-compressed .gz beside it, with Content-Encoding, where the browser takes gzip.
 
 Only the game's own files are served: regular files at the top of the folder with the page's
 suffixes, never a listing, a build file (CMakeCache.txt, Makefile, ...), a subfolder or a link.
@@ -19,7 +20,8 @@ IDLE_SECONDS = 10
 SERVED = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
           ".data": "application/octet-stream", ".css": "text/css", ".png": "image/png",
           ".ico": "image/x-icon", ".svg": "image/svg+xml", ".json": "application/json",
-          ".webmanifest": "application/manifest+json"}
+          ".webmanifest": "application/manifest+json", ".pack": "application/octet-stream",
+          ".gz": "application/gzip"}
 
 
 class _GameHandler(http.server.BaseHTTPRequestHandler):
@@ -27,6 +29,7 @@ class _GameHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     default_request_version = "HTTP/1.0"  # so a garbled request line still gets a status line
     folder = "."
+    compress = True  # False: as a static host that compresses nothing
 
     def _file(self):
         """(path, stat, type) of the file asked for, or (None, status, reason)."""
@@ -55,14 +58,25 @@ class _GameHandler(http.server.BaseHTTPRequestHandler):
         if path is None:
             self.send_error(st, kind)
             return
+        packed = None
+        if self.compress and "gzip" in self.headers.get("Accept-Encoding", ""):
+            try:
+                if stat.S_ISREG(os.lstat(path + ".gz").st_mode):
+                    packed = path + ".gz"
+            except OSError:
+                pass
         try:
-            f = open(path, "rb", opener=lambda p, flags: os.open(p, flags | os.O_NOFOLLOW))
+            f = open(packed or path, "rb", opener=lambda p, flags: os.open(p, flags | os.O_NOFOLLOW))
+            st = os.fstat(f.fileno())
         except OSError:
             self.send_error(404, "Not found")
             return
         with f:
             self.send_response(200)
             self.send_header("Content-Type", kind)
+            if packed:
+                self.send_header("Content-Encoding", "gzip")
+            self.send_header("Vary", "Accept-Encoding")
             self.send_header("Content-Length", str(st.st_size))
             self.send_header("Cache-Control", "no-cache")
             self.end_headers()
@@ -98,10 +112,12 @@ class _Server(http.server.ThreadingHTTPServer):
 
 
 class Server:
-    """Serves a folder on 127.0.0.1 at a free port, in a thread of its own."""
+    """Serves a folder on 127.0.0.1 at a free port, in a thread of its own; `plain` sends every file
+    as it is, never its .gz."""
 
-    def __init__(self, folder, port=0, idle=IDLE_SECONDS):
-        handler = type("Handler", (_GameHandler,), {"folder": os.path.abspath(folder), "timeout": idle})
+    def __init__(self, folder, port=0, idle=IDLE_SECONDS, plain=False):
+        handler = type("Handler", (_GameHandler,), {"folder": os.path.abspath(folder), "timeout": idle,
+                                                    "compress": not plain})
         self.httpd = _Server(("127.0.0.1", port), handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)

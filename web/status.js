@@ -1,4 +1,4 @@
-// The page's words when the game cannot run: WebGL missing, the game's data not downloaded whole
+// The page's words when the game cannot run: WebGL missing, the game's data or program not downloaded whole
 // (with a button that loads the page again), or the game stopped. Loaded after the page's Module and
 // before game.js; once one of these is said, the runtime's own status updates do not clear it.
 (function () {
@@ -38,25 +38,21 @@
              'Turn on hardware acceleration (or WebGL) in its settings, or try another browser.');
   }
 
-  // The size game.data must have, as its loader knows it; the loader then fetches it as usual.
-  Module.getPreloadedPackage = function (name, size) {
-    Module.umbraDataSize = size;
-    return null;
-  };
-  var started = Module.onRuntimeInitialized;
-  Module.onRuntimeInitialized = function () {
-    var got = Module.dataFileDownloads && Module.dataFileDownloads['game.data'];
-    if (got && Module.umbraDataSize && got.loaded < Module.umbraDataSize) {
-      umbraSay('The game\'s data (game.data) arrived cut short: ' + got.loaded + ' of ' +
-               Module.umbraDataSize + ' bytes. Reload the page to download it again.', true);
-      throw new Error('game.data cut short');  // main() does not start on broken files
+  // The program and the data package, as web/pre.js fetches and unpacks them: missing, or cut short
+  // (their gzip ends early). main() does not start on broken files.
+  Module.umbraCannotLoad = function (file, why, cut) {
+    if (cut) {
+      umbraSay('The game\'s ' + (file === 'game.pack' ? 'data' : 'program') + ' (' + file + ') arrived cut ' +
+               'short. Reload the page to download it again.', true);
+    } else {
+      umbraSay('The game could not be downloaded (' + file + ': ' + why + '). Check the connection and ' +
+               'reload the page.', true);
     }
-    if (started) started();
   };
 
   function stopped(what) {
     what = String(what || '');
-    if (/game\.data|game\.wasm|NetworkError|fetch|Not Found/i.test(what)) {
+    if (/game\.pack|game\.wasm|NetworkError|fetch|Not Found/i.test(what)) {
       umbraSay('The game could not be downloaded (' + what.replace(/^Uncaught (Error: )?/, '') +
                '). Check the connection and reload the page.', true);
     } else {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The page's words when the game cannot run, in headless Chromium: WebGL turned off, game.data
-missing or cut short (each with a reload button), the game stopped; and a save in IndexedDB that
+"""The page's words when the game cannot run, in headless Chromium: WebGL turned off, the data
+package (game.pack) missing or cut short (each with a reload button), the game stopped; and a save in IndexedDB that
 names a level or a save point that is not there, kept aside with one line and a new game offered.
 
 usage: web/test_page.py BUILD_WEB_DIR"""
@@ -21,11 +21,11 @@ RELOAD = "!!document.querySelector('#status button#reload')"
 
 
 def copy_build(build, data):
-    """The page and the game in a folder of their own, with game.data as `data` makes it."""
+    """The page and the game in a folder of their own, with the data package as `data` makes it."""
     d = tempfile.mkdtemp(prefix="umbra-page-")
-    for name in ("index.html", "status.js", "game.js", "game.wasm"):
+    for name in ("index.html", "status.js", "touch.js", "game.js", "game.wasm.gz"):
         shutil.copy(os.path.join(build, name), d)
-    data(os.path.join(build, "game.data"), os.path.join(d, "game.data"))
+    data(os.path.join(build, "game.pack"), os.path.join(d, "game.pack"))
     return d
 
 
@@ -62,8 +62,8 @@ def run(build):
         server.close()
 
         browser = cdp.Browser()
-        for what, data, words in (("no game.data", lambda s, d: None, "The game could not be downloaded"),
-                                  ("game.data cut short", cut_short, "arrived cut short")):
+        for what, data, words in (("no game.pack", lambda s, d: None, "The game could not be downloaded"),
+                                  ("game.pack cut short", cut_short, "arrived cut short")):
             folders.append(copy_build(build, data))
             server = cdp.Server(folders[-1])
             expect_words(browser, server.url("index.html"), words, True, what)

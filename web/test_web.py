@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""The whole game in headless Chromium: the page from a local server, real key presses, and the
-canvas read back. Title text, a new game's level line, walking, and progress kept over a reload.
+"""The whole game in headless Chromium: the page from a local server, real key presses and touches,
+and the canvas read back. Title text, a new game's level line, walking, and progress kept over a
+reload; the picture's box at each window size; a phone by touch; the offline copy and its renewal;
+a gamepad; a clean console; and the bytes on the wire.
 
 usage: web/test_web.py BUILD_WEB_DIR"""
 
+import math
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -105,18 +111,74 @@ def start_page(browser, url):
     browser.pump(0.5)
 
 
-def run(build_dir):
+def check_clean(browser, when):
+    if browser.problems:
+        raise AssertionError("%s, the page logged: %s" % (when, browser.problems[:5]))
+    print("ok: no warning and no error in the console %s" % when)
+
+
+def check_loaders(browser):
+    """Every picture, sound and level loaded, and nothing went wrong in the page."""
+    errors = [line for line in browser.console
+              if line.startswith("exception") or "Aborted" in line or "Failure" in line or "Cannot" in line]
+    if errors:
+        raise AssertionError("the page reported: %s" % errors[:3])
+
+
+def walk_changes(browser, hold_direction):
+    """Whether holding some direction (hold_direction(name) holds it) scrolls the view: the view
+    follows the figure, which changes far more of the canvas than the room's own animations do."""
+    browser.pump(2.0)  # the view settles on the figure first
+    before = browser.screenshot()
+    browser.pump(0.8)
+    still = differing_pixels(before, browser.screenshot())
+    changed = 0
+    for direction in ("Right", "Down", "Left", "Up"):
+        hold_direction(direction)
+        browser.pump(0.3)
+        changed = differing_pixels(before, browser.screenshot())
+        if changed > 3 * still + 2000:
+            return direction, changed, still
+    raise AssertionError("no direction moved the figure (%d pixels change standing, %d walking)" % (still, changed))
+
+
+def wire_bytes(browser, url):
+    """The bytes the page's own requests took on the wire for one load, by file."""
+    browser.page("Network.enable")
+    browser.page("Network.setCacheDisabled", {"cacheDisabled": True})
+    first = len(browser.events)
+    start_page(browser, url)
+    names, sizes = {}, {}
+    for msg in browser.events[first:]:
+        p = msg.get("params", {})
+        if msg.get("method") == "Network.responseReceived":
+            names[p["requestId"]] = p["response"]["url"].split("/")[-1].split("?")[0] or "./"
+        elif msg.get("method") == "Network.loadingFinished" and p["requestId"] in names:
+            sizes[names[p["requestId"]]] = int(p["encodedDataLength"])
+    browser.page("Network.setCacheDisabled", {"cacheDisabled": False})
+    browser.page("Network.disable")
+    return sizes
+
+
+def desktop(build_dir):
     server = cdp.Server(build_dir)
     browser = cdp.Browser()
     try:
         start = time.time()
-        start_page(browser, server.url("index.html"))
+        sizes = wire_bytes(browser, server.url("index.html"))
         print("page drawing %.2f s after the request" % (time.time() - start))
-        # An 800 x 700 window leaves room for the 640 x 480 picture once, below the help line.
-        size = browser.eval("(function(c){return [c.width, c.height, c.clientWidth, c.clientHeight];})"
-                            "(document.getElementById('canvas'))")
-        if size != [640, 480, 640, 480]:
-            raise AssertionError("canvas of %s, not 640 x 480 shown once" % size)
+        total = sum(sizes.values())
+        if total > 450 * 1024 or "game.pack" not in sizes or "game.wasm.gz" not in sizes:
+            raise AssertionError("%d bytes on the wire (over 450 KB, or a file missing): %s" % (total, sizes))
+        print("ok: %d bytes on the wire from web/serve.py: %s" % (total, sorted(sizes.items())))
+        check_clean(browser, "at load")
+        help_line = browser.eval("document.getElementById('help').textContent.replace(/\\s+/g, ' ')")
+        for word in ("Arrows", "W A S D", "Space", "X", "R", "Backspace", "M", "Escape", "mouse", "gamepad"):
+            if not re.search(r"\b%s\b" % word, help_line):
+                raise AssertionError("the help does not name %r: %s" % (word, help_line))
+        if browser.eval("getComputedStyle(document.getElementById('pad')).display") != "none":
+            raise AssertionError("touch controls shown on a screen without touch")
+        print("ok: the help names every key and the mouse; no touch controls without touch")
         title = browser.screenshot()
         expect_text(title, "Press [Space] to Start.", 300, 300, "first title")
         expect_picture(title, os.path.join(ROOT, "data", "logo.bmp"), 170, 100, "first title")
@@ -126,29 +188,13 @@ def run(build_dir):
         game = browser.screenshot()
         expect_text(game, "Level: 1.1", 16, 16, "new game")
         # The game's mixer plays into the page's sound once a key was pressed.
-        audio = browser.eval("typeof SDL !== 'undefined' && SDL.audioContext ? "
+        audio = browser.eval("typeof SDL !== 'undefined' && SDL.audioContext instanceof AudioContext ? "
                              "[SDL.audioContext.state, SDL.audio.freq, SDL.audio.channels] : null")
         if audio != ["running", 44100, 2]:
             raise AssertionError("sound after the first key: %s, not running at 44100 Hz in stereo" % audio)
         print("ok: sound runs after the first key")
 
-        # Walking: the view follows the figure, so holding a free direction scrolls the room, which
-        # changes far more of the canvas than the room's own animations do while it stands.
-        browser.pump(2.0)  # the view settles on the figure first
-        before = browser.screenshot()
-        browser.pump(0.8)
-        still = differing_pixels(before, browser.screenshot())
-        moved = None
-        for direction in ("Right", "Down", "Left", "Up"):
-            browser.key(direction, hold=0.8)
-            browser.pump(0.3)
-            changed = differing_pixels(before, browser.screenshot())
-            if changed > 3 * still + 2000:
-                moved = direction
-                break
-        if not moved:
-            raise AssertionError("no arrow key moved the figure (%d pixels change standing, %d walking)"
-                                 % (still, changed))
+        moved, changed, still = walk_changes(browser, lambda d: browser.key(d, hold=0.8))
         print("ok: walking %s changed %d pixels (%d standing still)" % (moved, changed, still))
 
         # Progress was written when the game started; a reload reads it back from IndexedDB.
@@ -167,11 +213,14 @@ def run(build_dir):
         browser.pump(1.0)
         expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "continued game")
 
-        # Every picture, sound and level loaded, and nothing went wrong in the page.
-        errors = [line for line in browser.console
-                  if line.startswith("exception") or "Aborted" in line or "Failure" in line or "Cannot" in line]
-        if errors:
-            raise AssertionError("the page reported: %s" % errors[:3])
+        # A minute of play with every key the game reads, and nothing in the console.
+        end = time.time() + float(os.environ.get("WEB_PLAY_SECONDS", "60"))
+        keys = ["Right", "Down", "Left", "Up", "W", "A", "S", "D", "Backspace", "R", "M", "M", "Space"]
+        while time.time() < end:
+            for k in keys:
+                browser.key(k, hold=0.4)
+        check_loaders(browser)
+        check_clean(browser, "after a minute of play")
         print("ok: the game runs in the browser")
     except Exception:
         print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
@@ -179,6 +228,230 @@ def run(build_dir):
     finally:
         browser.close()
         server.close()
+
+
+# The window sizes the picture must fill: CSS width, height, device pixels a CSS pixel, touch.
+VIEWPORTS = [(1280, 800, 1, False), (1280, 800, 2, False), (1920, 960, 1, False), (800, 700, 1, False),
+             (390, 844, 3, True), (844, 390, 3, True), (390, 844, 2, True), (844, 390, 2, True)]
+
+
+def emulate(browser, width, height, dpr, touch):
+    browser.page("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                         "deviceScaleFactor": dpr, "mobile": touch})
+    browser.page("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+
+
+def boxes(build_dir):
+    """The picture: the largest 4:3 box, at least 85 % of the window's binding side, never cut off,
+    whole device pixels a picture pixel where that fills as well; the touch controls beside it."""
+    server = cdp.Server(build_dir)
+    browser = cdp.Browser()
+    try:
+        for width, height, dpr, touch in VIEWPORTS:
+            emulate(browser, width, height, dpr, touch)
+            start_page(browser, server.url("index.html"))
+            x, y, w, h = browser.canvas_rect()
+            what = "%d x %d at %g%s" % (width, height, dpr, " by touch" if touch else "")
+            if x < 0 or y < 0 or x + w > width + 0.01 or y + h > height + 0.01:
+                raise AssertionError("%s: the picture at %s is cut off" % (what, [x, y, w, h]))
+            if abs(w * 3 - h * 4) > 0.01 * w:
+                raise AssertionError("%s: the picture is %g x %g, not 4:3" % (what, w, h))
+            fill = max(w / width, h / height)
+            if fill < 0.85:
+                raise AssertionError("%s: the picture fills %.0f %% of the binding side" % (what, 100 * fill))
+            k = w * dpr / 640
+            if abs(k - round(k)) > 1e-6 and math.floor(k) >= 0.85 * k:
+                raise AssertionError("%s: %g device pixels a picture pixel where %d would fill as well"
+                                     % (what, k, math.floor(k)))
+            layout = browser.eval("['pad','keys'].map(function(i){var r=document.getElementById(i)"
+                                  ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];})")
+            if touch:
+                for cx, cy, cw, ch in layout:
+                    overlap = cx < x + w and cx + cw > x and cy < y + h and cy + ch > y
+                    if cw < 100 or overlap or cx < 0 or cy < 0 or cx + cw > width + 0.5 or cy + ch > height + 0.5:
+                        raise AssertionError("%s: a control at %s is small, off screen or over the picture %s"
+                                             % (what, [cx, cy, cw, ch], [x, y, w, h]))
+                if height > width and (y != 0 or min(c[1] for c in layout) < h):
+                    raise AssertionError("%s: the picture is not on top with the controls below" % what)
+            print("ok: %s shows the picture at %.0f x %.0f (%.0f %% of the binding side, %.3g device pixels "
+                  "a pixel)%s" % (what, w, h, 100 * fill, k, ", the controls beside it" if touch else ""))
+        check_clean(browser, "at every window size")
+    finally:
+        browser.close()
+        server.close()
+
+
+def phone(build_dir):
+    """A phone held upright: a tap on the title starts the game, the pad walks, Rewind held runs
+    the world back, and the sound starts with the first touch."""
+    server = cdp.Server(build_dir)
+    browser = cdp.Browser()
+
+    def exact():
+        """The picture read back exactly: the phone's screen at 1.83 device pixels a picture pixel
+        goes through the browser's own rounding, so the page is shown on a taller, wider touch
+        screen (still upright, the controls below) at one pixel a pixel for the look."""
+        emulate(browser, 640, 1100, 1, True)
+        browser.pump(0.2)
+        img = browser.screenshot()
+        emulate(browser, 390, 844, 3, True)
+        browser.pump(0.3)
+        return img
+
+    try:
+        emulate(browser, 390, 844, 3, True)
+        start_page(browser, server.url("index.html"))
+        x, y, w, h = browser.canvas_rect()
+        expect_text(exact(), "Press [Space] to Start.", 300, 300, "phone title")
+        browser.tap(x + w / 2, y + h / 2)
+        browser.pump(1.0)
+        expect_text(exact(), "Level: 1.1", 16, 16, "phone after a tap on the title")
+        audio = browser.eval("SDL.audioContext instanceof AudioContext && SDL.audioContext.state")
+        if audio != "running":
+            raise AssertionError("sound after the first touch: %s" % audio)
+        print("ok: the first touch starts the sound")
+
+        pad = browser.eval("(function(){var r=document.getElementById('pad').getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2, r.width];})()")
+        offsets = {"Right": (1, 0), "Down": (0, 1), "Left": (-1, 0), "Up": (0, -1)}
+
+        def hold_pad(direction):
+            dx, dy = offsets[direction]
+            browser.touch("Start", [(pad[0] + dx * pad[2] * 0.35, pad[1] + dy * pad[2] * 0.35)])
+            browser.pump(0.8)
+            browser.touch("End", [])
+
+        moved, changed, still = walk_changes(browser, hold_pad)
+        print("ok: holding the pad %s changed %d pixels (%d standing still)" % (moved, changed, still))
+
+        emulate(browser, 640, 1100, 1, True)
+        browser.pump(0.3)
+        rewind = browser.eval("(function(){var r=document.querySelector('[data-key=\"7\"]').getBoundingClientRect();"
+                              "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+        browser.touch("Start", [tuple(rewind)])
+        browser.pump(0.6)
+        expect_text(browser.screenshot(), "\x1b\x1b", 640 - 32, 16, "phone with Rewind held")
+        browser.touch("End", [])
+        browser.pump(0.5)
+        if not text_problems(browser.screenshot(), "\x1b\x1b", 640 - 32, 16) == []:
+            print("ok: letting Rewind go plays on")
+        else:
+            raise AssertionError("the rewind mark stays after Rewind was let go")
+        check_loaders(browser)
+        check_clean(browser, "on the phone")
+    except Exception:
+        print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
+        raise
+    finally:
+        browser.close()
+        server.close()
+
+
+def offline(build_dir):
+    """After one visit the page loads and plays with the network off; Chromium finds it installable;
+    a new build's files replace the cached ones."""
+    folder = tempfile.mkdtemp(prefix="umbra-site-")
+    for name in os.listdir(build_dir):
+        if os.path.isfile(os.path.join(build_dir, name)):
+            shutil.copy(os.path.join(build_dir, name), folder)
+    server = cdp.Server(folder)
+    browser = cdp.Browser()
+    ready = "navigator.serviceWorker.controller !== null"
+    cached = "caches.keys().then(function (k) { return k.join(' '); })"
+    try:
+        start_page(browser, server.url("index.html"))
+        if not browser.wait_for(ready, timeout=30):
+            raise AssertionError("no service worker took the page over")
+        errors = browser.page("Page.getInstallabilityErrors").get("installabilityErrors", ["no answer"])
+        if errors:
+            raise AssertionError("Chromium would not install the page: %s" % errors)
+        print("ok: Chromium can install the page as an app")
+        first = browser.page("Runtime.evaluate", {"expression": cached, "awaitPromise": True})["result"]["value"]
+
+        browser.page("Network.enable")
+        browser.page("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                           "downloadThroughput": -1, "uploadThroughput": -1})
+        start_page(browser, server.url("index.html?offline"))
+        browser.key("Space")
+        browser.pump(1.0)
+        expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "game loaded with the network off")
+        browser.page("Network.emulateNetworkConditions", {"offline": False, "latency": 0,
+                                                           "downloadThroughput": -1, "uploadThroughput": -1})
+        browser.page("Network.disable")
+
+        # A new build: one file changes, so does the worker's cache name; the next visit takes it.
+        with open(os.path.join(folder, "touch.js"), "a") as f:
+            f.write("\n// another build\n")
+        subprocess.check_call([sys.executable, os.path.join(ROOT, "web", "pack.py"), "site", folder])
+        start_page(browser, server.url("index.html"))
+        deadline = time.time() + 30
+        now = first
+        while time.time() < deadline and (now == first or len(now.split()) != 1):
+            browser.pump(0.5)
+            now = browser.page("Runtime.evaluate", {"expression": cached, "awaitPromise": True})["result"]["value"]
+        if now == first or len(now.split()) != 1:
+            raise AssertionError("after a new build the caches are %r (before: %r)" % (now, first))
+        print("ok: offline reload plays; a new build's cache %s replaced %s" % (now, first))
+        check_clean(browser, "offline and after a new build")
+    finally:
+        browser.close()
+        server.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+# A pad in the browser's standard mapping whose south button the test presses; the browser's SDL
+# reads a pad's state again only when its timestamp changes.
+FAKE_PAD = """
+(function () {
+  var pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+             axes: [0, 0, 0, 0], buttons: []};
+  for (var i = 0; i < 17; i++) pad.buttons.push({pressed: false, value: 0});
+  navigator.getGamepads = function () { return [pad]; };
+  window.umbraTestPad = function (button, down) {
+    pad.buttons[button] = {pressed: down, value: down ? 1 : 0};
+    pad.timestamp++;
+  };
+})();
+"""
+
+
+def gamepad(build_dir):
+    server = cdp.Server(build_dir)
+    browser = cdp.Browser()
+    try:
+        browser.page("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_PAD})
+        start_page(browser, server.url("index.html"))
+        browser.eval("umbraTestPad(0, true)")
+        browser.pump(0.3)
+        browser.eval("umbraTestPad(0, false)")
+        browser.pump(1.0)
+        expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "the pad's south button on the title")
+        check_clean(browser, "with a gamepad")
+    finally:
+        browser.close()
+        server.close()
+
+
+def plain_server(build_dir):
+    """From a static host that compresses nothing: the page still loads within its budget."""
+    server = cdp.Server(build_dir, plain=True)
+    browser = cdp.Browser()
+    try:
+        sizes = wire_bytes(browser, server.url("index.html"))
+        total = sum(sizes.values())
+        if total > 700 * 1024:
+            raise AssertionError("%d bytes from a plain server, over 700 KB: %s" % (total, sizes))
+        expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "title from a plain server")
+        print("ok: %d bytes on the wire from a server that compresses nothing" % total)
+    finally:
+        browser.close()
+        server.close()
+
+
+def run(build_dir):
+    for part in (desktop, boxes, phone, offline, gamepad, plain_server):
+        print("-- %s" % part.__name__)
+        part(build_dir)
 
 
 if __name__ == "__main__":

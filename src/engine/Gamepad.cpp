@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform.h"
 #include "Time.h"
 
 // A look for a new pad every few seconds: restarting SDL's joystick part costs 2 to 5 ms.
@@ -16,8 +17,8 @@ struct GamepadButtons {
     int dpad_up;  // first of four d-pad buttons (up, down, left, right), -1 when the hat has them
 };
 
-// SDL_GameControllerButton order, and the order Linux gives an Xbox-style pad.
-static const GamepadButtons _layouts[2] = {{0, 1, 2, 6, 9, 11}, {0, 1, 2, 7, 4, -1}};
+// SDL_GameControllerButton order, the order Linux gives an Xbox-style pad, and the browser's.
+static const GamepadButtons _layouts[3] = {{0, 1, 2, 6, 9, 11}, {0, 1, 2, 7, 4, -1}, {0, 1, 2, 9, 4, 12}};
 
 static SDL_Joystick* _pad = nullptr;
 static GamepadLayout _layout = GamepadLayout_Raw;
@@ -55,6 +56,8 @@ static void Gamepad_Open() {
     if (!_pad) return;
     const char* env = getenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
     _layout = env && strcmp(env, "1") == 0 ? GamepadLayout_Controller : GamepadLayout_Raw;
+    int known = Platform_GamepadLayout();
+    if (known >= 0) _layout = static_cast<GamepadLayout>(known);
     printf("Gamepad_Init: Using %s.\n", SDL_JoystickName(0) ? SDL_JoystickName(0) : "a gamepad");
 }
 

@@ -15,8 +15,9 @@ struct GamepadState {
 };
 
 // How the pad's buttons are numbered: through SDL's controller layer (the same for every known
-// pad) or as the raw joystick reports them (the common Linux order of an Xbox-style pad).
-enum GamepadLayout { GamepadLayout_Controller, GamepadLayout_Raw };
+// pad), as the raw joystick reports them (the common Linux order of an Xbox-style pad), or as a web
+// browser's Gamepad API gives them in its standard mapping.
+enum GamepadLayout { GamepadLayout_Controller, GamepadLayout_Raw, GamepadLayout_Browser };
 
 static constexpr int GAMEPAD_DEAD_ZONE = 10000;  // of 32767: a resting stick never walks
 

@@ -26,6 +26,9 @@ int Platform_KeyDown(int sym);
 // 0 where a program is never quit (a web page): leaving the title screen then starts it again.
 int Platform_CanQuit();
 
+// The GamepadLayout in which this platform always numbers a pad's buttons, or -1 where SDL decides.
+int Platform_GamepadLayout();
+
 // Called after the save file `fname` was written or moved away, so the platform can keep it (or its
 // absence) where it lasts.
 void Platform_Saved(const char* fname);

@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
         }
         printf(
             "level_%02d %6.1f s  peak %5d (%6.2f dBFS) at %6.2f s  rms %6.1f dBFS  at clamp %5ld  sounds "
-            "%d\n",
+            "%d%s\n",
             level, st.frames / 44100.0, st.peak, SoundLevels_Db(st.peak), st.loudest_frame / 44100.0,
-            SoundLevels_Db(st.rms), st.clamped, st.most_sounds);
+            SoundLevels_Db(st.rms), st.clamped, st.most_sounds, st.died ? "  (died)" : "");
         if (wavdir) {
             char name[64];
             snprintf(name, sizeof(name), "/level_%02d.wav", level);

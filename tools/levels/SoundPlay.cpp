@@ -52,21 +52,26 @@ static void SoundPlay_Mix(SoundPlayStats* stats, double* power, std::vector<int1
 
 int SoundPlay_Level(int level, unsigned seed, const std::vector<uint8_t>& steps, int music,
                     SoundPlayStats* stats, std::vector<int16_t>* out) {
-    *stats = SoundPlayStats{0, 0.0, 0, 0, 0, 0};
+    *stats = SoundPlayStats{0, 0.0, 0, 0, 0, 0, 0};
     SDL_PauseAudio(1);  // the device's thread mixes no more: we do, in step with the world
     Audio_PlayMusic(nullptr);
     double drained = 0.0;
     for (int k = 0; k < 200 && SoundPlay_Active() > 0; k++) SoundPlay_Mix(stats, &drained, nullptr);
-    *stats = SoundPlayStats{0, 0.0, 0, 0, 0, 0};
+    *stats = SoundPlayStats{0, 0.0, 0, 0, 0, 0, 0};
     if (!LevelSim_Start(level, 1, seed)) return 0;
     Audio_SetMusicVolume(Music_Volume() / 100.0f);
     if (music) Audio_PlayMusic(SoundPlay_Tune(Music_TuneOfLevel(level)));
     double power = 0.0;
     static constexpr long kStepFrames = 44100 / 60;
-    size_t total = steps.size() + 60;  // a second more, for the last sounds to end
+    size_t total = steps.size() + 60;
+    int ended = 0;  // a second more, for the last sounds to end
     for (size_t i = 0; i < total; i++) {
         LevelSim_Step(i < steps.size() ? steps[i] : 0);
-        if (i < steps.size() && LevelSim_Outcome() != LevelOutcome_Playing) total = i + 61;
+        if (!ended && LevelSim_Outcome() != LevelOutcome_Playing) {
+            ended = 1;
+            total = i + 61;
+            stats->died = LevelSim_Outcome() == LevelOutcome_Dead;
+        }
         while (stats->frames + 1024 <= static_cast<long>(i + 1) * kStepFrames)
             SoundPlay_Mix(stats, &power, out);
     }

@@ -15,6 +15,7 @@ struct SoundPlayStats {
     long frames;        // stereo frames mixed
     int loudest_frame;  // where the peak was
     int most_sounds;    // the most sounds that played at once
+    int died;           // the keys led to a death (heard too)
 };
 
 // The mixer's clamp: a sample there may have been cut.

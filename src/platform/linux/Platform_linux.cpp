@@ -29,6 +29,8 @@ int Platform_KeyDown(int sym) { return SDL_GetKeyState(nullptr)[sym] != 0; }
 
 int Platform_CanQuit() { return 1; }
 
+int Platform_GamepadLayout() { return -1; }  // sdl12-compat's settings choose, see Gamepad_Init
+
 void Platform_Saved(const char*) {}
 
 // No page to add it to: the fragment is printed, for the browser build's address.

@@ -1,22 +1,34 @@
 // The browser platform (Emscripten), the Platform interface over the page: the clock from the page's
 // timer, the yield through ASYNCIFY at the browser's display frames, the key state of the browser's
-// SDL, quitting (a page is closed, never quit), and the save file kept in IndexedDB.
+// SDL joined by the page's touch controls, quitting (a page is closed, never quit), and the save file
+// kept in IndexedDB.
 // It replaces src/platform/linux/Platform_linux.cpp, whose clock, signals and blocking frame loop a
 // page cannot have. The parts of SDL 1.2 the browser's SDL lacks are in WebSdl.cpp beside it.
 #include <SDL.h>
 #include <emscripten.h>
 
+#include "Gamepad.h"
 #include "Platform.h"
 
 static double _last_frame_ms = 0.0;
+
+// The keys the page's touch controls hold (web/touch.js), in the order the page numbers them.
+static const int _touch_syms[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT,      SDLK_RIGHT, SDLK_SPACE,
+                                  SDLK_r,  SDLK_m,    SDLK_BACKSPACE, SDLK_x};
+static constexpr int PLATFORM_TOUCH_KEYS = sizeof(_touch_syms) / sizeof(_touch_syms[0]);
+static unsigned char _touch_down[PLATFORM_TOUCH_KEYS];
 
 int64_t Platform_Counter() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
 
 int64_t Platform_CounterFreq() { return 1000000; }
 
-// The page's figures for the benchmark: frames drawn, and frames slower than the frame loop's cap,
-// in which logic steps are lost.
+// The page's figures for the benchmark: when the first frame was shown (ms since the page was asked
+// for), frames drawn, and frames slower than the frame loop's cap, in which logic steps are lost.
 EM_JS(void, Platform_CountFrame, (double gap_ms), {
+    if (gap_ms < 0) {
+        Module.umbraFirstFrame = performance.now();
+        return;
+    }
     var s = Module.umbraFrames || (Module.umbraFrames = {frames : 0, slow : 0, worst : 0, lost : 0});
     s.frames++;
     if (gap_ms > 50) s.slow++, s.lost += gap_ms - 50;
@@ -30,7 +42,7 @@ EM_ASYNC_JS(void, Platform_WaitFrame, (), { await new Promise(function(r) { requ
 // Hands control back to the browser, which shows the canvas and runs its events meanwhile.
 void Platform_Yield() {
     double now = emscripten_get_now();
-    if (_last_frame_ms > 0.0) Platform_CountFrame(now - _last_frame_ms);
+    Platform_CountFrame(_last_frame_ms > 0.0 ? now - _last_frame_ms : -1.0);
     _last_frame_ms = now;
     Platform_WaitFrame();
 }
@@ -47,13 +59,25 @@ int Platform_QuitRequested() { return 0; }
 
 // The browser's SDL indexes its key state by the SDL 1.2 codes: SDL 2 codes that carry the scancode
 // flag (arrows, F keys, keypad) sit at the scancode plus 1024 there.
+// A key held on the touch controls counts as held on the keyboard, so every screen reads touch as keys.
 int Platform_KeyDown(int sym) {
+    for (int i = 0; i < PLATFORM_TOUCH_KEYS; i++) {
+        if (_touch_syms[i] == sym && _touch_down[i]) return 1;
+    }
     int index = (sym & SDLK_SCANCODE_MASK) ? ((sym & ~SDLK_SCANCODE_MASK) | 1 << 10) : sym;
     if (index < 0 || index >= 0x10000) return 0;
     return SDL_GetKeyboardState(nullptr)[index] != 0;
 }
 
+// Called by the page's touch controls: key `key` of _touch_syms went down (1) or up (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void Platform_TouchKey(int key, int down) {
+    if (key >= 0 && key < PLATFORM_TOUCH_KEYS) _touch_down[key] = down != 0;
+}
+
 int Platform_CanQuit() { return 0; }
+
+// The browser's SDL reads pads through the Gamepad API, whose known pads share one standard mapping.
+int Platform_GamepadLayout() { return GamepadLayout_Browser; }
 
 // Nothing leaves the browser: the address goes to the clipboard and to window.umbraLink.
 EM_JS(void, Platform_CopyLink, (const char* fragment), {

@@ -7,7 +7,8 @@
 // - SDL_AllocRW, SDL_FreeRW, SDL_RWFromConstMem, SDL_RWFromMem, SDL_RWFromFile: streams over memory
 //   and files, which the readers need;
 // - SDL_LoadBMP_RW, SDL_SaveBMP_RW: its BMP reader only knows files the page decoded as pictures;
-// - SDL_LoadWAV_RW, SDL_FreeWAV: it has no WAV reader at all.
+// - SDL_LoadWAV_RW, SDL_FreeWAV: it has no WAV reader at all;
+// - SDL_QuitSubSystem: its own does nothing but print a line, at every look for a new gamepad.
 // The readers are tested under node by web/test_readers.cpp.
 #include <SDL.h>
 #include <cstdarg>
@@ -27,6 +28,9 @@ extern "C" void SDL_SetError(const char* fmt, ...) {
 }
 
 extern "C" const char* SDL_GetError() { return _sdl_error; }
+
+// The browser's SDL keeps its parts running and sees new gamepads without a restart.
+extern "C" void SDL_QuitSubSystem(Uint32) {}
 
 // ---- software surfaces in plain memory ----
 
