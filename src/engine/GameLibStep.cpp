@@ -100,12 +100,14 @@ void GameLib_SetDrawTrace(void (*trace)(const Entity* e)) { _draw_trace = trace;
 int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_ents) {
     int known = _writes_known && _rec_on;
     *n = 0;
-    if (_rec_on && !GROW_RESERVE(_wrote_slots, _wrote_slots_res, _n_entities + 1)) known = 0;
     for (int i = 0; _rec_on && i < _n_entities; i++) {
         if (!_rec[i].wrote) continue;
         _rec[i].wrote = 0;
+        if (!known) continue;
+        if (*n == _wrote_slots_res && !GROW_RESERVE(_wrote_slots, _wrote_slots_res, *n + 1)) known = 0;
         if (known) _wrote_slots[(*n)++] = i;
     }
+    if (!known) *n = 0;
     Entity** t = _taken_ents;
     int tres = _taken_ents_res;
     _taken_ents = _wrote_ents;

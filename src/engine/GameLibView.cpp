@@ -40,6 +40,9 @@ static void GameLibView_Build() {
         _rec[i].view = i;
     }
     SlotGrid_Build(&_view_grid, _view_xy, n, GAMELIB_VIEW_CELL);
+    free(_view_xy);  // needed again only at the next build, seconds away: the memory goes back now
+    _view_xy = nullptr;
+    _view_xy_res = 0;
     _view_on = 1;
 }
 
