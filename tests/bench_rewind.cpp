@@ -31,7 +31,7 @@ static void BenchRewind_Play(const std::vector<uint8_t>& proof, double* record_u
     GameLib_Begin(ProcGame, PostProcGame, nullptr);
     Rewind_Clear();
     int64_t spent = 0;
-    int steps = 0, since = 0, held = 0;
+    int steps = 0, since = 0;
     for (size_t t = 0; Rewind_Steps() < Rewind_MaxSteps() && since < Rewind_MaxSteps() + 60; t++) {
         // The proof's last steps reach the exit, which starts a new history: stop short of them.
         LevelSim_Step(t + 30 < proof.size() ? proof[t] : 0);
@@ -39,8 +39,7 @@ static void BenchRewind_Play(const std::vector<uint8_t>& proof, double* record_u
         Rewind_Record();
         spent += Time_GetTime() - t0;
         steps++;
-        since = Rewind_Steps() < held ? 0 : since + 1;
-        held = Rewind_Steps();
+        since = Rewind_Steps() == 0 ? 0 : since + 1;  // at the cap it drops a step or two, never all
     }
     *record_us = static_cast<double>(spent) / steps;
 }
