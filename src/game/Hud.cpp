@@ -53,7 +53,9 @@ void Hud_Draw() {
     Hud_Game();
     if (Pause_Active()) {
         Hud_Line("Paused", 296, 240, 1.0f, 1.0f, 1.0f);
-        Hud_Bottom("[P] go on   [Esc] title", 0.8f, 0.8f, 0.8f);
+        // A level played alone leaves for the editor or the shell, not the title.
+        Hud_Bottom(GameScreen_Solo() ? "[P] go on   [Esc] leave" : "[P] go on   [Esc] title", 0.8f, 0.8f,
+                   0.8f);
     } else if (game_level_reset == GameReset_Playing && !GameScreen_Solo() &&
                Records_LevelSteps() < HUD_NAME_STEPS && *LevelNames_Get(game_level)) {
         Hud_Bottom(LevelNames_Get(game_level), 1.0f, 1.0f, 1.0f);
