@@ -346,7 +346,8 @@ TEST_F(LevelFixture, play_hidden_under_a_tall_wall_drawn_over_it_fails_the_level
         {"7 4\n# # # # # # #\n# . . . . . #\n# S1. . . E #\n# # # # # # #\n", 0, "a save point at (1, 2)"},
         {"7 4\n# # # # # # #\n# L . S1. E #\n# . . . . . #\n# # # # # # #\n", 0, "lava at (1, 1)"},
         {"7 4\n# # # # # # #\n# S1. B # E #\n# . . . . . #\nr r r r r r r\n", 1, ""},
-        {"7 4\n# # # # # # #\n# S1. . . E #\n# . . . . . #\nr r # r # r r\n", 1, ""},
+        // (Rocks above the columns: the figure walking there would be hidden.)
+        {"7 4\n# # # # # # #\n# S1r . r E #\n# . r . r . #\nr r # r # r r\n", 1, ""},
     };
     for (const CoverCase& c : cases) {
         Level(c.level);
