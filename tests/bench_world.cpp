@@ -20,6 +20,7 @@
 #include "Replay.h"
 #include "Verify.h"
 #endif
+#include "Draw.h"
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
@@ -187,6 +188,7 @@ static void BM_StressPlay(benchmark::State& state) {
     for (int i = 0, n = Bench_Warmup(); i < n; i++) GameLib_ProcLoop();
     GameLib_Begin(nullptr, nullptr, nullptr);
     int pos[2] = {0, 0};
+    long calls = Draw_DrawCalls();
     for (auto _ : state) {
         pos[0] = (pos[0] + 3) % (32 * w);
         GameLib_SetPos(pos);
@@ -200,6 +202,7 @@ static void BM_StressPlay(benchmark::State& state) {
     state.counters["entities"] = GameLib_EntityCount();
     state.counters["draw_us"] = static_cast<double>(us[4]) / (frames ? frames : 1);
     state.counters["step_us"] = static_cast<double>(us[0] + us[1] + us[2] + us[3]) / (steps ? steps : 1);
+    state.counters["draw_calls"] = static_cast<double>(Draw_DrawCalls() - calls) / (frames ? frames : 1);
 }
 
 static void Bench_Rooms(benchmark::internal::Benchmark* b) {
