@@ -490,6 +490,17 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
 
 void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
 
+// In window pixels from the top-left, as everything here; GL's scissor counts in screen pixels from
+// the bottom-left, scaled and placed as the viewport is in a whole-factor fullscreen.
+void Draw_Clip(int x, int y, int w, int h) {
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(_view_x + x * _view_k, _view_y + (_height - y - h) * _view_k, w * _view_k, h * _view_k);
+}
+
+void Draw_Unclip() { glDisable(GL_SCISSOR_TEST); }
+
 void Draw_FillRect(int x, int y, int w, int h) {
     int y1 = _height - y, y2 = _height - (y + h);
     glDisable(GL_TEXTURE_2D);
