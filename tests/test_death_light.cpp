@@ -19,6 +19,7 @@ namespace {
 // The red of the window pixel (x, y), y from the top. The save point's blue light leaves red alone.
 int RedAt(int x, int y) {
     unsigned char p[4];
+    Draw_Flush();
     glReadPixels(x, _height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return p[0];
 }
