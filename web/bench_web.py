@@ -25,7 +25,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STEP_US = 1000000 // 60
 
 
-STAGES = ("JSON.stringify(Object.assign({'runtime up': Module.umbraStarted, 'first frame': Module.umbraFirstFrame},"
+STAGES = ("JSON.stringify(Object.assign({'runtime up': Module.umbraStarted,"
+          " 'first frame': Module.umbraFirstFrame},"
           " Object.fromEntries(performance.getEntriesByType('resource').map(function (e) {"
           " return [e.name.split('/').pop() + ' in', e.responseEnd]; })),"
           " Object.fromEntries(performance.getEntriesByType('mark').map(function (e) {"
