@@ -346,7 +346,8 @@ TEST_F(LevelFixture, play_hidden_under_a_tall_wall_drawn_over_it_fails_the_level
         {"7 4\n# # # # # # #\n# . . . . . #\n# S1. . . E #\n# # # # # # #\n", 0, "a save point at (1, 2)"},
         {"7 4\n# # # # # # #\n# L . S1. E #\n# . . . . . #\n# # # # # # #\n", 0, "lava at (1, 1)"},
         {"7 4\n# # # # # # #\n# S1. B # E #\n# . . . . . #\nr r r r r r r\n", 1, ""},
-        {"7 4\n# # # # # # #\n# S1. . . E #\n# . . . . . #\nr r # r # r r\n", 1, ""},
+        // (Rocks above the columns: the figure walking there would be hidden.)
+        {"7 4\n# # # # # # #\n# S1r . r E #\n# . r . r . #\nr r # r # r r\n", 1, ""},
     };
     for (const CoverCase& c : cases) {
         Level(c.level);
@@ -366,39 +367,65 @@ TEST_F(LevelFixture, nothing_may_hide_behind_any_sprite_drawn_after_it) {
     DrawImg tall = Draw_LoadImageMem(reinterpret_cast<const Uint8*>(bmp.data()), bmp.size());
     ASSERT_NE(tall, nullptr);
     Draw_SetOffset(tall, -16, -48);
+    // A lamp's post 8 px wide rising 31 px into the cell above: under a quarter of that cell, over a
+    // quarter of the figure standing there.
+    std::vector<uint8_t> thin(32 * 64 * 4, 0);
+    for (int y = 1; y < 64; y++) {
+        for (int x = 12; x < 20; x++) std::fill_n(&thin[(y * 32 + x) * 4], 4, 255);
+    }
+    std::string thin_bmp = MakeBmp32(32, 64, thin);
+    DrawImg post = Draw_LoadImageMem(reinterpret_cast<const Uint8*>(thin_bmp.data()), thin_bmp.size());
+    ASSERT_NE(post, nullptr);
+    Draw_SetOffset(post, -16, -48);
     struct HiddenCase {
         const char* level;
-        int tall_barrel;  // the barrels drawn with the tall sprite
+        Entity** tall;  // the template drawn with a stand-in sprite, or none
+        DrawImg* img;   // that stand-in
         int pass;
         const char* why;
     } cases[] = {
-        // The shipped pictures: a lamp under the start covers the figure's legs, a wall under a save
-        // point its plate; a rock above the exit and walls behind walls stay as they are.
-        {"7 4\n# # # # # # #\n# . S1. . E #\n# . l . . . #\nr r r r r r r\n", 0, 0,
+        // A lamp below the start that leaves the save point's plate in view still hides the figure's
+        // legs (the shipped lamp is kept lower, so a post stands in); with the shipped pictures a wall
+        // under a save point hides its plate, a rock above the exit and walls behind walls stay.
+        {"7 4\n# # # # # # #\n# . S1. . E #\n# . l . . . #\nr r r r r r r\n", &ent_lamp, &post, 0,
          "the figure on the save point at (2, 1) is"},
-        {"7 4\n# # # # # # #\n# S1. . S2E #\n# . . . # . #\nr r r r r r r\n", 0, 0,
+        {"7 4\n# # # # # # #\n# S1. . S2E #\n# . . . # . #\nr r r r r r r\n", nullptr, nullptr, 0,
          "a save point at (4, 1) is"},
-        {"7 5\n# # # # # # #\n# S1. . r . #\n# . . . E . #\n# . . . . . #\nr r r r r r r\n", 0, 1, ""},
-        {"7 4\n# # # # # # #\n# S1. # # E #\n# . . # # . #\nr r r r r r r\n", 0, 1, ""},
+        {"7 5\n# # # # # # #\n# S1. . r . #\n# . . . E . #\n# . . . . . #\nr r r r r r r\n", nullptr, nullptr,
+         1, ""},
+        {"7 4\n# # # # # # #\n# S1. # # E #\n# . . # # . #\nr r r r r r r\n", nullptr, nullptr, 1, ""},
         // A sprite that is no wall but rises over the cell above: a rock, a lamp or a hole there hides.
-        {"7 5\n# # # # # # #\n# S1. r . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
-         "a rock at (3, 1) is 100% hidden by a barrel below it"},
-        {"7 5\n# # # # # # #\n# S1. l . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
-         "a lamp at (3, 1) is"},
-        {"7 5\n# # # # # # #\n# S1. | . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
-         "a spiked hole at (3, 1) is"},
-        {"7 5\n# # # # # # #\n# S1. . . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 1, ""},
+        {"7 5\n# # # # # # #\n# S1. r . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", &ent_barrel,
+         &tall, 0, "a rock at (3, 1) is 100% hidden by a barrel below it"},
+        {"7 5\n# # # # # # #\n# S1. l . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", &ent_barrel,
+         &tall, 0, "a lamp at (3, 1) is"},
+        {"7 5\n# # # # # # #\n# S1. | . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", &ent_barrel,
+         &tall, 0, "a spiked hole at (3, 1) is"},
+        {"7 5\n# # # # # # #\n# S1. . . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", &ent_barrel,
+         &tall, 1, ""},
+        // The figure walking on any cell it can reach, not only on save points: in a door of a
+        // column wall it vanishes behind the column below; above a lamp or an exit it stays in view;
+        // a pocket it cannot reach is not checked; a lamp's post hides it, a tall barrel does not
+        // (it is pushed away from where the figure walks).
+        {"7 5\n# # # # # # #\n# S1. # . E #\n# . . . . . #\n# . . # . . #\nr r r r r r r\n", nullptr, nullptr,
+         0, "the figure walking at (3, 2) is"},
+        {"7 5\n# # # # # # #\n# S1. . . . #\n# . . l E . #\n# . . . . . #\nr r r r r r r\n", nullptr, nullptr,
+         1, ""},
+        {"7 5\n# # # # # # #\n# S1r . r E #\n# . r # r . #\n# . . . . . #\nr r r r r r r\n", nullptr, nullptr,
+         1, ""},
+        {"7 5\n# # # # # # #\n# S1. . . E #\n# . . l . . #\n# . . . . . #\nr r r r r r r\n", &ent_lamp, &post,
+         0, "the figure walking at (3, 1) is"},
     };
-    DrawImg barrel = ent_barrel->anim.img;
     for (const HiddenCase& c : cases) {
         Level(c.level);
-        ent_barrel->anim.img = c.tall_barrel ? tall : barrel;
+        DrawImg own = c.tall ? (*c.tall)->anim.img : nullptr;
+        if (c.tall) (*c.tall)->anim.img = *c.img;
         ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
         std::string why;
         EXPECT_EQ(Verify_Structure(0, &why), c.pass) << c.level << why;
+        if (c.tall) (*c.tall)->anim.img = own;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.level << " -> " << why;
     }
-    ent_barrel->anim.img = barrel;
 }
 
 TEST_F(LevelFixture, recorded_pilot_keys_replay_open_loop_to_the_exit) {
