@@ -13,6 +13,7 @@
 #include "Preview.h"
 #include "Replay.h"
 #include "Route.h"
+#include "Timing.h"
 #include "Verify.h"
 #include "test_support.h"
 
@@ -473,6 +474,107 @@ TEST_F(LevelFixture, pilot_crosses_a_lane_in_a_window_it_saw_under_every_seed) {
         std::string why;
         EXPECT_EQ(Pilot_Play(route, 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit)
             << seed << ": " << why;
+    }
+}
+
+// A lane walked four cells along, in the arrows' direction, between doors on either side.
+static const char* WAKE =
+    "9 8\n"
+    "# # # # V # # # #\n"
+    "# . . r . r . . #\n"
+    "# S1. . . r . . #\n"
+    "# . . r . r . . #\n"
+    "# . . r . r . . #\n"
+    "# . . r . r . . #\n"
+    "# . . r . . . E #\n"
+    "m m m m m m m m m\n";
+
+// A barrel before a rock: pushed two cells it rests against it, one cell on open floor.
+static const char* ROCK =
+    "8 4\n"
+    "# # # # # # # #\n"
+    "# S1B . . r E #\n"
+    "# . . . . . . #\n"
+    "r r r r r r r r\n";
+
+struct TimingCase {
+    const char* level;
+    const char* route;
+    int crossings;
+    int fair;
+    std::vector<TimingStop> stops;
+};
+
+TEST_F(LevelFixture, timing_measures_every_stretch_in_a_lane_and_where_every_push_stops) {
+    const char* hole = "9 3\n# # # # # # # # #\n# S1B . | . . E #\n# # # # # # # # #\n";
+    const TimingCase cases[] = {
+        {LANE, "walk 5 2\n", 1, 1, {}},                              // one cell across: time enough
+        {WAKE, "walk 3 2\nwalk 4 2 4 6 6 6\nwalk 7 6\n", 1, 0, {}},  // four cells along: too long
+        {hole, "push 2 1 to 4 1\nwalk 5 1 7 1\n", 0, 1, {TimingStop_Taken}},
+        {ROCK, "push 2 1 to 4 1\nwalk 3 2 6 2 6 1\n", 0, 1, {TimingStop_Blocked}},
+        {ROCK, "push 2 1 to 3 1\nwalk 2 2 6 2 6 1\n", 0, 1, {TimingStop_Open}},
+    };
+    for (const TimingCase& c : cases) {
+        Level(c.level);
+        ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+        std::vector<uint8_t> keys;
+        std::string why;
+        ASSERT_EQ(Pilot_Play(Route(c.route), 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit)
+            << c.route << why;
+        TimingReport r;
+        ASSERT_TRUE(Timing_Level(0, keys, &r, &why)) << c.route << why;
+        EXPECT_EQ(static_cast<int>(r.crossings.size()), c.crossings) << c.route;
+        EXPECT_EQ(Timing_Fair(r, &why), c.fair) << c.route << why;
+        if (!c.fair) {
+            EXPECT_NE(why.find("the lane of the shooter at (4, 0)"), std::string::npos) << why;
+        }
+        std::vector<TimingStop> stops;
+        for (const TimingPush& p : r.pushes) stops.push_back(p.stop);
+        EXPECT_EQ(stops, c.stops) << c.route;
+    }
+    // The crossing's window: the move could begin sooner and later, and the arrow was seen pass.
+    Level(LANE);
+    ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+    std::vector<uint8_t> keys;
+    std::string why;
+    ASSERT_EQ(Pilot_Play(Route("walk 5 2\n"), 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit);
+    TimingReport r;
+    ASSERT_TRUE(Timing_Level(0, keys, &r, &why)) << why;
+    ASSERT_EQ(r.crossings.size(), 1u);
+    const TimingCrossing& c = r.crossings[0];
+    EXPECT_GE(c.passed, 0);
+    EXPECT_GT(c.sooner + c.later, TIMING_REACTION + TIMING_SPARE);
+    EXPECT_LT(c.sooner + c.later, 61 - 12);  // a crossing lasts a dozen steps of the period
+}
+
+struct FairCase {
+    int sooner, later, passed;
+    TimingStop stop;
+    int under_fire;
+    int fair;
+};
+
+// A player sees the arrow pass, reacts 15 steps later (but no sooner than the move may begin) and
+// needs 15 steps to spare; a push under fire may not have to stop on open floor.
+TEST(Timing, the_rules_want_15_steps_to_spare_after_a_reaction_and_no_open_stop_under_fire) {
+    const FairCase cases[] = {
+        {4, 34, 8, TimingStop_Blocked, 0, 1},   // 34 - (15 - 8) = 27
+        {8, 16, 12, TimingStop_Blocked, 0, 0},  // 16 - 3 = 13
+        {8, 18, 12, TimingStop_Blocked, 0, 1},  // 18 - 3 = 15: just enough
+        {30, 0, 40, TimingStop_Blocked, 0, 1},  // seen long ago: a reaction later 25 remain
+        {10, 4, -1, TimingStop_Blocked, 0, 0},  // no arrow seen yet: 14
+        {4, 34, 8, TimingStop_Open, 1, 0},     {4, 34, 8, TimingStop_Open, 0, 1},
+        {4, 34, 8, TimingStop_Taken, 1, 1},
+    };
+    for (const FairCase& c : cases) {
+        TimingReport r;
+        r.steps = 100;
+        r.crossings.push_back({{3, 0}, 20, 32, {2, 2}, c.sooner, c.later, c.passed});
+        r.pushes.push_back({{2, 1}, {4, 1}, 40, 90, c.stop, c.under_fire});
+        std::string why;
+        EXPECT_EQ(Timing_Fair(r, &why), c.fair)
+            << c.sooner << " " << c.later << " " << c.passed << " " << why;
+        EXPECT_EQ(why.empty(), c.fair == 1) << why;
     }
 }
 
