@@ -13,6 +13,7 @@
 #include "Preview.h"
 #include "Replay.h"
 #include "Route.h"
+#include "SoundPlay.h"
 #include "Timing.h"
 #include "Verify.h"
 #include "test_support.h"
@@ -269,13 +270,16 @@ TEST(PictureFiles, bmp_reads_back_through_sdl_pixel_for_pixel) {
 
 // The offscreen window and the catalogue, once a test program; every fixture then lives in a scratch
 // folder that holds its own data/level_00.txt.
+// The game opened headless once for the whole program, from the repository root.
+static void Levels_Open() {
+    static int ready = 0;
+    if (!ready && !LevelSim_Init(GAME_SOURCE_DIR, 1)) abort();
+    ready = 1;
+}
+
 class LevelFixture : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int ready = 0;
-        if (!ready && !LevelSim_Init(GAME_SOURCE_DIR, 1)) abort();
-        ready = 1;
-    }
+    static void SetUpTestSuite() { Levels_Open(); }
     void SetUp() override {
         dir = new ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         if (system("mkdir -p data") != 0) abort();
@@ -664,4 +668,57 @@ TEST_F(LevelFixture, preview_stitches_tiles_over_a_level_wider_than_the_window) 
     };
     EXPECT_GT(lit(900, 960), 0) << "the second tile was not drawn";
     EXPECT_EQ(lit(400, 600), 0) << "light where no lamp reaches";
+}
+
+// ---- the campaign heard where its proofs never go ----
+
+struct LoudCase {
+    int level;
+    int proof_steps;    // the steps of the level's proof played first
+    const char* route;  // then the autopilot's route, or
+    const char* keys;   // these keys
+    unsigned seed;
+    int died;
+};
+
+// A death in an arrow lane and a long stand behind a shield that arrows strike again and again,
+// through the game's mixer as the device calls it, with the level's music: the sounds pile up
+// most there, and no sample may reach the mixer's clamp.
+TEST(CampaignSound, an_arrow_death_and_arrows_striking_a_shield_reach_no_clamp) {
+    Levels_Open();
+    const LoudCase cases[] = {
+        // In its wake: straight into the lane, against the rock beyond it, until an arrow comes.
+        {7, 0, nullptr, "120 R\n300 -\n", LEVELSIM_SEED, 1},
+        {7, 0, nullptr, "120 R\n300 -\n", 2, 1},
+        {7, 0, nullptr, "120 R\n300 -\n", 3, 1},
+        // Save point: through the barrel's corridor to save point 2, then on into both lanes at once.
+        {8, 600, nullptr, "200 R\n300 -\n", LEVELSIM_SEED, 1},
+        // Shield: the barrel pushed up the lane, then ten seconds behind it while arrows strike it.
+        {9, 0, "walk 2 7 7 7 8 7\npush 8 5 to 8 2\nwait 600\n", nullptr, LEVELSIM_SEED, 0},
+    };
+    for (const LoudCase& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " seed " + std::to_string(c.seed));
+        std::vector<uint8_t> keys, more;
+        std::string why;
+        if (c.proof_steps) {
+            ASSERT_TRUE(Replay_Load(Verify_ProofPath(c.level), &keys, &why)) << why;
+            keys.resize(static_cast<size_t>(c.proof_steps));
+        }
+        if (c.route) {
+            ASSERT_TRUE(LevelSim_Start(c.level, 1, c.seed));
+            std::vector<RouteCmd> route;
+            ASSERT_TRUE(Route_Parse(c.route, "route", &route, &why)) << why;
+            Pilot_Play(route, 0, VERIFY_MAX_STEPS, &more, &why);
+            ASSERT_GT(more.size(), 600u) << why;
+        } else {
+            ASSERT_TRUE(Replay_Parse(c.keys, "keys", &more, &why)) << why;
+        }
+        keys.insert(keys.end(), more.begin(), more.end());
+        SoundPlayStats st;
+        ASSERT_TRUE(SoundPlay_Level(c.level, c.seed, keys, 1, &st, nullptr));
+        EXPECT_EQ(st.died, c.died);
+        EXPECT_GE(st.most_sounds, 4);  // a real pile-up, not a quiet run
+        EXPECT_GT(st.peak, 4000);
+        EXPECT_EQ(st.clamped, 0) << "peak " << st.peak;
+    }
 }
