@@ -551,6 +551,44 @@ TEST_F(LevelFixture, timing_measures_every_stretch_in_a_lane_and_where_every_pus
     EXPECT_LT(c.sooner + c.later, 61 - 12);  // a crossing lasts a dozen steps of the period
 }
 
+// A barrel pushed along a row to stand over a hole in the row below, then pushed down into it: in
+// the open it may rest anywhere within the hole's reach (16 px, the most tried, either way); with
+// spikes right beyond its stop it may not run more than a few pixels past.
+TEST_F(LevelFixture, slack_tells_how_exactly_a_push_must_stop_on_open_floor) {
+    const char* route = "push 2 2 to 5 2\nwalk 4 1 5 1\npush 5 2 to 5 5\nwalk 5 4 5 5 7 5\n";
+    const char* rooms[] = {
+        "9 7\n# # # # # # # # #\n# . . . . . . . #\n# S1B . . . | . #\n# . . . . . . . #\n"
+        "# . . . . . . . #\n# . . . . | . E #\nm m m m m m m m m\n",
+        "9 7\n# # # # # # # # #\n# . . . . . . . #\n# S1B . . . . . #\n# . . . . . . . #\n"
+        "# . . . . . . . #\n# . . . . | . E #\nm m m m m m m m m\n",
+    };
+    TimingSlack got[2];
+    for (int k = 0; k < 2; k++) {
+        Level(rooms[k]);
+        std::vector<TimingSlack> slack;
+        std::string why;
+        ASSERT_TRUE(Timing_Slack(0, Route(route), &slack, &why)) << rooms[k] << why;
+        ASSERT_EQ(slack.size(), 1u) << rooms[k];  // the push into the hole is no open-floor stop
+        EXPECT_EQ(slack[0].line, 1);
+        got[k] = slack[0];
+    }
+    EXPECT_EQ(got[0].short_px, 16);
+    EXPECT_LT(got[0].past_px, 16);
+    EXPECT_GE(got[0].past_px, 8);
+    EXPECT_EQ(got[1].short_px, 16);  // the most it tries
+    EXPECT_EQ(got[1].past_px, 16);
+    // The rule: a quarter of a cell either way.
+    const int rule[][3] = {{8, 8, 1}, {16, 16, 1}, {4, 16, 0}, {16, 2, 0}, {0, 0, 0}};
+    for (const int* r : rule) {
+        std::string why;
+        std::vector<TimingSlack> one = {{3, {5, 2}, r[0], r[1]}};
+        EXPECT_EQ(Timing_SlackFair(one, &why), r[2]) << r[0] << " short, " << r[1] << " past";
+        if (!r[2]) {
+            EXPECT_NE(why.find("route line 3 must stop on (5, 2)"), std::string::npos) << why;
+        }
+    }
+}
+
 struct FairCase {
     int sooner, later, passed;
     TimingStop stop;
