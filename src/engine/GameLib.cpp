@@ -133,6 +133,7 @@ void GameLib_Compactate() {
         if (!_entity[i] || _entity_flag[i] < 0) {
             GameLibMarks_Drop(i);
             GameLibView_Drop(i);
+            GameLibStep_Drop(i);
         }
         if (!_entity[i] || _entity_flag[i] == -2) continue;
         if (_entity_flag[i] == -1) {
@@ -152,7 +153,7 @@ void GameLib_DelEnts() {
         if (_entity[i]) Entity_Destroy(_entity[i]);
     }
     _n_entities = 0;
-    GameLibStep_WritesUnknown();
+    GameLibStep_Cleared();
     GameLibView_Off();
     GameLibMarks_Cleared();
     _clears++;  // copies of slots to come are taken as they are registered
