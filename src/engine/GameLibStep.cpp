@@ -524,32 +524,59 @@ static void GameLib_StageOverlap() {
     }
 }
 
-static void GameLib_StagePostProc() {
-    for (int i = 0; i < _n_entities; i++) {
-        if (_rec_on) {
-            // Entity_PostProcess leaves a record without hook, animation or speed as it was.
-            int ahead = i + ENTITY_AHEAD;
-            if (ahead < _n_entities && _rec[ahead].busy) {
-                if (_writes_known)
-                    GameLib_PrefetchWhole(ahead);
-                else
-                    GameLib_Prefetch(ahead, 1);
-            }
-            if (!_rec[i].busy) continue;
-        } else {
-            GameLib_Ahead(i, 1);
+// Slot i's post-process, and what follows from it: newcomers copied, a move followed and relit.
+static void GameLib_PostProcSlot(int i) {
+    Entity* e = _entity[i];
+    GameLib_Hot(i, -1);
+    _rec_seen = _n_entities;
+    GameLib_WriteBegin(e);
+    Entity_PostProcess(e, _ft);
+    GameLib_WriteEnd(i, e);
+    GameLib_Newcomers();
+    if (!e->postproc && !(e->flags & EntityFlag_Moved)) return;  // it stood still
+    GameLib_Refresh(i);
+    GameLibMarks_Follow(i);
+    if (e->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(e);
+}
+
+// With copies: only the busy slots (Entity_PostProcess leaves a record without hook, animation or
+// speed as it was), found a few busy slots ahead of the one processed, so that their records are
+// asked for in time however far apart they lie. A slot's copy changes only at its own turn, so what
+// the look ahead read still holds then. Should a hook empty the registry, the walk goes on slot by
+// slot from there, as the walk without copies does; slots registered meanwhile come last.
+static void GameLib_PostProcBusy() {
+    static constexpr int AHEAD = 12;
+    int queue[AHEAD];
+    int n0 = _n_entities, clears = GameLib_Clears(), scan = 0, head = 0, queued = 0, i = 0, cleared = 0;
+    for (;;) {
+        for (; queued < AHEAD && scan < n0; scan++) {
+            if (!_rec[scan].busy) continue;
+            if (_writes_known)
+                GameLib_PrefetchWhole(scan);
+            else
+                GameLib_Prefetch(scan, 1);
+            queue[(head + queued++) % AHEAD] = scan;
         }
-        Entity* e = _entity[i];
-        GameLib_Hot(i, -1);
-        _rec_seen = _n_entities;
-        GameLib_WriteBegin(e);
-        Entity_PostProcess(e, _ft);
-        GameLib_WriteEnd(i, e);
-        GameLib_Newcomers();
-        if (!e->postproc && !(e->flags & EntityFlag_Moved)) continue;  // it stood still
-        GameLib_Refresh(i);
-        GameLibMarks_Follow(i);
-        if (e->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(e);
+        cleared = GameLib_Clears() != clears;
+        if (cleared || !queued) break;
+        i = queue[head];
+        head = (head + 1) % AHEAD;
+        queued--;
+        GameLib_PostProcSlot(i);
+    }
+    for (i = cleared ? i + 1 : n0; i < _n_entities; i++) {
+        if (!_rec_on || _rec[i].busy) GameLib_PostProcSlot(i);
+    }
+}
+
+static void GameLib_StagePostProc() {
+    if (_rec_on) {
+        GameLib_PostProcBusy();
+    } else {
+        for (int i = 0; i < _n_entities; i++) {
+            GameLib_Ahead(i, 1);
+            GameLib_PostProcSlot(i);
+        }
     }
     GameLibMarks_End();
     _rec_kept = _keep && _rec_on && !_forget;
