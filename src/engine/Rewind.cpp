@@ -195,6 +195,7 @@ static int Rewind_IdRoom() {
         return 0;
     }
     _compare = static_cast<uint64_t*>(c);
+    Grow_Huge(_mirror, 4 * REWIND_WORDS * static_cast<size_t>(res));  // compared at random
     for (int id = _rec_res; id < res; id++) _old_serial[id] = _new_serial[id] = _moved[id] = 0;
     memset(_compare + _rec_res / 64, 0, sizeof(uint64_t) * ((res - _rec_res) / 64));
     _rec_res = res;
