@@ -170,6 +170,10 @@ void GameLib_ForEachEnt(int (*func)(Entity* ent)) {
 int GameLib_EntityCount() { return _n_entities; }
 Entity* GameLib_GetEntity(int i) { return _entity[i]; }
 int GameLib_EntityState(int i) { return _entity_flag[i]; }
+Entity* const* GameLib_Slots(const int** states) {
+    *states = _entity_flag;
+    return _entity;
+}
 int GameLib_Capacity() { return _n_entities_res; }
 int GameLib_Locked() { return _entities_lock; }
 int GameLib_StepLength() { return _ft; }

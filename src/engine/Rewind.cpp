@@ -59,6 +59,8 @@ static int _world_clears = 0;
 static int _serial = 0;
 static Entity** _ptrs = nullptr;
 static int _ptrs_res = 0;
+static Entity* const* _slots = nullptr;  // the registry's slots and states, read once a record
+static const int* _states = nullptr;
 
 // The history: a ring of bytes holding one block a step, the oldest at _first. A block is written
 // in _out first, then copied in; the ring grows up to its cap, then wraps and drops the oldest.
@@ -228,8 +230,9 @@ static void Rewind_MarkCompare(int id) { _compare[id >> 6] |= 1ull << (id & 63);
 
 // ---- reading the world ----
 
-// Slot i's entity, or null when the slot is not live.
-static Entity* Rewind_Live(int i) { return GameLib_EntityState(i) == 1 ? GameLib_GetEntity(i) : nullptr; }
+// Slot i's entity, or null when the slot is not live; the registry as Rewind_Slots last read it.
+static void Rewind_Slots() { _slots = GameLib_Slots(&_states); }
+static Entity* Rewind_Live(int i) { return _states[i] == 1 ? _slots[i] : nullptr; }
 
 // The registry as ids; 0 when a slot is not live, a moment no history can hold. With `was` (the
 // registry as recorded), the slots that hold the records they held at its head and at its tail
@@ -238,6 +241,7 @@ static Entity* Rewind_Live(int i) { return GameLib_EntityState(i) == 1 ? GameLib
 // Both middles' places are noted per id for Rewind_ListEdit.
 static int Rewind_ReadRegistry(RewindIds* out, const RewindIds* was, int* p_out, int* s_out) {
     int n = GameLib_EntityCount();
+    Rewind_Slots();
     out->n = 0;
     if (!Rewind_IdsRoom(out, n)) return 0;
     int p = 0, s = 0, lim = was ? (was->n < n ? was->n : n) : 0;
