@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct Rgba {
 // The pixel at window position (x, y), y counted from the top.
 static Rgba ReadPixel(int x, int y) {
     unsigned char p[4];
+    Draw_Flush();
     glReadPixels(x, _height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2], p[3]};
 }
@@ -377,4 +379,127 @@ TEST_F(DrawTest, a_screenshot_leaves_the_pack_state_as_it_found_it) {
     glGetIntegerv(GL_PACK_ALIGNMENT, &align);
     EXPECT_EQ(rowlen, 0);
     EXPECT_EQ(align, 4);
+}
+
+// ---- batching ----
+
+static std::vector<uint8_t> ReadWindow() {
+    std::vector<uint8_t> px(static_cast<size_t>(_width) * _height * 4);
+    Draw_Flush();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return px;
+}
+
+// Two pictures with graded alpha, text, rectangles and tints, overlapping so that the order across
+// textures shows: whatever runs the batch merges, the picture is that of one quad at a time.
+static void DrawMixed(DrawImg a, DrawImg b, DrawFnt f) {
+    Draw_Clean(20, 40, 60);
+    for (int i = 0; i < 12; i++) {
+        Draw_SetColor(1.0f - i * 0.07f, 0.3f + i * 0.05f, 0.5f, 0.2f + i * 0.06f);
+        Draw_DrawImg(i % 3 ? a : b, 10 + 9 * i, 20 + 3 * i);
+        Draw_DrawImgPart(a, 200 + 5 * i, 30, 8, i % 2);
+    }
+    Draw_SetColor(0.9f, 0.1f, 0.4f, 0.45f);
+    Draw_FillRect(15, 25, 90, 30);
+    Draw_SetColor(1, 1, 0, 1);
+    Draw_DrawText(f, "Level: 1.1", 30, 40);
+    Draw_SetColor(0, 0, 0, 0.5f);
+    Draw_DrawText(f, "Level: 1.1", 31, 41);
+    Draw_DrawImg(b, 40, 36);
+    Draw_SetColor(1, 1, 1, 0.3f);
+    Draw_FillRect(0, 0, 640, 480);
+    Draw_SetColor(1, 1, 1, 1);
+}
+
+TEST_F(DrawTest, batched_quads_draw_the_same_pixels_as_one_at_a_time) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 16; y++) {
+        for (int x = 0; x < 16; x++) {
+            uint8_t v = static_cast<uint8_t>(16 * x);
+            px.insert(px.end(), {v, static_cast<uint8_t>(255 - v), 200, static_cast<uint8_t>(16 * y + 15)});
+        }
+    }
+    DrawImg a = Load("mixed-a", 16, 16, px);
+    DrawImg b = Load("mixed-b", 12, 10, Solid(12, 10, 0, 255, 255, 140));
+    DrawFnt f = Draw_DefaultFont(255, 255, 255, 255);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    Draw_SetBatching(0);
+    long before = Draw_DrawCalls();
+    DrawMixed(a, b, f);
+    std::vector<uint8_t> one = ReadWindow();
+    long single = Draw_DrawCalls() - before;
+    Draw_SetBatching(1);
+    before = Draw_DrawCalls();
+    DrawMixed(a, b, f);
+    std::vector<uint8_t> batched = ReadWindow();
+    long merged = Draw_DrawCalls() - before;
+
+    EXPECT_EQ(single, 12 * 2 + 1 + 20 + 1 + 1);  // every quad its own call
+    // The sprites and slices run b a a a a a b ...: 8 runs, then the rectangle, both texts (one
+    // font), b and the last rectangle.
+    EXPECT_EQ(merged, 8 + 4);
+    size_t differ = 0, first = one.size();
+    for (size_t i = 0; i < one.size(); i++) {
+        if (one[i] == batched[i]) continue;
+        if (!differ++) first = i;
+    }
+    EXPECT_EQ(differ, 0u) << "first at pixel " << first / 4;
+    // The picture is not empty: the tints and text give many colours.
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < one.size(); i += 4) {
+        uint32_t c;
+        memcpy(&c, &one[i], 4);
+        colours.push_back(c);
+    }
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 40);
+}
+
+TEST_F(DrawTest, a_run_breaks_only_where_the_texture_changes_or_the_queue_is_full) {
+    DrawImg a = Load("runs-a", 2, 2, Solid(2, 2, 255, 255, 255, 255));
+    DrawImg b = Load("runs-b", 2, 2, Solid(2, 2, 255, 255, 255, 255));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    struct Case {
+        const char* seq;  // a, b: a sprite of each; r: a rectangle; c: a new colour
+        long calls;
+    } cases[] = {
+        {"", 0},     {"a", 1},     {"aaaa", 1}, {"acacac", 1}, {"ab", 2},
+        {"abab", 4}, {"aabba", 3}, {"rrcr", 1}, {"arar", 4},   {"aarbb", 3},
+    };
+    for (const Case& c : cases) {
+        Draw_Clean(0, 0, 0);
+        long before = Draw_DrawCalls();
+        for (const char* p = c.seq; *p; p++) {
+            if (*p == 'a') Draw_DrawImg(a, 0, 0);
+            if (*p == 'b') Draw_DrawImg(b, 0, 0);
+            if (*p == 'r') Draw_FillRect(0, 0, 2, 2);
+            if (*p == 'c') Draw_SetColor(0.5f, 0.5f, 0.5f, 1.0f);
+        }
+        Draw_Flush();
+        Draw_Flush();  // nothing left: no empty call
+        EXPECT_EQ(Draw_DrawCalls() - before, c.calls) << c.seq;
+        Draw_SetColor(1, 1, 1, 1);
+    }
+    // 5000 one-pixel rectangles: one full queue of 4096 and the rest, every pixel where it belongs.
+    Draw_Clean(0, 0, 0);
+    long before = Draw_DrawCalls();
+    for (int i = 0; i < 5000; i++) {
+        Draw_SetColor(i % 2 ? 1.0f : 0.0f, 1, 1, 1);
+        Draw_FillRect(i % 100, i / 100, 1, 1);
+    }
+    Draw_Flush();
+    EXPECT_EQ(Draw_DrawCalls() - before, 2);
+    std::vector<uint8_t> px = ReadWindow();
+    for (int i = 0; i < 5000; i++) {
+        const uint8_t* p = &px[(static_cast<size_t>(_height - 1 - i / 100) * _width + i % 100) * 4];
+        ASSERT_EQ(p[0], i % 2 ? 255 : 0) << i;
+        ASSERT_EQ(p[1], 255) << i;
+    }
+    EXPECT_EQ(px[(static_cast<size_t>(_height - 1 - 50) * _width) * 4 + 1], 0);  // past the last row
+    Draw_SetColor(1, 1, 1, 1);
 }

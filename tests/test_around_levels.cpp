@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Audio.h"
+#include "Draw.h"
 #include "GameLib.h"
 #include "LevelList.h"
 #include "LevelNames.h"
@@ -323,6 +324,24 @@ TEST_F(GameTest, l_and_o_on_the_title_open_the_level_list_and_the_settings) {
         EXPECT_EQ(StepScreen(ProcTitle, 0, InputKey_Max), 1) << "the event is gone the step after";
     }
     play = GamePlay_Quit;
+}
+
+TEST_F(GameTest, the_settings_screen_shows_the_mode_f11_chose_and_switches_from_it) {
+    ASSERT_EQ(Draw_IsFullscreen(), 0);
+    Draw_ToggleFullscreen();  // as F11 does, without the settings
+    if (!Draw_IsFullscreen()) GTEST_SKIP() << "this video driver refuses fullscreen";
+    SettingsScreen_Open();
+    EXPECT_EQ(Settings_Int("fullscreen"), 1);
+    int n;
+    const char* const* names = Settings_Names(&n);
+    for (int row = 0; strcmp(names[row], "fullscreen") != 0; row++) {
+        StepScreen(SettingsScreen_Proc, 0, InputKey_Down);
+        StepScreen(SettingsScreen_Proc, 0, InputKey_Max);
+    }
+    StepScreen(SettingsScreen_Proc, 0, InputKey_Left);
+    EXPECT_EQ(Settings_Int("fullscreen"), 0);
+    EXPECT_EQ(Draw_IsFullscreen(), 0) << "one press back to the window";
+    if (Draw_IsFullscreen()) Draw_ToggleFullscreen();
 }
 
 TEST_F(GameTest, the_settings_screen_rebinds_a_key_to_the_next_key_pressed_but_not_to_f12) {

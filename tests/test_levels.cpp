@@ -13,6 +13,7 @@
 #include "Preview.h"
 #include "Replay.h"
 #include "Route.h"
+#include "Timing.h"
 #include "Verify.h"
 #include "test_support.h"
 
@@ -346,7 +347,8 @@ TEST_F(LevelFixture, play_hidden_under_a_tall_wall_drawn_over_it_fails_the_level
         {"7 4\n# # # # # # #\n# . . . . . #\n# S1. . . E #\n# # # # # # #\n", 0, "a save point at (1, 2)"},
         {"7 4\n# # # # # # #\n# L . S1. E #\n# . . . . . #\n# # # # # # #\n", 0, "lava at (1, 1)"},
         {"7 4\n# # # # # # #\n# S1. B # E #\n# . . . . . #\nr r r r r r r\n", 1, ""},
-        {"7 4\n# # # # # # #\n# S1. . . E #\n# . . . . . #\nr r # r # r r\n", 1, ""},
+        // (Rocks above the columns: the figure walking there would be hidden.)
+        {"7 4\n# # # # # # #\n# S1r . r E #\n# . r . r . #\nr r # r # r r\n", 1, ""},
     };
     for (const CoverCase& c : cases) {
         Level(c.level);
@@ -366,39 +368,65 @@ TEST_F(LevelFixture, nothing_may_hide_behind_any_sprite_drawn_after_it) {
     DrawImg tall = Draw_LoadImageMem(reinterpret_cast<const Uint8*>(bmp.data()), bmp.size());
     ASSERT_NE(tall, nullptr);
     Draw_SetOffset(tall, -16, -48);
+    // A lamp's post 8 px wide rising 31 px into the cell above: under a quarter of that cell, over a
+    // quarter of the figure standing there.
+    std::vector<uint8_t> thin(32 * 64 * 4, 0);
+    for (int y = 1; y < 64; y++) {
+        for (int x = 12; x < 20; x++) std::fill_n(&thin[(y * 32 + x) * 4], 4, 255);
+    }
+    std::string thin_bmp = MakeBmp32(32, 64, thin);
+    DrawImg post = Draw_LoadImageMem(reinterpret_cast<const Uint8*>(thin_bmp.data()), thin_bmp.size());
+    ASSERT_NE(post, nullptr);
+    Draw_SetOffset(post, -16, -48);
     struct HiddenCase {
         const char* level;
-        int tall_barrel;  // the barrels drawn with the tall sprite
+        Entity** tall;  // the template drawn with a stand-in sprite, or none
+        DrawImg* img;   // that stand-in
         int pass;
         const char* why;
     } cases[] = {
-        // The shipped pictures: a lamp under the start covers the figure's legs, a wall under a save
-        // point its plate; a rock above the exit and walls behind walls stay as they are.
-        {"7 4\n# # # # # # #\n# . S1. . E #\n# . l . . . #\nr r r r r r r\n", 0, 0,
+        // A lamp below the start that leaves the save point's plate in view still hides the figure's
+        // legs (the shipped lamp is kept lower, so a post stands in); with the shipped pictures a wall
+        // under a save point hides its plate, a rock above the exit and walls behind walls stay.
+        {"7 4\n# # # # # # #\n# . S1. . E #\n# . l . . . #\nr r r r r r r\n", &ent_lamp, &post, 0,
          "the figure on the save point at (2, 1) is"},
-        {"7 4\n# # # # # # #\n# S1. . S2E #\n# . . . # . #\nr r r r r r r\n", 0, 0,
+        {"7 4\n# # # # # # #\n# S1. . S2E #\n# . . . # . #\nr r r r r r r\n", nullptr, nullptr, 0,
          "a save point at (4, 1) is"},
-        {"7 5\n# # # # # # #\n# S1. . r . #\n# . . . E . #\n# . . . . . #\nr r r r r r r\n", 0, 1, ""},
-        {"7 4\n# # # # # # #\n# S1. # # E #\n# . . # # . #\nr r r r r r r\n", 0, 1, ""},
+        {"7 5\n# # # # # # #\n# S1. . r . #\n# . . . E . #\n# . . . . . #\nr r r r r r r\n", nullptr, nullptr,
+         1, ""},
+        {"7 4\n# # # # # # #\n# S1. # # E #\n# . . # # . #\nr r r r r r r\n", nullptr, nullptr, 1, ""},
         // A sprite that is no wall but rises over the cell above: a rock, a lamp or a hole there hides.
-        {"7 5\n# # # # # # #\n# S1. r . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
-         "a rock at (3, 1) is 100% hidden by a barrel below it"},
-        {"7 5\n# # # # # # #\n# S1. l . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
-         "a lamp at (3, 1) is"},
-        {"7 5\n# # # # # # #\n# S1. | . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 0,
-         "a spiked hole at (3, 1) is"},
-        {"7 5\n# # # # # # #\n# S1. . . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", 1, 1, ""},
+        {"7 5\n# # # # # # #\n# S1. r . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", &ent_barrel,
+         &tall, 0, "a rock at (3, 1) is 100% hidden by a barrel below it"},
+        {"7 5\n# # # # # # #\n# S1. l . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", &ent_barrel,
+         &tall, 0, "a lamp at (3, 1) is"},
+        {"7 5\n# # # # # # #\n# S1. | . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", &ent_barrel,
+         &tall, 0, "a spiked hole at (3, 1) is"},
+        {"7 5\n# # # # # # #\n# S1. . . E #\n# . . B . . #\n# . . . . . #\nr r r r r r r\n", &ent_barrel,
+         &tall, 1, ""},
+        // The figure walking on any cell it can reach, not only on save points: in a door of a
+        // column wall it vanishes behind the column below; above a lamp or an exit it stays in view;
+        // a pocket it cannot reach is not checked; a lamp's post hides it, a tall barrel does not
+        // (it is pushed away from where the figure walks).
+        {"7 5\n# # # # # # #\n# S1. # . E #\n# . . . . . #\n# . . # . . #\nr r r r r r r\n", nullptr, nullptr,
+         0, "the figure walking at (3, 2) is"},
+        {"7 5\n# # # # # # #\n# S1. . . . #\n# . . l E . #\n# . . . . . #\nr r r r r r r\n", nullptr, nullptr,
+         1, ""},
+        {"7 5\n# # # # # # #\n# S1r . r E #\n# . r # r . #\n# . . . . . #\nr r r r r r r\n", nullptr, nullptr,
+         1, ""},
+        {"7 5\n# # # # # # #\n# S1. . . E #\n# . . l . . #\n# . . . . . #\nr r r r r r r\n", &ent_lamp, &post,
+         0, "the figure walking at (3, 1) is"},
     };
-    DrawImg barrel = ent_barrel->anim.img;
     for (const HiddenCase& c : cases) {
         Level(c.level);
-        ent_barrel->anim.img = c.tall_barrel ? tall : barrel;
+        DrawImg own = c.tall ? (*c.tall)->anim.img : nullptr;
+        if (c.tall) (*c.tall)->anim.img = *c.img;
         ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
         std::string why;
         EXPECT_EQ(Verify_Structure(0, &why), c.pass) << c.level << why;
+        if (c.tall) (*c.tall)->anim.img = own;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.level << " -> " << why;
     }
-    ent_barrel->anim.img = barrel;
 }
 
 TEST_F(LevelFixture, recorded_pilot_keys_replay_open_loop_to_the_exit) {
@@ -446,6 +474,107 @@ TEST_F(LevelFixture, pilot_crosses_a_lane_in_a_window_it_saw_under_every_seed) {
         std::string why;
         EXPECT_EQ(Pilot_Play(route, 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit)
             << seed << ": " << why;
+    }
+}
+
+// A lane walked four cells along, in the arrows' direction, between doors on either side.
+static const char* WAKE =
+    "9 8\n"
+    "# # # # V # # # #\n"
+    "# . . r . r . . #\n"
+    "# S1. . . r . . #\n"
+    "# . . r . r . . #\n"
+    "# . . r . r . . #\n"
+    "# . . r . r . . #\n"
+    "# . . r . . . E #\n"
+    "m m m m m m m m m\n";
+
+// A barrel before a rock: pushed two cells it rests against it, one cell on open floor.
+static const char* ROCK =
+    "8 4\n"
+    "# # # # # # # #\n"
+    "# S1B . . r E #\n"
+    "# . . . . . . #\n"
+    "r r r r r r r r\n";
+
+struct TimingCase {
+    const char* level;
+    const char* route;
+    int crossings;
+    int fair;
+    std::vector<TimingStop> stops;
+};
+
+TEST_F(LevelFixture, timing_measures_every_stretch_in_a_lane_and_where_every_push_stops) {
+    const char* hole = "9 3\n# # # # # # # # #\n# S1B . | . . E #\n# # # # # # # # #\n";
+    const TimingCase cases[] = {
+        {LANE, "walk 5 2\n", 1, 1, {}},                              // one cell across: time enough
+        {WAKE, "walk 3 2\nwalk 4 2 4 6 6 6\nwalk 7 6\n", 1, 0, {}},  // four cells along: too long
+        {hole, "push 2 1 to 4 1\nwalk 5 1 7 1\n", 0, 1, {TimingStop_Taken}},
+        {ROCK, "push 2 1 to 4 1\nwalk 3 2 6 2 6 1\n", 0, 1, {TimingStop_Blocked}},
+        {ROCK, "push 2 1 to 3 1\nwalk 2 2 6 2 6 1\n", 0, 1, {TimingStop_Open}},
+    };
+    for (const TimingCase& c : cases) {
+        Level(c.level);
+        ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+        std::vector<uint8_t> keys;
+        std::string why;
+        ASSERT_EQ(Pilot_Play(Route(c.route), 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit)
+            << c.route << why;
+        TimingReport r;
+        ASSERT_TRUE(Timing_Level(0, keys, &r, &why)) << c.route << why;
+        EXPECT_EQ(static_cast<int>(r.crossings.size()), c.crossings) << c.route;
+        EXPECT_EQ(Timing_Fair(r, &why), c.fair) << c.route << why;
+        if (!c.fair) {
+            EXPECT_NE(why.find("the lane of the shooter at (4, 0)"), std::string::npos) << why;
+        }
+        std::vector<TimingStop> stops;
+        for (const TimingPush& p : r.pushes) stops.push_back(p.stop);
+        EXPECT_EQ(stops, c.stops) << c.route;
+    }
+    // The crossing's window: the move could begin sooner and later, and the arrow was seen pass.
+    Level(LANE);
+    ASSERT_TRUE(LevelSim_Start(0, 1, LEVELSIM_SEED));
+    std::vector<uint8_t> keys;
+    std::string why;
+    ASSERT_EQ(Pilot_Play(Route("walk 5 2\n"), 0, VERIFY_MAX_STEPS, &keys, &why), LevelOutcome_Exit);
+    TimingReport r;
+    ASSERT_TRUE(Timing_Level(0, keys, &r, &why)) << why;
+    ASSERT_EQ(r.crossings.size(), 1u);
+    const TimingCrossing& c = r.crossings[0];
+    EXPECT_GE(c.passed, 0);
+    EXPECT_GT(c.sooner + c.later, TIMING_REACTION + TIMING_SPARE);
+    EXPECT_LT(c.sooner + c.later, 61 - 12);  // a crossing lasts a dozen steps of the period
+}
+
+struct FairCase {
+    int sooner, later, passed;
+    TimingStop stop;
+    int under_fire;
+    int fair;
+};
+
+// A player sees the arrow pass, reacts 15 steps later (but no sooner than the move may begin) and
+// needs 15 steps to spare; a push under fire may not have to stop on open floor.
+TEST(Timing, the_rules_want_15_steps_to_spare_after_a_reaction_and_no_open_stop_under_fire) {
+    const FairCase cases[] = {
+        {4, 34, 8, TimingStop_Blocked, 0, 1},   // 34 - (15 - 8) = 27
+        {8, 16, 12, TimingStop_Blocked, 0, 0},  // 16 - 3 = 13
+        {8, 18, 12, TimingStop_Blocked, 0, 1},  // 18 - 3 = 15: just enough
+        {30, 0, 40, TimingStop_Blocked, 0, 1},  // seen long ago: a reaction later 25 remain
+        {10, 4, -1, TimingStop_Blocked, 0, 0},  // no arrow seen yet: 14
+        {4, 34, 8, TimingStop_Open, 1, 0},     {4, 34, 8, TimingStop_Open, 0, 1},
+        {4, 34, 8, TimingStop_Taken, 1, 1},
+    };
+    for (const FairCase& c : cases) {
+        TimingReport r;
+        r.steps = 100;
+        r.crossings.push_back({{3, 0}, 20, 32, {2, 2}, c.sooner, c.later, c.passed});
+        r.pushes.push_back({{2, 1}, {4, 1}, 40, 90, c.stop, c.under_fire});
+        std::string why;
+        EXPECT_EQ(Timing_Fair(r, &why), c.fair)
+            << c.sooner << " " << c.later << " " << c.passed << " " << why;
+        EXPECT_EQ(why.empty(), c.fair == 1) << why;
     }
 }
 

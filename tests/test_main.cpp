@@ -142,6 +142,7 @@ TEST_F(GameTest, the_end_point_sends_the_next_frame_to_the_end_screen) {
 
 static int Channel(int x, int y, int c) {
     unsigned char p[4];
+    Draw_Flush();
     glReadPixels(x, _height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return p[c];
 }

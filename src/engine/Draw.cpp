@@ -24,6 +24,19 @@ static int _view_x = 0, _view_y = 0, _view_k = 1;
 static GLuint* _textures = nullptr;
 static int _n_textures = 0, _cap_textures = 0;
 static GLint _tex_filter = GL_LINEAR;
+// The quads drawn since the last flush, all with one texture (0: none, a filled rectangle), each
+// vertex with its own colour, so that a run of sprites costs one draw call (one WebGL call in the
+// browser instead of one per sprite). Any other state change flushes first.
+struct DrawVertex {
+    GLfloat x, y, u, v, r, g, b, a;
+};
+static constexpr int DRAW_BATCH_QUADS = 4096;  // well inside the browser's 16-bit quad indexes
+static DrawVertex _batch[4 * DRAW_BATCH_QUADS];
+static int _n_batch = 0;  // vertices
+static GLuint _batch_tex = 0;
+static GLfloat _color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+static int _batching = 1;
+static long _draw_calls = 0;
 
 // The colours live in the texture only; the alpha is kept beside it for Draw_GetAlpha (a quarter of
 // the picture), since the level tools ask what each pixel covers.
@@ -60,6 +73,9 @@ static void Draw_SetState() {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
 }
 
 static void Draw_SetProjection(int width, int height) {
@@ -139,6 +155,7 @@ int Draw_Init(int width, int height, const char* title, int fps) {
 }
 
 static void Draw_SetTextureFilter(GLint filter) {
+    Draw_Flush();
     _tex_filter = filter;
     for (int i = 0; i < _n_textures; i++) {
         glBindTexture(GL_TEXTURE_2D, _textures[i]);
@@ -155,6 +172,7 @@ static void Draw_RememberTexture(GLuint tex) {
 // Sets the mode and, in a whole-factor fullscreen, the viewport that scales the picture. The GL
 // context and its textures survive a new mode in sdl12-compat; its state is set again all the same.
 static int Draw_SetMode(int fullscreen) {
+    Draw_Flush();
     DisplayFit fit = Display_FullscreenFit(_desktop_w, _desktop_h, _width, _height);
     int mode_w = _width, mode_h = _height;
     Uint32 flags = SDL_HWSURFACE | SDL_OPENGL;
@@ -207,6 +225,7 @@ void Draw_WindowToScreen(int* x, int* y) {
 }
 
 void Draw_Clean(unsigned char r, unsigned char g, unsigned char b) {
+    Draw_Flush();
     glClearColor(r / 256.0f, g / 256.0f, b / 256.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -292,6 +311,7 @@ static void Draw_ReadScaled(SDL_Surface* surf) {
 }
 
 void Draw_SaveScreenshoot(const char* filename) {
+    Draw_Flush();
     SDL_Surface* surf = Draw_NewARGBSurface(_width, _height);
     if (!surf) {
         printf("Draw_SaveScreenshoot: Out of memory; %s not written.\n", filename);
@@ -365,6 +385,7 @@ SDL_Surface* Draw_LoadSurface(const char* filename) {
 }
 
 GLuint Draw_UploadGLTexture(SDL_Surface* surf) {
+    Draw_Flush();
     GLuint tex;
     glGenTextures(1, &tex);
     Draw_RememberTexture(tex);
@@ -416,6 +437,7 @@ DrawImg Draw_LoadImageMem(const Uint8* data, size_t size) {
 void Draw_FreeImage(DrawImg img) {
     DrawImage* image = img;
     if (!image) return;
+    Draw_Flush();
     for (int i = 0; i < _n_textures; i++) {
         if (_textures[i] != image->tex) continue;
         _textures[i] = _textures[--_n_textures];
@@ -450,19 +472,51 @@ int Draw_GetAlpha(DrawImg img, int x, int y) {
     return image->alpha[y * image->w + x];
 }
 
-// One screen-aligned quad, counter-clockwise on screen so culling keeps it.
+void Draw_Flush() {
+    if (!_n_batch) return;
+    if (_batch_tex) {
+        glBindTexture(GL_TEXTURE_2D, _batch_tex);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glVertexPointer(2, GL_FLOAT, sizeof(DrawVertex), &_batch[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(DrawVertex), &_batch[0].u);
+    glColorPointer(4, GL_FLOAT, sizeof(DrawVertex), &_batch[0].r);
+    glDrawArrays(GL_QUADS, 0, _n_batch);
+    if (!_batch_tex) glEnable(GL_TEXTURE_2D);
+    _n_batch = 0;
+    _draw_calls++;
+}
+
+void Draw_SetBatching(int on) {
+    Draw_Flush();
+    _batching = on;
+}
+
+long Draw_DrawCalls() { return _draw_calls; }
+
+static void Draw_Vertex(DrawVertex* v, int x, int y, float u, float t) {
+    v->x = static_cast<GLfloat>(x);
+    v->y = static_cast<GLfloat>(y);
+    v->u = u;
+    v->v = t;
+    v->r = _color[0];
+    v->g = _color[1];
+    v->b = _color[2];
+    v->a = _color[3];
+}
+
+// One screen-aligned quad, counter-clockwise on screen so culling keeps it; texture 0 for none.
 static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, float u2) {
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glBegin(GL_QUADS);
-    glTexCoord2f(u2, 0.0f);
-    glVertex2i(x2, y1);
-    glTexCoord2f(u1, 0.0f);
-    glVertex2i(x1, y1);
-    glTexCoord2f(u1, 1.0f);
-    glVertex2i(x1, y2);
-    glTexCoord2f(u2, 1.0f);
-    glVertex2i(x2, y2);
-    glEnd();
+    if (_n_batch && (tex != _batch_tex || _n_batch == 4 * DRAW_BATCH_QUADS)) Draw_Flush();
+    _batch_tex = tex;
+    DrawVertex* v = &_batch[_n_batch];
+    Draw_Vertex(v, x2, y1, u2, 0.0f);
+    Draw_Vertex(v + 1, x1, y1, u1, 0.0f);
+    Draw_Vertex(v + 2, x1, y2, u1, 1.0f);
+    Draw_Vertex(v + 3, x2, y2, u2, 1.0f);
+    _n_batch += 4;
+    if (!_batching) Draw_Flush();
 }
 
 void Draw_DrawImg(DrawImg img, int x, int y) {
@@ -488,18 +542,15 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
     Draw_Quad(image->tex, x1, y1, x2, y2, u1, u2);
 }
 
-void Draw_SetColor(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+void Draw_SetColor(float r, float g, float b, float a) {
+    _color[0] = r;
+    _color[1] = g;
+    _color[2] = b;
+    _color[3] = a;
+}
 
 void Draw_FillRect(int x, int y, int w, int h) {
-    int y1 = _height - y, y2 = _height - (y + h);
-    glDisable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glVertex2i(x + w, y1);
-    glVertex2i(x, y1);
-    glVertex2i(x, y2);
-    glVertex2i(x + w, y2);
-    glEnd();
-    glEnable(GL_TEXTURE_2D);
+    Draw_Quad(0, x, _height - y, x + w, _height - (y + h), 0.0f, 0.0f);
 }
 
 // ---- fonts ----

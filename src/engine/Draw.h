@@ -49,6 +49,15 @@ void Draw_SetColor(float r, float g, float b, float a);
 // A rectangle of window pixels in the current colour, blended by its opacity.
 void Draw_FillRect(int x, int y, int w, int h);
 
+// Sprites, text and rectangles are queued and drawn in runs that share a texture. Draw_Flush sends
+// the queue to GL: anything else that reads or draws with GL (glReadPixels, a swap, glFinish) calls it
+// first. Draw itself flushes before it clears, reads, switches mode or changes a texture.
+void Draw_Flush();
+// For tests: 0 draws every quad at once (one draw call each), 1 (the default) queues them; and the
+// number of draw calls made so far.
+void Draw_SetBatching(int on);
+long Draw_DrawCalls();
+
 // ---- fonts ----
 SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
 DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsigned char a);

@@ -78,6 +78,7 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
         time = time2;
         draw();
         if (Audio_Muted()) Draw_MutedSign();
+        Draw_Flush();  // the browser shows the canvas once we yield, before the next swap
         Time_Pause(0);
         acc += Time_GetTime() - time;
     }

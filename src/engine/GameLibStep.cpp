@@ -647,6 +647,7 @@ void GameLib_DrawLoop() {
     }
     GameLibLight_Forget();
     if (_gamedraw) _gamedraw();
+    Draw_Flush();  // the frame's cost includes its GL work
     GameLib_Compactate();
     t_draw += Time_GetTime() - start;
     fdraw_count++;

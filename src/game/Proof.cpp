@@ -330,6 +330,7 @@ enum { PROOF_VOID, PROOF_WALL, PROOF_OPEN };
 struct ProofGrid {
     int w, h;
     std::vector<int> cells;
+    std::vector<char> lava;  // open, but nothing stands there: it burns what comes in and stays
 };
 
 static int Proof_CellOf(float px) { return static_cast<int>(px) / GAMEMAP_CELL; }
@@ -337,15 +338,17 @@ static int Proof_CellOf(float px) { return static_cast<int>(px) / GAMEMAP_CELL; 
 // The cells as the builder left them: walls stop the player, floors, holes and lava are open, and a
 // cell with nothing in it is void, which nothing stops the player from walking into.
 static ProofGrid Proof_Grid() {
-    ProofGrid g = {0, 0, {}};
+    ProofGrid g = {0, 0, {}, {}};
     std::vector<Entity*> ents = Proof_Entities(-1);
     for (Entity* e : ents) {
         g.w = std::max(g.w, Proof_CellOf(e->pos[0]) + 1);
         g.h = std::max(g.h, Proof_CellOf(e->pos[1]) + 1);
     }
     g.cells.assign(static_cast<size_t>(g.w) * g.h, PROOF_VOID);
+    g.lava.assign(g.cells.size(), 0);
     for (Entity* e : ents) {
         int& c = g.cells[Proof_CellOf(e->pos[1]) * g.w + Proof_CellOf(e->pos[0])];
+        if (e->type == Ent_Hole_Lava) g.lava[Proof_CellOf(e->pos[1]) * g.w + Proof_CellOf(e->pos[0])] = 1;
         int wall = e->type == Ent_Column || e->type == Ent_ArrowShooter;
         if (wall) c = PROOF_WALL;
         if (!wall && c == PROOF_VOID) c = PROOF_OPEN;
@@ -424,17 +427,16 @@ static int Proof_Opaque(const Entity* e, float x, float y, int wx, int wy) {
 // The pixels of a region that sprites of `over` cover: the 32 x 32 cell around `at`, or, given a
 // `figure`, that figure's own opaque pixels as it would stand on `at`. `*region` gets the region's
 // size, `*worst` the sprite that covers most of it.
-static int Proof_Covered(const Entity* at, const Entity* figure, const std::vector<Entity*>& over,
-                         int* region, const Entity** worst) {
+static int Proof_Covered(int cx, int cy, const Entity* figure, const std::vector<Entity*>& over, int* region,
+                         const Entity** worst) {
     static constexpr int span = 3 * GAMEMAP_CELL;  // a figure reaches 48 px above its centre
     static constexpr int half = GAMEMAP_CELL / 2;
-    int cx = static_cast<int>(at->pos[0]), cy = static_cast<int>(at->pos[1]);
     std::vector<int> by(over.size(), 0);
     int n = 0;
     *region = 0;
     for (int y = cy - span / 2 - half; y < cy + span / 2 - half; y++) {
         for (int x = cx - span / 2; x < cx + span / 2; x++) {
-            int in = figure ? Proof_Opaque(figure, at->pos[0], at->pos[1], x, y)
+            int in = figure ? Proof_Opaque(figure, static_cast<float>(cx), static_cast<float>(cy), x, y)
                             : x >= cx - half && x < cx + half && y >= cy - half && y < cy + half;
             if (!in) continue;
             (*region)++;
@@ -459,15 +461,57 @@ static int Proof_Covered(const Entity* at, const Entity* figure, const std::vect
 }
 
 // 0, with the reason, when more than a quarter of the region is covered.
-static int Proof_CoverLimit(const std::string& what, const Entity* at, const Entity* figure,
+static int Proof_CoverLimit(const std::string& what, int cx, int cy, const Entity* figure,
                             const std::vector<Entity*>& over, std::string* why) {
     int region = 0;
     const Entity* worst = nullptr;
-    int n = Proof_Covered(at, figure, over, &region, &worst);
+    int n = Proof_Covered(cx, cy, figure, over, &region, &worst);
     if (region == 0 || n * 4 <= region) return 1;
     *why = what + " is " + std::to_string(n * 100 / region) + "% hidden by " + Proof_SpriteName(worst) +
-           (worst->pos[1] > at->pos[1] ? " below it" : " over it");
+           (worst->pos[1] > cy ? " below it" : " over it");
     return 0;
+}
+
+// The cells the figure may stand on: every cell it can reach from the start through cells that are no
+// wall, lava left out (holes may be filled, barrels pushed away). Indices into the grid.
+static std::vector<int> Proof_Reachable(const ProofGrid& g, const Entity* player) {
+    int start = Proof_CellOf(player->pos[1]) * g.w + Proof_CellOf(player->pos[0]);
+    std::vector<int> todo = {start}, found;
+    std::vector<char> seen(g.cells.size(), 0);
+    seen[start] = 1;
+    while (!todo.empty()) {
+        int at = todo.back();
+        todo.pop_back();
+        found.push_back(at);
+        int x = at % g.w, y = at / g.w;
+        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const int* n : next) {
+            if (n[0] < 0 || n[1] < 0 || n[0] >= g.w || n[1] >= g.h) continue;
+            int k = n[1] * g.w + n[0];
+            if (seen[k] || g.cells[k] != PROOF_OPEN || g.lava[k]) continue;
+            seen[k] = 1;
+            todo.push_back(k);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The figure standing at the centre (cx, cy), under every sprite drawn after it there; barrels too
+// unless `still_only` (a barrel is pushed away from where the figure walks).
+static int Proof_FigureCover(const std::string& what, int cx, int cy, const Entity* figure,
+                             const std::vector<Entity*>& ents, int still_only, std::string* why) {
+    // No picture reaches farther than three cells from its own.
+    static constexpr int reach = 3 * GAMEMAP_CELL;
+    std::vector<Entity*> over;
+    for (Entity* e : ents) {
+        if (e->type == Ent_Player || !Proof_SpriteName(e) || (still_only && e->type == Ent_Barrel)) continue;
+        if (e->pos[1] < cy - reach || e->pos[1] > cy + reach || e->pos[0] < cx - reach ||
+            e->pos[0] > cx + reach)
+            continue;
+        if (e->zorder > figure->zorder || (e->zorder == figure->zorder && e->pos[1] > cy)) over.push_back(e);
+    }
+    return Proof_CoverLimit(what, cx, cy, figure, over, why);
 }
 
 int Proof_Cover(std::string* why) {
@@ -488,22 +532,28 @@ int Proof_Cover(std::string* why) {
             if (e->type == Ent_Player || !Proof_SpriteName(e) || (solid && Proof_IsWall(e))) continue;
             over.push_back(e);
         }
-        if (!Proof_CoverLimit(std::string(name) + " at " + Proof_CellName(ents[i]), ents[i], nullptr, over,
-                              why))
+        if (!Proof_CoverLimit(std::string(name) + " at " + Proof_CellName(ents[i]),
+                              static_cast<int>(ents[i]->pos[0]), static_cast<int>(ents[i]->pos[1]), nullptr,
+                              over, why))
             return 0;
     }
-    // The figure as it stands on the start and on every save point, under what is drawn after it.
+    // The figure as it stands on the start and on every save point, then on every other cell it can
+    // walk to, under what is drawn after it.
     const Entity* figure = Proof_Player();
     if (!figure) return 1;
     for (Entity* point : Proof_Entities(Ent_SavePoint)) {
-        std::vector<Entity*> over;
-        for (Entity* e : ents) {
-            int after =
-                e->zorder > figure->zorder || (e->zorder == figure->zorder && e->pos[1] > point->pos[1]);
-            if (after && e->type != Ent_Player && Proof_SpriteName(e)) over.push_back(e);
-        }
         std::string what = "the figure on the save point at " + Proof_CellName(point);
-        if (!Proof_CoverLimit(what, point, figure, over, why)) return 0;
+        if (!Proof_FigureCover(what, static_cast<int>(point->pos[0]), static_cast<int>(point->pos[1]), figure,
+                               ents, 0, why))
+            return 0;
+    }
+    ProofGrid g = Proof_Grid();
+    for (int at : Proof_Reachable(g, figure)) {
+        int x = at % g.w, y = at / g.w;
+        std::string what = "the figure walking at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        if (!Proof_FigureCover(what, x * GAMEMAP_CELL + GAMEMAP_CELL / 2, y * GAMEMAP_CELL + GAMEMAP_CELL / 2,
+                               figure, ents, 1, why))
+            return 0;
     }
     return 1;
 }

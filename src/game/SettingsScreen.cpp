@@ -46,6 +46,8 @@ static void SettingsScreen_Change(const char* name, int dir) {
 void SettingsScreen_Open() {
     _row = 0;
     _waiting = 0;
+    // F11 and Alt+Return switch the mode behind the settings' back: show, and keep, what is on screen.
+    Settings_SetInt("fullscreen", Draw_IsFullscreen());
 }
 
 int SettingsScreen_Proc() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Draw.h"
 #include "GameLib.h"
 #include "GameMap.h"
 
@@ -27,6 +28,7 @@ static void Preview_Tile(Picture* pic, int x, int y, int px, int py) {
     GameLib_SetPos(pos);
     GameLib_Iluminate();
     GameLib_DrawLoop();
+    Draw_Flush();
     std::vector<uint8_t> tile(PREVIEW_TILE_W * PREVIEW_TILE_H * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);

@@ -47,22 +47,26 @@ void paintFlame(Studio& st, Image& img, int baseX, int baseY, double sx, double 
     }
 }
 
-// The lamp's iron, lit from the left: a bowl narrowing downwards, a post with a collar, a foot.
+// The lamp's iron, lit from the left: a bowl narrowing downwards, a post with a collar, a foot. The
+// bowl sits low (kBowl) so that the lamp in front of a figure standing above it hides no more than
+// the figure's feet and shins.
+static constexpr int kBowl = 17 + 4;
+
 static void paintBowl(Studio& st, Image& img) {
-    for (int y = 17; y <= 23; ++y) {
-        const int half = 9 - (y - 17) * 2 / 3;
+    for (int y = kBowl; y <= kBowl + 6; ++y) {
+        const int half = 9 - (y - kBowl) * 2 / 3;
         for (int x = 16 - half; x < 16 + half; ++x) {
             const int across = (x - (16 - half)) * 4 / (2 * half);  // 0..3, left to right
-            put(st, img, x, y, y == 17 ? (x < 16 ? '6' : '5') : "5432"[across]);
+            put(st, img, x, y, y == kBowl ? (x < 16 ? '6' : '5') : "5432"[across]);
         }
     }
 }
 
 static void paintPost(Studio& st, Image& img) {
-    for (int y = 24; y <= 53; ++y) {
+    for (int y = kBowl + 7; y <= 53; ++y) {
         for (int x = 14; x <= 17; ++x) put(st, img, x, y, "5432"[x - 14]);
     }
-    for (int x = 12; x <= 19; ++x) put(st, img, x, 35, x < 16 ? '5' : '3');
+    for (int x = 12; x <= 19; ++x) put(st, img, x, kBowl + 18, x < 16 ? '5' : '3');
 }
 
 static void paintFoot(Studio& st, Image& img) {
@@ -80,9 +84,9 @@ Image paintLamp(Studio& st) {
     paintPost(st, img);
     paintFoot(st, img);
     outline(img, ink(st, 'k'));
-    for (int x = 9; x <= 22; ++x) put(st, img, x, 17, (x & 1) ? 'r' : 'n');  // embers in the bowl
-    paintFlame(st, img, 16, 17, 0.5, 0.3, 0);
-    glow(img, 16.0, 12.0, 15.5, 12.0, ink(st, 'y', 120), 4);
+    for (int x = 9; x <= 22; ++x) put(st, img, x, kBowl, (x & 1) ? 'r' : 'n');  // embers in the bowl
+    paintFlame(st, img, 16, kBowl, 0.5, 0.3, 0);
+    glow(img, 16.0, kBowl - 5.0, 15.5, 12.0, ink(st, 'y', 120), 4);
     floorShadow(img, 16.5, 58.5, 12.0, 2.5, 110);
     return img;
 }

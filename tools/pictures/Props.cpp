@@ -161,7 +161,7 @@ Image paintRock(Studio& st) {
                 }
             }
             if (best < 0.0) continue;
-            char c = rampPick("12345", 0.12 + 0.88 * light, x, y);
+            char c = rampPick("3456", 0.2 + 0.8 * light, x, y);
             if (hash3(x, y, 11) % 11 == 0) c = darker(c);
             put(st, img, x, y, c);
         }
@@ -190,7 +190,7 @@ static void paintBarrelBody(Studio& st, Image& img) {
             if (std::fabs(nx) >= 1.0 || (y > 40 && !inEllipse(x + 0.5, y + 0.5, 16.0, 40.5, hw, 4.0)))
                 continue;
             const double light = 0.1 + 0.9 * sphereLight(nx, -0.15);
-            char c = rampPick(fromHoop <= 1 ? "3456" : "BoO", light, x, y);
+            char c = rampPick(fromHoop <= 1 ? "456" : "bbB", light, x, y);
             const double left = (x - 16.0) / hw;
             for (double s : kStaves) {
                 if (fromHoop > 1 && left <= s && s < left + 1.0 / hw) c = 'b';
@@ -224,6 +224,25 @@ Image paintBarrel(Studio& st) {
     return img;
 }
 
+// A pit's stone lip round the cell: lit on its top and left, in shadow on its right and bottom,
+// dark inside. It frames the pit in any light, even one of a single colour, where the floor's dark
+// grout alone would let a pit run into the floor beside it.
+static constexpr int kLip = 3;  // the lip's width with its dark inner edge
+
+static bool onLip(int x, int y) { return x < kLip || y < kLip || x >= 32 - kLip || y >= 32 - kLip; }
+
+static void paintPitLip(Studio& st, Image& img) {
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (!onLip(x, y)) continue;
+            const int in = std::min(std::min(x, y), std::min(31 - x, 31 - y));  // 0 at the cell's edge
+            const bool lit = std::min(x, y) <= std::min(31 - x, 31 - y);        // the top or the left side
+            char c = in == kLip - 1 ? 'k' : (lit ? (in == 0 ? '5' : '6') : (in == 0 ? '3' : '4'));
+            put(st, img, x, y, c);
+        }
+    }
+}
+
 // The barrel sunk into the pit, seen from straight above: its lid now level with the floor.
 Image paintSunkBarrel(Studio& st) {
     Image img = makeImage(32, 32);
@@ -232,13 +251,13 @@ Image paintSunkBarrel(Studio& st) {
             const double dx = x + 0.5 - 16.0;
             const double dy = y + 0.5 - 16.0;
             const double d = std::sqrt(dx * dx + dy * dy);
-            char c = y < 2 ? '2' : 'k';
+            char c = 'k';
             if (d < 14.5) {
                 const double light = 0.5 + (-dx - dy) / 40.0;
-                c = d >= 12.5 ? rampPick("456", light, x, y) : rampPick("BoO", light, x, y);
-                if (d < 12.5 && (x + 3) % 6 == 0) c = 'b';
-                if (d >= 11.5 && d < 12.5) c = 'k';  // dark seam inside the bright steel rim
-                if (d < 11.5 && (x + 3) % 6 == 1 && dx < 0 && dy < 2) c = 'w';  // varnish glint
+                c = d >= 13.0 ? rampPick("45", light, x, y) : rampPick("Bo", light, x, y);
+                if (d < 13.0 && (x + 3) % 6 == 0) c = 'b';
+                if (d >= 12.0 && d < 13.0) c = 'k';  // dark seam inside the steel rim
+                if (d < 12.0 && (x + 3) % 6 == 1 && dx < 0 && dy < 2) c = 'w';  // varnish glint
             }
             put(st, img, x, y, c);
         }
@@ -247,6 +266,7 @@ Image paintSunkBarrel(Studio& st) {
     put(st, img, 21, 19, 'b');
     put(st, img, 20, 20, 'b');
     put(st, img, 21, 20, 'B');
+    paintPitLip(st, img);
     return img;
 }
 
@@ -256,7 +276,7 @@ static void paintSpike(Studio& st, Image& img, int x, int y) {
         const int half = dy / 2;
         for (int dx = -half - 1; dx <= half + 1; ++dx) {
             const bool rim = dx < -half || dx > half;
-            char c = dx < 0 ? '5' : (dx == 0 ? (dy < 2 ? '6' : '4') : '3');
+            char c = dx < 0 ? '6' : (dx == 0 ? (dy < 3 ? '6' : '5') : '4');
             if (rim) c = 'k';
             put(st, img, x + dx, y + dy, c);
         }
@@ -268,16 +288,18 @@ Image paintSpikedHole(Studio& st) {
     Image img = makeImage(32, 32);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            // The far wall of the pit fades into the dark; the floor of it is near black.
-            char c = y < 9 ? "433221111"[y] : (hash3(x, y, 5) % 9 == 0 ? '1' : 'k');
-            if (y < 9 && ((y == 4) || ((x + (y < 4 ? 0 : 8)) % 16 == 0))) c = y < 5 ? '2' : '1';
-            if (y == 0) c = 'k';
+            // The far wall of the pit fades into the dark; the floor of it is black.
+            const int wall = y - kLip;
+            char c = wall >= 0 && wall < 6 ? "322111"[wall] : 'k';
+            if (wall >= 0 && wall < 6 && (wall == 3 || (x + (wall < 3 ? 0 : 8)) % 16 == 0)) c = 'k';
+            if (wall >= 6 && hash3(x, y, 5) % 13 == 0) c = '1';
             put(st, img, x, y, c);
         }
     }
-    static const int kTips[][2] = {{7, 10},  {16, 11}, {25, 10}, {3, 17},  {12, 18},
-                                   {21, 18}, {29, 17}, {7, 24},  {16, 24}, {25, 24}};
+    static const int kTips[][2] = {{9, 10},  {16, 10}, {23, 10}, {5, 16},  {12, 17},
+                                   {20, 17}, {27, 16}, {9, 22},  {16, 22}, {23, 22}};
     for (const auto& t : kTips) paintSpike(st, img, t[0], t[1]);
+    paintPitLip(st, img);
     return img;
 }
 

@@ -1,13 +1,25 @@
 // gen-pictures OUTDIR: paints every picture of the game into OUTDIR as BMP files.
+// gen-pictures --legibility: prints how the floor's things read under the campaign's lights.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "Legibility.h"
 #include "Pictures.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--legibility") {
+        Studio st;
+        std::vector<Picture> pictures;
+        if (!openStudio(st) || !paintAll(st, pictures)) {
+            std::fprintf(stderr, "gen-pictures: %s\n", st.err.c_str());
+            return 1;
+        }
+        std::fputs(legibilityReport(pictures).c_str(), stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gen-pictures OUTDIR\n");
+        std::fprintf(stderr, "usage: gen-pictures OUTDIR | --legibility\n");
         return 2;
     }
     std::error_code ec;

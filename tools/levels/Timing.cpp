@@ -1,0 +1,303 @@
+#include "Timing.h"
+
+#include <cmath>
+#include <map>
+
+#include "GameEnts.h"
+#include "GameMap.h"
+#include "LevelSim.h"
+
+static constexpr float TIMING_ARROW_REACH = 480.0f;  // 120 steps at 4 px
+static constexpr float TIMING_ARROW_RADIUS = 4.0f;
+static constexpr float TIMING_ARROW_SPEED = 4.0f;
+static constexpr int TIMING_ARROW_LIFE = 120;
+static constexpr int TIMING_PERIOD = 61;
+static constexpr float TIMING_PLAYER_RADIUS = 16.0f;
+static constexpr float TIMING_BARREL_RADIUS = 16.0f;
+static constexpr float TIMING_MOVING = 0.05f;  // px a step: a barrel slower than this is at rest
+static constexpr float TIMING_NUDGE = 8.0f;    // a barrel moved less than this was only touched
+
+static int Timing_Cell(float px) { return static_cast<int>(px) / GAMEMAP_CELL; }
+
+// The point `at` seen from `from` along the unit vector `dir`: how far ahead and how far aside.
+static void Timing_Along(const float* from, const float* dir, const float* at, float* along, float* across) {
+    float dx = at[0] - from[0], dy = at[1] - from[1];
+    *along = dx * dir[0] + dy * dir[1];
+    *across = std::fabs(dx * dir[1] - dy * dir[0]);
+}
+
+// Whether the player stands where the arrows of shooter `s` reach it: ahead of it, close enough to
+// the arrows' path to be hit, within their flight and with no wall or barrel in between.
+static int Timing_InLane(const Entity* s, const Entity* p) {
+    float len = std::hypot(s->child->vel[0], s->child->vel[1]);
+    float dir[2] = {s->child->vel[0] / len, s->child->vel[1] / len};
+    float along, across;
+    Timing_Along(s->pos, dir, p->pos, &along, &across);
+    if (along <= 0.0f || along > TIMING_ARROW_REACH + p->radius || across >= p->radius + TIMING_ARROW_RADIUS)
+        return 0;
+    for (Entity* e : LevelSim_Entities(-1)) {
+        if (e->type != Ent_Column && e->type != Ent_Barrel) continue;
+        float a, c;
+        Timing_Along(s->pos, dir, e->pos, &a, &c);
+        if (a > 0.0f && a < along && c < e->radius + TIMING_ARROW_RADIUS) return 0;
+    }
+    return 1;
+}
+
+// Whether a barrel at rest at `pos`, last moving along `dir`, lies against something that stops it.
+static int Timing_Blocked(const Entity* barrel, const float* dir) {
+    for (Entity* e : LevelSim_Entities(-1)) {
+        if (e == barrel || (e->type != Ent_Column && e->type != Ent_ArrowShooter && e->type != Ent_Barrel))
+            continue;
+        float along, across;
+        Timing_Along(barrel->pos, dir, e->pos, &along, &across);
+        float touch = TIMING_BARREL_RADIUS + e->radius;
+        if (along > 0.0f && along < touch + 4.0f && across < touch - 2.0f) return 1;
+    }
+    return 0;
+}
+
+struct TimingMove {
+    int begin;
+    float from[2], dir[2];
+};
+
+// The push episodes of the barrels, followed step by step by how far each moved.
+struct TimingBarrels {
+    std::map<Entity*, TimingMove> moving;
+    std::map<Entity*, std::pair<float, float>> last;  // where each stood after the step before
+    std::vector<TimingPush> pushes;
+
+    void end(Entity* e, const TimingMove& m, int step, TimingStop stop) {
+        float to[2] = {e ? e->pos[0] : m.from[0], e ? e->pos[1] : m.from[1]};
+        if (e && std::hypot(to[0] - m.from[0], to[1] - m.from[1]) < TIMING_NUDGE) return;
+        TimingPush p = {{Timing_Cell(m.from[0]), Timing_Cell(m.from[1])},
+                        {Timing_Cell(to[0]), Timing_Cell(to[1])},
+                        m.begin,
+                        step,
+                        stop,
+                        0};
+        if (!e) p.to[0] = p.to[1] = -1;
+        pushes.push_back(p);
+    }
+
+    void watch(int step) {
+        std::map<Entity*, std::pair<float, float>> now;
+        for (Entity* e : LevelSim_Entities(Ent_Barrel)) {
+            now[e] = {e->pos[0], e->pos[1]};
+            auto was = last.find(e);
+            if (was == last.end()) continue;
+            float dx = e->pos[0] - was->second.first, dy = e->pos[1] - was->second.second;
+            float speed = std::hypot(dx, dy);
+            auto it = moving.find(e);
+            if (it == moving.end()) {
+                if (speed > TIMING_MOVING)
+                    moving[e] = {step, {was->second.first, was->second.second}, {0, 0}};
+                it = moving.find(e);
+                if (it == moving.end()) continue;
+            }
+            if (speed > TIMING_MOVING) {  // the way it goes, to the nearest axis
+                int x = std::fabs(dx) >= std::fabs(dy);
+                it->second.dir[0] = x ? (dx > 0 ? 1.0f : -1.0f) : 0.0f;
+                it->second.dir[1] = x ? 0.0f : (dy > 0 ? 1.0f : -1.0f);
+                continue;
+            }
+            end(e, it->second, step,
+                Timing_Blocked(e, it->second.dir) ? TimingStop_Blocked : TimingStop_Open);
+            moving.erase(it);
+        }
+        for (auto it = moving.begin(); it != moving.end();) {
+            if (now.count(it->first)) {
+                ++it;
+                continue;
+            }
+            end(nullptr, it->second, step, TimingStop_Taken);  // a hole or lava took it
+            it = moving.erase(it);
+        }
+        last = now;
+    }
+};
+
+// What the play of the proof saw, step by step.
+struct TimingShooter {
+    const Entity* e;
+    float dir[2];
+    int fired = -1;            // the step after which its first arrow was seen, -1 before
+    float first = 0.0f;        // how far out of the shooter that arrow was then
+    std::vector<float> reach;  // [step]: how far its arrows fly before a wall or barrel stops them
+    std::vector<char> lane;    // [step]: the player in its lane after the step
+};
+
+struct TimingTrace {
+    std::vector<TimingShooter> shooters;
+    std::vector<float> x, y;  // the player after each step
+};
+
+// How far an arrow of `s` flies before a wall or a barrel stops it.
+static float Timing_Reach(const TimingShooter& s) {
+    float best = TIMING_ARROW_REACH;
+    for (Entity* e : LevelSim_Entities(-1)) {
+        if (e->type != Ent_Column && e->type != Ent_Barrel) continue;
+        float along, across;
+        Timing_Along(s.e->pos, s.dir, e->pos, &along, &across);
+        float r = e->radius + TIMING_ARROW_RADIUS;
+        if (along > 0.0f && across < r) best = std::min(best, along - std::sqrt(r * r - across * across));
+    }
+    return best;
+}
+
+// The first arrow of each shooter, seen just out of it.
+static void Timing_Watch(TimingTrace* tr, int step) {
+    for (TimingShooter& s : tr->shooters) {
+        if (s.fired >= 0) continue;
+        for (Entity* a : LevelSim_Entities(Ent_Arrow)) {
+            float along, across;
+            Timing_Along(s.e->pos, s.dir, a->pos, &along, &across);
+            if (across < 1.0f && along > 0.0f && along <= TIMING_ARROW_SPEED * 2) {
+                s.fired = step;
+                s.first = along;
+            }
+        }
+    }
+}
+
+// Plays the proof once, recording the player, the shooters' rhythm, the lanes and the pushes.
+static int Timing_Trace(int level, const std::vector<uint8_t>& steps, TimingTrace* tr, TimingReport* out,
+                        std::string* why) {
+    if (!LevelSim_Start(level, 1, LEVELSIM_SEED)) {
+        *why = "no level file";
+        return 0;
+    }
+    for (Entity* e : LevelSim_Entities(Ent_ArrowShooter)) {
+        TimingShooter s;
+        float len = std::hypot(e->child->vel[0], e->child->vel[1]);
+        s.e = e;
+        s.dir[0] = e->child->vel[0] / len;
+        s.dir[1] = e->child->vel[1] / len;
+        tr->shooters.push_back(s);
+    }
+    TimingBarrels barrels;
+    size_t t = 0;
+    for (; t < steps.size() && LevelSim_Outcome() == LevelOutcome_Playing; t++) {
+        LevelSim_Step(steps[t]);
+        Entity* p = LevelSim_Player();
+        tr->x.push_back(p ? p->pos[0] : 0.0f);
+        tr->y.push_back(p ? p->pos[1] : 0.0f);
+        Timing_Watch(tr, static_cast<int>(t));
+        for (TimingShooter& s : tr->shooters) {
+            s.reach.push_back(Timing_Reach(s));
+            s.lane.push_back(static_cast<char>(p && Timing_InLane(s.e, p)));
+        }
+        barrels.watch(static_cast<int>(t));
+    }
+    if (LevelSim_Outcome() == LevelOutcome_Dead || LevelSim_Outcome() == LevelOutcome_Playing) {
+        *why = LevelSim_Outcome() == LevelOutcome_Dead ? "the proof dies at step " + std::to_string(t)
+                                                       : "the proof does not win";
+        return 0;
+    }
+    out->steps = static_cast<int>(t);
+    for (TimingPush& p : barrels.pushes) {
+        for (const TimingShooter& s : tr->shooters) {
+            for (int k = p.begin; k <= p.end && k < out->steps; k++) p.under_fire |= s.lane[k];
+        }
+    }
+    out->pushes = barrels.pushes;
+    return 1;
+}
+
+// Whether the player's moves of the steps from..to, made `shift` steps later (sooner when negative)
+// with the shooter keeping its rhythm, meet one of its arrows. Arrows fly 4 px a step from where the
+// first was seen, one every 61 steps, 120 steps long or to the first wall or barrel.
+static int Timing_Hit(const TimingTrace& tr, const TimingShooter& s, int from, int to, int shift) {
+    if (s.fired < 0) return 0;  // it never fired while the proof played
+    for (int t = from; t <= to; t++) {
+        float at[2] = {tr.x[t], tr.y[t]};
+        float along, across;
+        Timing_Along(s.e->pos, s.dir, at, &along, &across);
+        if (across >= TIMING_PLAYER_RADIUS + TIMING_ARROW_RADIUS) continue;
+        int u = t + shift;  // when the player stands there
+        for (int f = s.fired; f <= u; f += TIMING_PERIOD) {
+            float arrow = s.first + TIMING_ARROW_SPEED * static_cast<float>(u - f);
+            if (u - f >= TIMING_ARROW_LIFE || arrow > s.reach[t]) continue;
+            if (std::fabs(arrow - along) < TIMING_PLAYER_RADIUS + TIMING_ARROW_RADIUS) return 1;
+        }
+    }
+    return 0;
+}
+
+// Steps from the last arrow of `s` passing the player standing at step `wait` (or stopping before
+// it), no later than step `until`, to the step `wait`; -1 when none had.
+static int Timing_Passed(const TimingTrace& tr, const TimingShooter& s, int wait, int until) {
+    if (s.fired < 0) return -1;
+    float at[2] = {tr.x[wait], tr.y[wait]};
+    float along, across;
+    Timing_Along(s.e->pos, s.dir, at, &along, &across);
+    along = std::min(along, s.reach[wait]);
+    int steps = static_cast<int>(std::ceil((along - s.first) / TIMING_ARROW_SPEED));
+    int last = -1;
+    for (int f = s.fired; f + steps <= until; f += TIMING_PERIOD) last = f + steps;
+    return last < 0 ? -1 : wait - last;
+}
+
+int Timing_Level(int level, const std::vector<uint8_t>& steps, TimingReport* out, std::string* why) {
+    *out = TimingReport();
+    TimingTrace tr;
+    if (!Timing_Trace(level, steps, &tr, out, why)) return 0;
+    for (size_t k = 0; k < tr.shooters.size(); k++) {
+        const TimingShooter& s = tr.shooters[k];
+        for (int t = 0; t < out->steps; t++) {
+            if (!s.lane[t]) continue;
+            int end = t;
+            while (end + 1 < out->steps && s.lane[end + 1]) end++;
+            TimingCrossing c = {{Timing_Cell(s.e->pos[0]), Timing_Cell(s.e->pos[1])},
+                                t,
+                                end,
+                                {Timing_Cell(tr.x[t > 0 ? t - 1 : 0]), Timing_Cell(tr.y[t > 0 ? t - 1 : 0])},
+                                0,
+                                0,
+                                -1};
+            if (Timing_Hit(tr, s, t, end, 0)) {
+                *why = "the arrows of the shooter at (" + std::to_string(c.shooter[0]) + ", " +
+                       std::to_string(c.shooter[1]) + ") are not where they were seen at step " +
+                       std::to_string(t);
+                return 0;
+            }
+            c.sooner = c.later = TIMING_TRY;
+            for (int d = 1; d <= TIMING_TRY; d++) {
+                if (Timing_Hit(tr, s, t, end, -d)) {
+                    c.sooner = d - 1;
+                    break;
+                }
+            }
+            for (int d = 1; d <= TIMING_TRY; d++) {
+                if (Timing_Hit(tr, s, t, end, d)) {
+                    c.later = d - 1;
+                    break;
+                }
+            }
+            c.passed = Timing_Passed(tr, s, t > 0 ? t - 1 : 0, t + c.later);
+            out->crossings.push_back(c);
+            t = end;
+        }
+    }
+    return 1;
+}
+
+int Timing_Fair(const TimingReport& report, std::string* why) {
+    for (const TimingCrossing& c : report.crossings) {
+        if (c.spare() >= TIMING_SPARE) continue;
+        *why = "the lane of the shooter at (" + std::to_string(c.shooter[0]) + ", " +
+               std::to_string(c.shooter[1]) + "), entered at step " + std::to_string(c.from) + ", leaves " +
+               std::to_string(c.spare()) + " steps to spare after a reaction (the move could begin " +
+               std::to_string(c.sooner) + " sooner, " + std::to_string(c.later) + " later)";
+        return 0;
+    }
+    for (const TimingPush& p : report.pushes) {
+        if (p.stop != TimingStop_Open || !p.under_fire) continue;
+        *why = "the push of the barrel from (" + std::to_string(p.from[0]) + ", " +
+               std::to_string(p.from[1]) + ") stops on open floor at (" + std::to_string(p.to[0]) + ", " +
+               std::to_string(p.to[1]) + ") under fire";
+        return 0;
+    }
+    return 1;
+}
