@@ -13,6 +13,7 @@
 #include "Preview.h"
 #include "Replay.h"
 #include "Route.h"
+#include "SoundPlay.h"
 #include "Timing.h"
 #include "Verify.h"
 #include "test_support.h"
@@ -269,13 +270,16 @@ TEST(PictureFiles, bmp_reads_back_through_sdl_pixel_for_pixel) {
 
 // The offscreen window and the catalogue, once a test program; every fixture then lives in a scratch
 // folder that holds its own data/level_00.txt.
+// The game opened headless once for the whole program, from the repository root.
+static void Levels_Open() {
+    static int ready = 0;
+    if (!ready && !LevelSim_Init(GAME_SOURCE_DIR, 1)) abort();
+    ready = 1;
+}
+
 class LevelFixture : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        static int ready = 0;
-        if (!ready && !LevelSim_Init(GAME_SOURCE_DIR, 1)) abort();
-        ready = 1;
-    }
+    static void SetUpTestSuite() { Levels_Open(); }
     void SetUp() override {
         dir = new ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         if (system("mkdir -p data") != 0) abort();
@@ -547,6 +551,44 @@ TEST_F(LevelFixture, timing_measures_every_stretch_in_a_lane_and_where_every_pus
     EXPECT_LT(c.sooner + c.later, 61 - 12);  // a crossing lasts a dozen steps of the period
 }
 
+// A barrel pushed along a row to stand over a hole in the row below, then pushed down into it: in
+// the open it may rest anywhere within the hole's reach (16 px, the most tried, either way); with
+// spikes right beyond its stop it may not run more than a few pixels past.
+TEST_F(LevelFixture, slack_tells_how_exactly_a_push_must_stop_on_open_floor) {
+    const char* route = "push 2 2 to 5 2\nwalk 4 1 5 1\npush 5 2 to 5 5\nwalk 5 4 5 5 7 5\n";
+    const char* rooms[] = {
+        "9 7\n# # # # # # # # #\n# . . . . . . . #\n# S1B . . . | . #\n# . . . . . . . #\n"
+        "# . . . . . . . #\n# . . . . | . E #\nm m m m m m m m m\n",
+        "9 7\n# # # # # # # # #\n# . . . . . . . #\n# S1B . . . . . #\n# . . . . . . . #\n"
+        "# . . . . . . . #\n# . . . . | . E #\nm m m m m m m m m\n",
+    };
+    TimingSlack got[2];
+    for (int k = 0; k < 2; k++) {
+        Level(rooms[k]);
+        std::vector<TimingSlack> slack;
+        std::string why;
+        ASSERT_TRUE(Timing_Slack(0, Route(route), &slack, &why)) << rooms[k] << why;
+        ASSERT_EQ(slack.size(), 1u) << rooms[k];  // the push into the hole is no open-floor stop
+        EXPECT_EQ(slack[0].line, 1);
+        got[k] = slack[0];
+    }
+    EXPECT_EQ(got[0].short_px, 16);
+    EXPECT_LT(got[0].past_px, 16);
+    EXPECT_GE(got[0].past_px, 8);
+    EXPECT_EQ(got[1].short_px, 16);  // the most it tries
+    EXPECT_EQ(got[1].past_px, 16);
+    // The rule: a quarter of a cell either way.
+    const int rule[][3] = {{8, 8, 1}, {16, 16, 1}, {4, 16, 0}, {16, 2, 0}, {0, 0, 0}};
+    for (const int* r : rule) {
+        std::string why;
+        std::vector<TimingSlack> one = {{3, {5, 2}, r[0], r[1]}};
+        EXPECT_EQ(Timing_SlackFair(one, &why), r[2]) << r[0] << " short, " << r[1] << " past";
+        if (!r[2]) {
+            EXPECT_NE(why.find("route line 3 must stop on (5, 2)"), std::string::npos) << why;
+        }
+    }
+}
+
 struct FairCase {
     int sooner, later, passed;
     TimingStop stop;
@@ -664,4 +706,57 @@ TEST_F(LevelFixture, preview_stitches_tiles_over_a_level_wider_than_the_window) 
     };
     EXPECT_GT(lit(900, 960), 0) << "the second tile was not drawn";
     EXPECT_EQ(lit(400, 600), 0) << "light where no lamp reaches";
+}
+
+// ---- the campaign heard where its proofs never go ----
+
+struct LoudCase {
+    int level;
+    int proof_steps;    // the steps of the level's proof played first
+    const char* route;  // then the autopilot's route, or
+    const char* keys;   // these keys
+    unsigned seed;
+    int died;
+};
+
+// A death in an arrow lane and a long stand behind a shield that arrows strike again and again,
+// through the game's mixer as the device calls it, with the level's music: the sounds pile up
+// most there, and no sample may reach the mixer's clamp.
+TEST(CampaignSound, an_arrow_death_and_arrows_striking_a_shield_reach_no_clamp) {
+    Levels_Open();
+    const LoudCase cases[] = {
+        // In its wake: straight into the lane, against the rock beyond it, until an arrow comes.
+        {7, 0, nullptr, "120 R\n300 -\n", LEVELSIM_SEED, 1},
+        {7, 0, nullptr, "120 R\n300 -\n", 2, 1},
+        {7, 0, nullptr, "120 R\n300 -\n", 3, 1},
+        // Save point: through the barrel's corridor to save point 2, then on into both lanes at once.
+        {8, 600, nullptr, "200 R\n300 -\n", LEVELSIM_SEED, 1},
+        // Shield: the barrel pushed up the lane, then ten seconds behind it while arrows strike it.
+        {9, 0, "walk 2 7 7 7 8 7\npush 8 5 to 8 2\nwait 600\n", nullptr, LEVELSIM_SEED, 0},
+    };
+    for (const LoudCase& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " seed " + std::to_string(c.seed));
+        std::vector<uint8_t> keys, more;
+        std::string why;
+        if (c.proof_steps) {
+            ASSERT_TRUE(Replay_Load(Verify_ProofPath(c.level), &keys, &why)) << why;
+            keys.resize(static_cast<size_t>(c.proof_steps));
+        }
+        if (c.route) {
+            ASSERT_TRUE(LevelSim_Start(c.level, 1, c.seed));
+            std::vector<RouteCmd> route;
+            ASSERT_TRUE(Route_Parse(c.route, "route", &route, &why)) << why;
+            Pilot_Play(route, 0, VERIFY_MAX_STEPS, &more, &why);
+            ASSERT_GT(more.size(), 600u) << why;
+        } else {
+            ASSERT_TRUE(Replay_Parse(c.keys, "keys", &more, &why)) << why;
+        }
+        keys.insert(keys.end(), more.begin(), more.end());
+        SoundPlayStats st;
+        ASSERT_TRUE(SoundPlay_Level(c.level, c.seed, keys, 1, &st, nullptr));
+        EXPECT_EQ(st.died, c.died);
+        EXPECT_GE(st.most_sounds, 4);  // a real pile-up, not a quiet run
+        EXPECT_GT(st.peak, 4000);
+        EXPECT_EQ(st.clamped, 0) << "peak " << st.peak;
+    }
 }

@@ -9,8 +9,11 @@ set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CM
 target_compile_options(game PRIVATE -O2)
 # ASYNCIFY lets the blocking frame loop hand control back to the browser in its yield; only direct
 # calls lead there, so the indirect ones (screens, entity hooks) need no instrumentation.
+# The WebGL context comes made from the page (web/status.js), and the GL layer enables no extension
+# on its own: the game uses none, and enabling them all cost a fifth of a second before the title.
 target_link_options(game PRIVATE
-  -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sLEGACY_GL_EMULATION=1 -sALLOW_MEMORY_GROWTH=1
+  -O2 -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT=1 -sLEGACY_GL_EMULATION=1
+  -sGL_PREINITIALIZED_CONTEXT=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sALLOW_MEMORY_GROWTH=1
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lGL
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/webgl1.js"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")

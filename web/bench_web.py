@@ -4,11 +4,14 @@ pre-compressed files, and from a server that compresses nothing), the time to th
 127.0.0.1 and over a network throttled to 10 Mbit/s with 40 ms latency, and on every campaign level
 the frames drawn a second, the frames slow enough to lose logic steps (over the frame loop's 50 ms
 cap), the logic steps a second, and the debug profile the game prints when a level is left; then
-the steps a second again with the processor throttled 4x, as a phone's. A measurement, not a test.
+the steps a second again with the processor throttled 4x, as a phone's. The first frame is timed in a
+browser just started (whose first WebGL context takes most of the time) and in one already running,
+with the stages of the load beside it. A measurement, not a test.
 
 usage: web/bench_web.py [BUILD_WEB_DIR] [SECONDS_PER_LEVEL] [LEVEL,LEVEL...]"""
 
 import glob
+import json
 import os
 import re
 import sys
@@ -22,16 +25,55 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 STEP_US = 1000000 // 60
 
 
+STAGES = ("JSON.stringify(Object.assign({'runtime up': Module.umbraStarted,"
+          " 'first frame': Module.umbraFirstFrame},"
+          " Object.fromEntries(performance.getEntriesByType('resource').map(function (e) {"
+          " return [e.name.split('/').pop() + ' in', e.responseEnd]; })),"
+          " Object.fromEntries(performance.getEntriesByType('mark').map(function (e) {"
+          " return [e.name.replace('umbra: ', ''), e.startTime]; }))))")
+
+
+def stages(browser):
+    """The load's stages, ms after the request, in the order they came."""
+    got = json.loads(browser.eval(STAGES))
+    return ", ".join("%s %.0f" % (k, v) for k, v in sorted(got.items(), key=lambda kv: kv[1])
+                     if re.match(r"(game\.|runtime|first|program|data|context)", k))
+
+
 def wire(build, plain):
-    """Bytes on the wire and ms to the first frame, for one fresh load."""
+    """Bytes on the wire, ms to the first frame and the load's stages, for one fresh load in a
+    browser just started."""
     server = cdp.Server(build, plain=plain)
     browser = cdp.Browser()
     try:
         sizes = test_web.wire_bytes(browser, server.url("index.html"))
-        return sum(sizes.values()), browser.eval("Module.umbraFirstFrame")
+        return sum(sizes.values()), browser.eval("Module.umbraFirstFrame"), stages(browser)
     finally:
         browser.close()
         server.close()
+
+
+def running_browser(build, loads):
+    """ms to the first frame and the stages of each load in a browser that already runs (its GPU
+    process up, as a player's is), the page's files not cached and its offline copy bypassed."""
+    server = cdp.Server(build)
+    browser = cdp.Browser()
+    rows = []
+    try:
+        browser.page("Network.enable")
+        browser.page("Network.setCacheDisabled", {"cacheDisabled": True})
+        browser.page("Network.setBypassServiceWorker", {"bypass": True})
+        for n in range(loads + 1):
+            browser.navigate(server.url("index.html?load=%d" % n))
+            if not browser.wait_for("typeof Module !== 'undefined' && Module.umbraFirstFrame && "
+                                    "location.search === '?load=%d'" % n, timeout=60):
+                raise SystemExit("the page drew nothing")
+            if n:  # the first load starts the browser's GPU process
+                rows.append((browser.eval("Module.umbraFirstFrame"), stages(browser)))
+    finally:
+        browser.close()
+        server.close()
+    return rows
 
 
 def first_frame(build, latency_ms, bits_per_s):
@@ -98,9 +140,12 @@ def main():
     total = sum(os.path.getsize(f) for f in files)
     print("files: %d bytes in %s" % (total, ", ".join(sorted(map(os.path.basename, files)))))
     for plain in (False, True):
-        size, ms = wire(build, plain)
+        size, ms, when = wire(build, plain)
         print("wire: %d bytes (%.0f KB) from %s, first frame %.0f ms after the request" % (
             size, size / 1024.0, "a server that compresses nothing" if plain else "web/serve.py", ms))
+        print("  stages (ms): %s" % when)
+    for ms, when in running_browser(build, 3):
+        print("first frame in a running browser: %.0f ms (%s)" % (ms, when))
     print("first frame at 10 Mbit/s and 40 ms: %.0f ms" % first_frame(build, 40, 10e6))
     plainly = play_levels(build, levels, seconds, 1)
     throttled = play_levels(build, levels, seconds, 4)

@@ -49,6 +49,7 @@ Module.instantiateWasm = function (imports, receive) {
   var wasm = typeof umbraWasm !== 'undefined' ? umbraWasm : fetch('game.wasm.gz');
   umbraGunzip(wasm, 'game.wasm.gz').then(function (bytes) {
     return WebAssembly.instantiate(bytes, imports).then(function (result) {
+      performance.mark('umbra: program compiled');
       receive(result.instance, result.module);
     }, function (e) {
       throw {file: 'game.wasm.gz', why: String(e), cut: true};
@@ -62,6 +63,7 @@ Module.preRun.push(function () {
   var pack = typeof umbraPack !== 'undefined' ? umbraPack : fetch('game.pack');
   umbraGunzip(pack, 'game.pack').then(function (bytes) {
     umbraUnpack(bytes);
+    performance.mark('umbra: data unpacked');
     removeRunDependency('data');
   }).catch(umbraFailed);
 });

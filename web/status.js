@@ -25,15 +25,22 @@
   var setStatus = Module.setStatus;
   Module.setStatus = function (text) { if (!said) setStatus(text); };
 
-  function hasWebGL() {
+  // The game's own WebGL context, made here at once rather than by the game once it has started:
+  // a browser's first context can take most of a second to make, and so it is made while the
+  // program and the data still download and compile. The attributes are the ones the game asks SDL
+  // for (colour with alpha, depth, stencil, no multisampling). Its absence says WebGL is missing.
+  function makeContext() {
+    var attributes = {alpha: true, depth: true, stencil: true, antialias: false};
     try {
-      var c = document.createElement('canvas');
-      return !!(window.WebGLRenderingContext && (c.getContext('webgl') || c.getContext('experimental-webgl')));
+      var canvas = Module.canvas;
+      return canvas.getContext('webgl', attributes) || canvas.getContext('experimental-webgl', attributes);
     } catch (e) {
-      return false;
+      return null;
     }
   }
-  if (!hasWebGL()) {
+  Module.preinitializedWebGLContext = window.WebGLRenderingContext ? makeContext() : null;
+  performance.mark('umbra: context made');
+  if (!Module.preinitializedWebGLContext) {
     umbraSay('The game needs WebGL, which this browser lacks or has turned off. ' +
              'Turn on hardware acceleration (or WebGL) in its settings, or try another browser.');
   }

@@ -1,5 +1,5 @@
 // The browser platform's own BMP and WAV readers and its BMP writer, run under node: the layouts the
-// game's files use, the ones other painting programs write, and damaged files.
+// game's files use, the ones other painting programs write, and damaged files; and its key names.
 #include <SDL.h>
 #include <cstdio>
 #include <cstring>
@@ -223,9 +223,52 @@ static void TestWav() {
     }
 }
 
+// The desktop's names (a settings.ini means the same keys on both), and none for what is no key.
+static void TestKeyNames() {
+    struct Name {
+        SDL_Keycode sym;
+        const char* name;
+    } names[] = {
+        {SDLK_UP, "up"},
+        {SDLK_LEFT, "left"},
+        {SDLK_SPACE, "space"},
+        {SDLK_RETURN, "return"},
+        {SDLK_BACKSPACE, "backspace"},
+        {SDLK_DELETE, "delete"},
+        {SDLK_KP_ENTER, "enter"},
+        {SDLK_KP_0, "[0]"},
+        {SDLK_KP_MINUS, "[-]"},
+        {SDLK_F12, "f12"},
+        {SDLK_PAGEDOWN, "page down"},
+        {SDLK_LSHIFT, "left shift"},
+        {SDLK_RALT, "right alt"},
+        {SDLK_a, "a"},
+        {SDLK_z, "z"},
+        {SDLK_0, "0"},
+        {SDLK_COMMA, ","},
+        {SDLK_BACKQUOTE, "`"},
+        {0, "unknown key"},
+        {'A', "unknown key"},
+        {-5, "unknown key"},
+        {SDLK_UNKNOWN | SDLK_SCANCODE_MASK, "unknown key"},
+    };
+    for (const Name& n : names) {
+        const char* got = SDL_GetKeyName(n.sym);
+        if (!got || strcmp(got, n.name) != 0) {
+            printf("FAIL key %d is called \"%s\", not \"%s\"\n", n.sym, got ? got : "(null)", n.name);
+            _failures++;
+        }
+    }
+    // A name stays as it was when another key is named after it.
+    const char* a = SDL_GetKeyName(SDLK_a);
+    SDL_GetKeyName(SDLK_b);
+    CHECK(strcmp(a, "a") == 0, "a character's name is its own");
+}
+
 int main() {
     TestBmp();
     TestWav();
+    TestKeyNames();
     printf("%s: %d failures\n", _failures ? "FAIL" : "ok", _failures);
     return _failures ? 1 : 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The whole game in headless Chromium: the page from a local server, real key presses and touches,
 and the canvas read back. Title text, a new game's level line, walking, and progress kept over a
-reload; the picture's box at each window size; a phone by touch; the offline copy and its renewal;
-a gamepad; a clean console; and the bytes on the wire.
+reload; the picture's box at each window size; a phone by touch, also with its keys rebound; the
+offline copy and its renewal; a gamepad; a clean console; and the bytes on the wire.
 
 usage: web/test_web.py BUILD_WEB_DIR"""
 
@@ -281,9 +281,22 @@ def boxes(build_dir):
         server.close()
 
 
-def phone(build_dir):
+# Every action the touch controls reach, bound to other keys (W A S D and the arrows no longer walk).
+REBOUND = "key_up = i\nkey_down = k\nkey_left = j\nkey_right = l\nkey_jump = f\nkey_rewind = q\n"
+
+
+def keep_settings(browser, text):
+    """`text` as the settings.ini kept in the browser's storage, read by the next load."""
+    browser.eval("FS.writeFile('/save/settings.ini', %r); window.umbraSynced = false;"
+                 "FS.syncfs(false, function () { window.umbraSynced = true; })" % text)
+    if not browser.wait_for("window.umbraSynced", timeout=10):
+        raise AssertionError("the test's settings did not reach IndexedDB")
+
+
+def phone(build_dir, settings=None):
     """A phone held upright: a tap on the title starts the game, the pad walks, Rewind held runs
-    the world back, and the sound starts with the first touch."""
+    the world back, and the sound starts with the first touch. With `settings`, the page keeps that
+    settings.ini first: the controls then do their actions through the keys it binds."""
     server = cdp.Server(build_dir)
     browser = cdp.Browser()
 
@@ -301,6 +314,14 @@ def phone(build_dir):
     try:
         emulate(browser, 390, 844, 3, True)
         start_page(browser, server.url("index.html"))
+        if settings:
+            keep_settings(browser, settings)
+            browser.console.clear()
+            start_page(browser, server.url("index.html"))
+            read = [line for line in browser.console if line.startswith("Settings_")]
+            if read:
+                raise AssertionError("the kept settings.ini was not read whole: %s" % read)
+            print("ok: the page reads a settings.ini that binds other keys")
         x, y, w, h = browser.canvas_rect()
         expect_text(exact(), "Press [Space] to Start.", 300, 300, "phone title")
         browser.tap(x + w / 2, y + h / 2)
@@ -345,6 +366,10 @@ def phone(build_dir):
     finally:
         browser.close()
         server.close()
+
+
+def phone_rebound(build_dir):
+    phone(build_dir, REBOUND)
 
 
 def offline(build_dir):
@@ -449,7 +474,7 @@ def plain_server(build_dir):
 
 
 def run(build_dir):
-    for part in (desktop, boxes, phone, offline, gamepad, plain_server):
+    for part in (desktop, boxes, phone, phone_rebound, offline, gamepad, plain_server):
         print("-- %s" % part.__name__)
         part(build_dir)
 

@@ -1,11 +1,13 @@
 #include "Timing.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "GameEnts.h"
 #include "GameMap.h"
 #include "LevelSim.h"
+#include "Pilot.h"
 
 static constexpr float TIMING_ARROW_REACH = 480.0f;  // 120 steps at 4 px
 static constexpr float TIMING_ARROW_RADIUS = 4.0f;
@@ -283,6 +285,87 @@ int Timing_Level(int level, const std::vector<uint8_t>& steps, TimingReport* out
     return 1;
 }
 
+// Whether something of `type` (-1: a wall or shooter) stands on cell (x, y) of the level as built.
+static int Timing_CellHas(float x, float y, int type) {
+    for (Entity* e : LevelSim_Entities(-1)) {
+        if (Timing_Cell(e->pos[0]) != static_cast<int>(std::lround(x)) ||
+            Timing_Cell(e->pos[1]) != static_cast<int>(std::lround(y)))
+            continue;
+        if (type < 0 ? (e->type == Ent_Column || e->type == Ent_ArrowShooter) : e->type == type) return 1;
+    }
+    return 0;
+}
+
+static int Timing_Wins(int level, const std::vector<RouteCmd>& route) {
+    LevelSim_Start(level, 1, LEVELSIM_SEED);
+    std::vector<uint8_t> keys;
+    std::string lost;
+    LevelOutcome outcome = Pilot_Play(route, 0, 5 * 60 * 60, &keys, &lost);
+    return outcome == LevelOutcome_Exit || outcome == LevelOutcome_End;
+}
+
+// Moves the stop of the push route[i] by (mx, my) cells, and the later pushes of that barrel with
+// it: each begins where the barrel now rests and goes straight on from there, as a player lines up
+// behind it; its stop moves across its line, not along it.
+static void Timing_MoveStop(std::vector<RouteCmd>* route, size_t i, float mx, float my) {
+    std::vector<RouteCmd>& r = *route;
+    float at[2] = {r[i].args[2], r[i].args[3]};  // where the route meant the barrel to rest
+    r[i].args[2] += mx;
+    r[i].args[3] += my;
+    for (size_t j = i + 1; j < r.size(); j++) {
+        std::vector<float>& a = r[j].args;
+        if (r[j].op != RouteOp_Push || std::fabs(a[0] - at[0]) > 0.01f || std::fabs(a[1] - at[1]) > 0.01f)
+            continue;
+        int vertical = std::fabs(a[2] - a[0]) < 0.01f;
+        at[0] = a[2];
+        at[1] = a[3];
+        a[0] += mx;
+        a[1] += my;
+        if (vertical) {
+            a[2] += mx;
+            my = 0.0f;
+        } else {
+            a[3] += my;
+            mx = 0.0f;
+        }
+    }
+}
+
+int Timing_Slack(int level, const std::vector<RouteCmd>& route, std::vector<TimingSlack>* out,
+                 std::string* why) {
+    out->clear();
+    if (!Timing_Wins(level, route)) {
+        *why = "the route does not win";
+        return 0;
+    }
+    static const int tries[] = {2, 4, 8, 12, 16};
+    for (size_t i = 0; i < route.size(); i++) {
+        const RouteCmd& c = route[i];
+        if (c.op != RouteOp_Push) continue;
+        float dx = c.args[2] - c.args[0], dy = c.args[3] - c.args[1];
+        float sx = dx > 0 ? 1.0f : (dx < 0 ? -1.0f : 0.0f), sy = dy > 0 ? 1.0f : (dy < 0 ? -1.0f : 0.0f);
+        LevelSim_Start(level, 1, LEVELSIM_SEED);
+        if (Timing_CellHas(c.args[2], c.args[3], Ent_Hole_Spiked) ||
+            Timing_CellHas(c.args[2], c.args[3], Ent_Hole_Lava) ||
+            Timing_CellHas(c.args[2] + sx, c.args[3] + sy, -1))
+            continue;
+        TimingSlack slack = {c.line, {c.args[2], c.args[3]}, 0, 0};
+        for (int side = -1; side <= 1; side += 2) {
+            int ok = 0;
+            for (int px : tries) {
+                std::vector<RouteCmd> tried = route;
+                float mx = sx * side * px / GAMEMAP_CELL, my = sy * side * px / GAMEMAP_CELL;
+                Timing_MoveStop(&tried, i, mx, my);
+                if (!Timing_Wins(level, tried)) break;
+                ok = px;
+            }
+            (side < 0 ? slack.short_px : slack.past_px) = ok;
+        }
+        out->push_back(slack);
+    }
+    return 1;
+}
+
 int Timing_Fair(const TimingReport& report, std::string* why) {
     for (const TimingCrossing& c : report.crossings) {
         if (c.spare() >= TIMING_SPARE) continue;
@@ -297,6 +380,19 @@ int Timing_Fair(const TimingReport& report, std::string* why) {
         *why = "the push of the barrel from (" + std::to_string(p.from[0]) + ", " +
                std::to_string(p.from[1]) + ") stops on open floor at (" + std::to_string(p.to[0]) + ", " +
                std::to_string(p.to[1]) + ") under fire";
+        return 0;
+    }
+    return 1;
+}
+
+int Timing_SlackFair(const std::vector<TimingSlack>& slack, std::string* why) {
+    for (const TimingSlack& k : slack) {
+        if (k.short_px >= TIMING_SLACK_MIN && k.past_px >= TIMING_SLACK_MIN) continue;
+        char buf[160];
+        snprintf(buf, sizeof(buf),
+                 "the push of route line %d must stop on (%g, %g) within %d px short and %d px past", k.line,
+                 k.to[0], k.to[1], k.short_px, k.past_px);
+        *why = buf;
         return 0;
     }
     return 1;

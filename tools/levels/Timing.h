@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Route.h"
+
 // A player reacts to what he sees in about a quarter of a second.
 static constexpr int TIMING_REACTION = 15;
 // What a move under fire must leave beyond the reaction.
@@ -54,6 +56,28 @@ struct TimingReport {
 // Plays `steps` on level `level` (the proofs' seed) and measures them. LevelSim_Init must have run.
 // Returns 0, with the reason, when the level cannot be built or the proof does not win.
 int Timing_Level(int level, const std::vector<uint8_t>& steps, TimingReport* out, std::string* why);
+
+// How exactly a push of a route must stop on open floor: the pixels its barrel may rest short of
+// the route's cell and past it with the rest of the route still won by the autopilot (tried at 2,
+// 4, 8, 12 and 16 px; 16 means 16 or more).
+struct TimingSlack {
+    int line;      // the route's line
+    float to[2];   // the cell the route pushes to
+    int short_px;  // it may stop this far before it
+    int past_px;   // and this far beyond
+};
+
+// Every push of `route` on level `level` that stops on open floor (not in a hole or lava, not
+// against a wall), with its slack. Plays the route many times: seconds a level.
+int Timing_Slack(int level, const std::vector<RouteCmd>& route, std::vector<TimingSlack>* out,
+                 std::string* why);
+
+// The least slack an open-floor stop may have either way: a quarter of a cell, about 20 steps of a
+// steady push (a barrel creeps 0.41 px a step and stops when the player does).
+static constexpr int TIMING_SLACK_MIN = 8;
+
+// 1 when every stop has TIMING_SLACK_MIN either way; else 0 and the first one in *why.
+int Timing_SlackFair(const std::vector<TimingSlack>& slack, std::string* why);
 
 // 1 when the report holds to the rules: every crossing with TIMING_SPARE steps to spare, no push
 // under fire that stops on open floor. Else 0 and the first fault in *why.

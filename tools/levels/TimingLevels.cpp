@@ -1,9 +1,11 @@
-// timing-levels [N ...]: plays every level's proof (or levels N ...) and prints, per level, every
+// timing-levels [--slack] [N ...]: plays every level's proof (or levels N ...) and prints, per level, every
 // stretch in an arrow lane with the steps it could have begun sooner and later and what that leaves
 // to spare for a player who reacts in a quarter of a second, and every push with where it stopped.
 // Exits 1 when a crossing leaves less than 15 steps to spare or a push under fire ends on open floor.
+// --slack also plays each route with its open-floor stops moved, to tell how exact each must be.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,12 +24,16 @@ static const char* TimingLevels_Stop(TimingStop stop) {
 
 int main(int argc, char** argv) {
     std::vector<int> levels;
+    int slack = 0;
     for (int i = 1; i < argc; i++) {
-        if (argv[i][0] < '0' || argv[i][0] > '9') {
-            printf("usage: timing-levels [N ...]\n");
+        if (strcmp(argv[i], "--slack") == 0) {
+            slack = 1;
+        } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
+            levels.push_back(atoi(argv[i]));
+        } else {
+            printf("usage: timing-levels [--slack] [N ...]\n");
             return 2;
         }
-        levels.push_back(atoi(argv[i]));
     }
     if (!LevelSim_Init(LEVELS_ROOT, 1)) return 1;
     if (levels.empty()) {
@@ -63,6 +69,20 @@ int main(int argc, char** argv) {
                 printf("(%d, %d)", p.to[0], p.to[1]);
             printf(", steps %d-%d: %s%s\n", p.begin, p.end, TimingLevels_Stop(p.stop),
                    p.under_fire ? ", under fire" : "");
+        }
+        std::vector<RouteCmd> route;
+        std::vector<TimingSlack> slacks;
+        if (slack && (!Route_Load(Verify_RoutePath(level), &route, &why) ||
+                      !Timing_Slack(level, route, &slacks, &why))) {
+            printf("level_%02d FAIL: no slack measured (%s)\n", level, why.c_str());
+            fair = 0;
+        }
+        for (const TimingSlack& k : slacks)
+            printf("  open-floor stop of route line %d at (%g, %g): %d px short, %d px past still win\n",
+                   k.line, k.to[0], k.to[1], k.short_px, k.past_px);
+        if (slack && !Timing_SlackFair(slacks, &why)) {
+            printf("level_%02d FAIL: %s\n", level, why.c_str());
+            fair = 0;
         }
         unfair |= !fair;
     }

@@ -8,14 +8,17 @@
 #include <emscripten.h>
 
 #include "Gamepad.h"
+#include "Input.h"
 #include "Platform.h"
 
 static double _last_frame_ms = 0.0;
 
-// The keys the page's touch controls hold (web/touch.js), in the order the page numbers them.
-static const int _touch_syms[] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT,      SDLK_RIGHT, SDLK_SPACE,
-                                  SDLK_r,  SDLK_m,    SDLK_BACKSPACE, SDLK_x};
-static constexpr int PLATFORM_TOUCH_KEYS = sizeof(_touch_syms) / sizeof(_touch_syms[0]);
+// What the page's touch controls hold (web/touch.js), in the order the page numbers them: actions,
+// so a player who rebound their keys in the settings finds the buttons doing the same.
+static const InputKey _touch_actions[] = {InputKey_Up,    InputKey_Down,   InputKey_Left,
+                                          InputKey_Right, InputKey_Jump,   InputKey_Restart,
+                                          InputKey_Mute,  InputKey_Rewind, InputKey_Action2};
+static constexpr int PLATFORM_TOUCH_KEYS = sizeof(_touch_actions) / sizeof(_touch_actions[0]);
 static unsigned char _touch_down[PLATFORM_TOUCH_KEYS];
 
 int64_t Platform_Counter() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
@@ -59,17 +62,23 @@ int Platform_QuitRequested() { return 0; }
 
 // The browser's SDL indexes its key state by the SDL 1.2 codes: SDL 2 codes that carry the scancode
 // flag (arrows, F keys, keypad) sit at the scancode plus 1024 there.
-// A key held on the touch controls counts as held on the keyboard, so every screen reads touch as keys.
+// An action held on the touch controls holds the keys it is bound to now, so every screen reads
+// touch as keys.
 int Platform_KeyDown(int sym) {
     for (int i = 0; i < PLATFORM_TOUCH_KEYS; i++) {
-        if (_touch_syms[i] == sym && _touch_down[i]) return 1;
+        if (!_touch_down[i]) continue;
+        int syms[INPUT_MAX_BINDING];
+        int n = Input_GetBinding(_touch_actions[i], syms);
+        for (int k = 0; k < n; k++) {
+            if (syms[k] == sym) return 1;
+        }
     }
     int index = (sym & SDLK_SCANCODE_MASK) ? ((sym & ~SDLK_SCANCODE_MASK) | 1 << 10) : sym;
     if (index < 0 || index >= 0x10000) return 0;
     return SDL_GetKeyboardState(nullptr)[index] != 0;
 }
 
-// Called by the page's touch controls: key `key` of _touch_syms went down (1) or up (0).
+// Called by the page's touch controls: action `key` of _touch_actions went down (1) or up (0).
 extern "C" EMSCRIPTEN_KEEPALIVE void Platform_TouchKey(int key, int down) {
     if (key >= 0 && key < PLATFORM_TOUCH_KEYS) _touch_down[key] = down != 0;
 }

@@ -9,6 +9,8 @@
 // - SDL_LoadBMP_RW, SDL_SaveBMP_RW: its BMP reader only knows files the page decoded as pictures;
 // - SDL_LoadWAV_RW, SDL_FreeWAV: it has no WAV reader at all;
 // - SDL_QuitSubSystem: its own does nothing but print a line, at every look for a new gamepad.
+// - SDL_GetKeyName: its own calls every key "unknown key", so a settings.ini could bind none;
+//   these are the desktop's names, so one settings.ini means the same keys on both.
 // The readers are tested under node by web/test_readers.cpp.
 #include <SDL.h>
 #include <cstdarg>
@@ -31,6 +33,97 @@ extern "C" const char* SDL_GetError() { return _sdl_error; }
 
 // The browser's SDL keeps its parts running and sees new gamepads without a restart.
 extern "C" void SDL_QuitSubSystem(Uint32) {}
+
+// ---- key names ----
+
+struct WebSdlKeyName {
+    SDL_Keycode sym;
+    const char* name;
+};
+
+// The keys without a character of their own; the others are called by their character.
+static const WebSdlKeyName _key_names[] = {
+    {SDLK_BACKSPACE, "backspace"},
+    {SDLK_TAB, "tab"},
+    {SDLK_CLEAR, "clear"},
+    {SDLK_RETURN, "return"},
+    {SDLK_PAUSE, "pause"},
+    {SDLK_ESCAPE, "escape"},
+    {SDLK_SPACE, "space"},
+    {SDLK_DELETE, "delete"},
+    {SDLK_KP_0, "[0]"},
+    {SDLK_KP_1, "[1]"},
+    {SDLK_KP_2, "[2]"},
+    {SDLK_KP_3, "[3]"},
+    {SDLK_KP_4, "[4]"},
+    {SDLK_KP_5, "[5]"},
+    {SDLK_KP_6, "[6]"},
+    {SDLK_KP_7, "[7]"},
+    {SDLK_KP_8, "[8]"},
+    {SDLK_KP_9, "[9]"},
+    {SDLK_KP_PERIOD, "[.]"},
+    {SDLK_KP_DIVIDE, "[/]"},
+    {SDLK_KP_MULTIPLY, "[*]"},
+    {SDLK_KP_MINUS, "[-]"},
+    {SDLK_KP_PLUS, "[+]"},
+    {SDLK_KP_ENTER, "enter"},
+    {SDLK_KP_EQUALS, "equals"},
+    {SDLK_UP, "up"},
+    {SDLK_DOWN, "down"},
+    {SDLK_RIGHT, "right"},
+    {SDLK_LEFT, "left"},
+    {SDLK_INSERT, "insert"},
+    {SDLK_HOME, "home"},
+    {SDLK_END, "end"},
+    {SDLK_PAGEUP, "page up"},
+    {SDLK_PAGEDOWN, "page down"},
+    {SDLK_F1, "f1"},
+    {SDLK_F2, "f2"},
+    {SDLK_F3, "f3"},
+    {SDLK_F4, "f4"},
+    {SDLK_F5, "f5"},
+    {SDLK_F6, "f6"},
+    {SDLK_F7, "f7"},
+    {SDLK_F8, "f8"},
+    {SDLK_F9, "f9"},
+    {SDLK_F10, "f10"},
+    {SDLK_F11, "f11"},
+    {SDLK_F12, "f12"},
+    {SDLK_F13, "f13"},
+    {SDLK_F14, "f14"},
+    {SDLK_F15, "f15"},
+    {SDLK_NUMLOCKCLEAR, "numlock"},
+    {SDLK_CAPSLOCK, "caps lock"},
+    {SDLK_SCROLLLOCK, "scroll lock"},
+    {SDLK_RSHIFT, "right shift"},
+    {SDLK_LSHIFT, "left shift"},
+    {SDLK_RCTRL, "right ctrl"},
+    {SDLK_LCTRL, "left ctrl"},
+    {SDLK_RALT, "right alt"},
+    {SDLK_LALT, "left alt"},
+    {SDLK_LGUI, "left super"},
+    {SDLK_RGUI, "right super"},
+    {SDLK_MODE, "alt gr"},
+    {SDLK_HELP, "help"},
+    {SDLK_PRINTSCREEN, "print screen"},
+    {SDLK_SYSREQ, "sys req"},
+    {SDLK_MENU, "menu"},
+    {SDLK_POWER, "power"},
+    {SDLK_UNDO, "undo"},
+};
+
+extern "C" const char* SDL_GetKeyName(SDL_Keycode sym) {
+    static char chars[128][2];
+    for (const WebSdlKeyName& k : _key_names) {
+        if (k.sym == sym) return k.name;
+    }
+    // Keys make lower-case letters only; a capital is no key.
+    if (sym > ' ' && sym < 127 && !(sym >= 'A' && sym <= 'Z')) {
+        chars[sym][0] = static_cast<char>(sym);
+        return chars[sym];
+    }
+    return "unknown key";
+}
 
 // ---- software surfaces in plain memory ----
 
