@@ -13,10 +13,14 @@ static int _free_kept = -1;    // the bottom no one took from since
 static int _entities_allocated = 0;
 // Fresh records come from chunks, one after another on whole cache lines, so that the walks over a
 // big room's registry stream through memory. Chunks are kept for good, like the records in them.
+// Past the first few, a chunk is one large page (Grow_Huge): a big room's records then need a few
+// address translations instead of thousands.
 static constexpr size_t ENTITY_STRIDE = (sizeof(Entity) + 63) / 64 * 64;
 static constexpr int ENTITY_CHUNK = 1024;
+static constexpr int ENTITY_SMALL_CHUNKS = 8;
+static constexpr int ENTITY_HUGE_CHUNK = static_cast<int>(GROW_HUGE / ENTITY_STRIDE);
 static char* _chunk = nullptr;
-static int _chunk_used = ENTITY_CHUNK;
+static int _chunk_used = ENTITY_CHUNK, _chunk_cap = ENTITY_CHUNK;
 static char** _chunks = nullptr;
 static int _n_chunks = 0;
 static int _chunks_res = 0;
@@ -35,18 +39,23 @@ Entity* Entity_New() {
         }
         if (_free_length == 0 && _free_entity) _free_length = _free_kept = -1;  // not as counted
     } else {
-        if (_chunk_used == ENTITY_CHUNK) {
+        if (_chunk_used == _chunk_cap) {
+            int huge = GROW_HUGE_PAGES && _n_chunks >= ENTITY_SMALL_CHUNKS;
+            int cap = huge ? ENTITY_HUGE_CHUNK : ENTITY_CHUNK;
             char* c = GROW_RESERVE(_chunks, _chunks_res, _n_chunks + 1)
-                          ? static_cast<char*>(aligned_alloc(64, ENTITY_CHUNK * ENTITY_STRIDE))
+                          ? static_cast<char*>(huge ? aligned_alloc(GROW_HUGE, GROW_HUGE)
+                                                    : aligned_alloc(64, cap * ENTITY_STRIDE))
                           : nullptr;
             if (!c) {
                 printf("Entity_New: Out of memory after %d entities.\n", _entities_allocated);
                 exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
             }
-            memset(c, 0, ENTITY_CHUNK * ENTITY_STRIDE);
+            if (huge) Grow_Huge(c, GROW_HUGE);
+            memset(c, 0, cap * ENTITY_STRIDE);
             _chunks[_n_chunks++] = c;
             _chunk = c;
             _chunk_used = 0;
+            _chunk_cap = cap;
         }
         e = reinterpret_cast<Entity*>(_chunk + _chunk_used++ * ENTITY_STRIDE);
         _entities_allocated++;

@@ -133,6 +133,7 @@ void GameLib_Compactate() {
         if (!_entity[i] || _entity_flag[i] < 0) {
             GameLibMarks_Drop(i);
             GameLibView_Drop(i);
+            GameLibStep_Drop(i);
         }
         if (!_entity[i] || _entity_flag[i] == -2) continue;
         if (_entity_flag[i] == -1) {
@@ -152,7 +153,7 @@ void GameLib_DelEnts() {
         if (_entity[i]) Entity_Destroy(_entity[i]);
     }
     _n_entities = 0;
-    GameLibStep_WritesUnknown();
+    GameLibStep_Cleared();
     GameLibView_Off();
     GameLibMarks_Cleared();
     _clears++;  // copies of slots to come are taken as they are registered
@@ -169,6 +170,10 @@ void GameLib_ForEachEnt(int (*func)(Entity* ent)) {
 int GameLib_EntityCount() { return _n_entities; }
 Entity* GameLib_GetEntity(int i) { return _entity[i]; }
 int GameLib_EntityState(int i) { return _entity_flag[i]; }
+Entity* const* GameLib_Slots(const int** states) {
+    *states = _entity_flag;
+    return _entity;
+}
 int GameLib_Capacity() { return _n_entities_res; }
 int GameLib_Locked() { return _entities_lock; }
 int GameLib_StepLength() { return _ft; }

@@ -44,6 +44,9 @@ int GameLib_SoundVolumes(int x, int y, float* vleft, float* vright);
 int GameLib_EntityCount();
 Entity* GameLib_GetEntity(int i);
 int GameLib_EntityState(int i);
+// The registry's slots and their states (as GameLib_EntityState), read in one go; valid until the
+// registry next changes.
+Entity* const* GameLib_Slots(const int** states);
 int GameLib_Capacity();
 int GameLib_Locked();
 int GameLib_StepLength();

@@ -33,9 +33,12 @@ static int _forget = 0;
 static int _rec_seen = 0;  // slots up to here are copied since their registration in this stage
 // What the broad phase reads of the slots that collide or overlap, kept with the rest of the copy,
 // so that a stage's start need not visit their records again. A slot keeps its place here as long as
-// the copies are kept; the places of removed slots are reused once the copies are taken afresh.
+// the copies are kept; a removed slot's place goes to _body_free and the next body takes it, so that
+// a room where things come and go holds as many places as it has bodies, not more and more.
 static BroadPhaseSource* _rec_body = nullptr;
 static int _rec_body_res = 0, _n_rec_body = 0;
+static int* _body_free = nullptr;
+static int _n_body_free = 0, _body_free_res = 0;
 static const BroadPhaseSource** _rec_bodies = nullptr;
 static int _rec_bodies_res = 0;
 static int* _rec_list = nullptr;
@@ -84,8 +87,6 @@ void GameLib_Forget() {
     GameLibView_Off();
 }
 
-void GameLibStep_WritesUnknown() { _writes_known = 0; }
-
 void GameLibStep_WroteEntity(Entity* e) {
     if (!_writes_known) return;
     if (!GROW_RESERVE(_wrote_ents, _wrote_ents_res, _n_wrote_ents + 1)) {
@@ -128,7 +129,7 @@ long GameLibStep_Bytes() {
     return static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
            static_cast<long>(_rec_body_res) * sizeof(BroadPhaseSource) +
            static_cast<long>(_rec_bodies_res) * sizeof(BroadPhaseSource*) +
-           static_cast<long>(_rec_list_res + _todo_res + _wrote_slots_res) * sizeof(int) +
+           static_cast<long>(_rec_list_res + _todo_res + _wrote_slots_res + _body_free_res) * sizeof(int) +
            static_cast<long>(_wrote_ents_res + _taken_ents_res) * sizeof(Entity*);
 }
 
@@ -161,7 +162,9 @@ static inline void GameLib_Record(int i, int anew) {
               (e->flags & EntityFlag_Moved);
     r->awake = e->proc || (e->flags & EntityFlag_Moved);
     if (!(e->flags & (EntityFlag_Collision | EntityFlag_Overlap))) return;
-    if (r->body < 0) {
+    if (r->body < 0 && _n_body_free) {
+        r->body = _body_free[--_n_body_free];
+    } else if (r->body < 0) {
         GROW_NEED(_rec_body, _rec_body_res, _n_rec_body + 1);
         r->body = _n_rec_body++;
     }
@@ -175,6 +178,24 @@ void GameLibStep_Registered(int slot) {
     _rec[slot].fresh = 1;
     _rec[slot].wrote = 1;
     GameLibView_Registered(slot);
+}
+
+// No slot holds a body place any more: every place is free.
+static void GameLib_BodiesFree() {
+    _n_rec_body = 0;
+    _n_body_free = 0;
+}
+
+void GameLibStep_Drop(int slot) {
+    if (!_rec_on || _rec[slot].body < 0) return;
+    GROW_NEED(_body_free, _body_free_res, _n_body_free + 1);
+    _body_free[_n_body_free++] = _rec[slot].body;
+    _rec[slot].body = -1;
+}
+
+void GameLibStep_Cleared() {
+    _writes_known = 0;
+    GameLib_BodiesFree();
 }
 
 void GameLibStep_Reset() {
@@ -243,7 +264,7 @@ static void GameLib_CheckKept() {
 static void GameLib_RecordBegin() {
     // Kept, unless the places of removed slots have piled up in _rec_body.
     int kept = _rec_kept && _rec_on && !_pairwise && _n_rec_body <= 2 * _n_entities + 1024;
-    if (!kept) _n_rec_body = 0;
+    if (!kept) GameLib_BodiesFree();
     _forget = 0;
     _rec_on = !_pairwise && GROW_RESERVE(_rec, _rec_res, _n_entities_res + 1);
     _rec_kept = kept && _rec_on;
@@ -332,7 +353,12 @@ static void GameLib_StageProcChunked() {
         int todo = 0;
         for (int i = i0; i < i1; i++) {
             int ahead = i + ENTITY_AHEAD;
-            if (ahead < _n_entities && GameLib_MayChange(ahead)) GameLib_Prefetch(ahead, 1);
+            if (ahead < _n_entities && GameLib_MayChange(ahead)) {
+                if (_writes_known && _rec[ahead].awake)
+                    GameLib_PrefetchWhole(ahead);
+                else
+                    GameLib_Prefetch(ahead, 1);
+            }
             if (!GameLib_MayChange(i)) continue;  // kept: nothing can have changed it since its copy
             GameLib_Record(i, !_rec_kept);
             if (_rec[i].awake) _todo[todo++] = i;
@@ -498,27 +524,59 @@ static void GameLib_StageOverlap() {
     }
 }
 
-static void GameLib_StagePostProc() {
-    for (int i = 0; i < _n_entities; i++) {
-        if (_rec_on) {
-            // Entity_PostProcess leaves a record without hook, animation or speed as it was.
-            int ahead = i + ENTITY_AHEAD;
-            if (ahead < _n_entities && _rec[ahead].busy) GameLib_Prefetch(ahead, 1);
-            if (!_rec[i].busy) continue;
-        } else {
-            GameLib_Ahead(i, 1);
+// Slot i's post-process, and what follows from it: newcomers copied, a move followed and relit.
+static void GameLib_PostProcSlot(int i) {
+    Entity* e = _entity[i];
+    GameLib_Hot(i, -1);
+    _rec_seen = _n_entities;
+    GameLib_WriteBegin(e);
+    Entity_PostProcess(e, _ft);
+    GameLib_WriteEnd(i, e);
+    GameLib_Newcomers();
+    if (!e->postproc && !(e->flags & EntityFlag_Moved)) return;  // it stood still
+    GameLib_Refresh(i);
+    GameLibMarks_Follow(i);
+    if (e->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(e);
+}
+
+// With copies: only the busy slots (Entity_PostProcess leaves a record without hook, animation or
+// speed as it was), found a few busy slots ahead of the one processed, so that their records are
+// asked for in time however far apart they lie. A slot's copy changes only at its own turn, so what
+// the look ahead read still holds then. Should a hook empty the registry, the walk goes on slot by
+// slot from there, as the walk without copies does; slots registered meanwhile come last.
+static void GameLib_PostProcBusy() {
+    static constexpr int AHEAD = 12;
+    int queue[AHEAD];
+    int n0 = _n_entities, clears = GameLib_Clears(), scan = 0, head = 0, queued = 0, i = 0, cleared = 0;
+    for (;;) {
+        for (; queued < AHEAD && scan < n0; scan++) {
+            if (!_rec[scan].busy) continue;
+            if (_writes_known)
+                GameLib_PrefetchWhole(scan);
+            else
+                GameLib_Prefetch(scan, 1);
+            queue[(head + queued++) % AHEAD] = scan;
         }
-        Entity* e = _entity[i];
-        GameLib_Hot(i, -1);
-        _rec_seen = _n_entities;
-        GameLib_WriteBegin(e);
-        Entity_PostProcess(e, _ft);
-        GameLib_WriteEnd(i, e);
-        GameLib_Newcomers();
-        if (!e->postproc && !(e->flags & EntityFlag_Moved)) continue;  // it stood still
-        GameLib_Refresh(i);
-        GameLibMarks_Follow(i);
-        if (e->flags & EntityFlag_Moved) GameLib_EntityUpdateLight(e);
+        cleared = GameLib_Clears() != clears;
+        if (cleared || !queued) break;
+        i = queue[head];
+        head = (head + 1) % AHEAD;
+        queued--;
+        GameLib_PostProcSlot(i);
+    }
+    for (i = cleared ? i + 1 : n0; i < _n_entities; i++) {
+        if (!_rec_on || _rec[i].busy) GameLib_PostProcSlot(i);
+    }
+}
+
+static void GameLib_StagePostProc() {
+    if (_rec_on) {
+        GameLib_PostProcBusy();
+    } else {
+        for (int i = 0; i < _n_entities; i++) {
+            GameLib_Ahead(i, 1);
+            GameLib_PostProcSlot(i);
+        }
     }
     GameLibMarks_End();
     _rec_kept = _keep && _rec_on && !_forget;

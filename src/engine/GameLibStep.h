@@ -66,8 +66,10 @@ int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_e
 void GameLibStep_Registered(int slot);
 // Every slot holds another entity now: no copy is trusted.
 void GameLibStep_Reset();
-// Records were written in a way no slot's mark follows: the next GameLib_TakeWrites says so.
-void GameLibStep_WritesUnknown();
+// Slot `slot` is being removed by compaction: its copy's body place is free for another.
+void GameLibStep_Drop(int slot);
+// Every slot was removed (the registry emptied): what was written is not known, every place is free.
+void GameLibStep_Cleared();
 long GameLibStep_Bytes();
 
 #endif

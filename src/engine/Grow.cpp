@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 static constexpr int GROW_FIRST = 64;
 
@@ -16,6 +19,7 @@ int Grow_Reserve(void** p, int* res, int want, size_t size) {
     if (!q) return 0;
     *p = q;
     *res = grown;
+    if (static_cast<size_t>(grown) * size >= 2 * GROW_HUGE) Grow_Huge(q, static_cast<size_t>(grown) * size);
     return 1;
 }
 
@@ -23,4 +27,15 @@ void Grow_Need(void** p, int* res, int want, size_t size) {
     if (Grow_Reserve(p, res, want, size)) return;
     printf("Grow_Need: Out of memory for %d entries of %zu bytes.\n", want, size);
     abort();  // the world cannot go on without it
+}
+
+void Grow_Huge(void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    uintptr_t lo = (reinterpret_cast<uintptr_t>(p) + GROW_HUGE - 1) & ~(GROW_HUGE - 1);
+    uintptr_t hi = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(GROW_HUGE - 1);
+    if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);  // refused: small pages
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }

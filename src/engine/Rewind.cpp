@@ -11,8 +11,9 @@ static constexpr int REWIND_MAX_STEPS = 60 * 60;  // 60 s at 60 steps a second
 static constexpr int64_t REWIND_MAX_BYTES = 32ll
                                             << 20;  // the ring of steps; the copy of the world comes beside
 static constexpr int REWIND_WORDS = sizeof(Entity) / 4;  // a record compared and restored word by word
-static constexpr int REWIND_PATTERNS = 7;                // changes remembered within a block
-static constexpr int REWIND_AHEAD = 8;                   // records asked for ahead of the comparing
+static constexpr int REWIND_STRIDE = (REWIND_WORDS + 15) / 16 * 16;  // a copy on whole cache lines
+static constexpr int REWIND_PATTERNS = 7;                            // changes remembered within a block
+static constexpr int REWIND_AHEAD = 8;  // records asked for ahead of the comparing
 static_assert(sizeof(Entity) % 4 == 0 && REWIND_WORDS <= 64, "a record's changed words fit one 64-bit mask");
 
 // A growable list of record ids.
@@ -40,7 +41,7 @@ struct RewindChange {
 // where it stood in the changed middle of the registry as recorded (_old_*) and as read now (_new_*),
 // valid while its serial is this record call's; whether it moved in the registry's order (_moved).
 static Entity** _rec = nullptr;
-static uint32_t* _mirror = nullptr;  // REWIND_WORDS words an id
+static uint32_t* _mirror = nullptr;  // REWIND_STRIDE words an id, on cache lines
 static int *_old_at = nullptr, *_old_serial = nullptr, *_new_at = nullptr, *_new_serial = nullptr;
 static int* _moved = nullptr;
 static uint64_t* _compare = nullptr;  // a bit an id: its record is compared with its copy this call
@@ -59,6 +60,8 @@ static int _world_clears = 0;
 static int _serial = 0;
 static Entity** _ptrs = nullptr;
 static int _ptrs_res = 0;
+static Entity* const* _slots = nullptr;  // the registry's slots and states, read once a record
+static const int* _states = nullptr;
 
 // The history: a ring of bytes holding one block a step, the oldest at _first. A block is written
 // in _out first, then copied in; the ring grows up to its cap, then wraps and drops the oldest.
@@ -165,16 +168,15 @@ static int Rewind_Rehash(int res) {
     return 1;
 }
 
-static uint32_t* Rewind_Mirror(int id) { return _mirror + static_cast<size_t>(id) * REWIND_WORDS; }
+static uint32_t* Rewind_Mirror(int id) { return _mirror + static_cast<size_t>(id) * REWIND_STRIDE; }
 
 // Room for one more id in every per-id array; new serials are zero and new bits clear.
 static int Rewind_IdRoom() {
     if (_n_rec < _rec_res) return 1;
     int res = _rec_res ? 2 * _rec_res : 1024;
-    void* p[7] = {_rec, _mirror, _old_at, _old_serial, _new_at, _new_serial, _moved};
-    size_t size[7] = {sizeof(Entity*), 4 * REWIND_WORDS, sizeof(int), sizeof(int),
-                      sizeof(int),     sizeof(int),      sizeof(int)};
-    for (int k = 0; k < 7; k++) {
+    void* p[6] = {_rec, _old_at, _old_serial, _new_at, _new_serial, _moved};
+    size_t size[6] = {sizeof(Entity*), sizeof(int), sizeof(int), sizeof(int), sizeof(int), sizeof(int)};
+    for (int k = 0; k < 6; k++) {
         void* q = realloc(p[k], size[k] * res);
         if (!q) {
             _oom = 1;
@@ -182,13 +184,23 @@ static int Rewind_IdRoom() {
         }
         p[k] = q;
         _rec = static_cast<Entity**>(p[0]);
-        _mirror = static_cast<uint32_t*>(p[1]);
-        _old_at = static_cast<int*>(p[2]);
-        _old_serial = static_cast<int*>(p[3]);
-        _new_at = static_cast<int*>(p[4]);
-        _new_serial = static_cast<int*>(p[5]);
-        _moved = static_cast<int*>(p[6]);
+        _old_at = static_cast<int*>(p[1]);
+        _old_serial = static_cast<int*>(p[2]);
+        _new_at = static_cast<int*>(p[3]);
+        _new_serial = static_cast<int*>(p[4]);
+        _moved = static_cast<int*>(p[5]);
     }
+    // The copies are compared at random: each on its own three cache lines, on large pages.
+    size_t bytes = 4 * REWIND_STRIDE * static_cast<size_t>(res);
+    uint32_t* m = static_cast<uint32_t*>(aligned_alloc(64, bytes));
+    if (!m) {
+        _oom = 1;
+        return 0;
+    }
+    Grow_Huge(m, bytes);
+    if (_rec_res) memcpy(m, _mirror, 4 * REWIND_STRIDE * static_cast<size_t>(_rec_res));
+    free(_mirror);
+    _mirror = m;
     void* c = realloc(_compare, sizeof(uint64_t) * (res / 64));
     if (!c) {
         _oom = 1;
@@ -227,8 +239,9 @@ static void Rewind_MarkCompare(int id) { _compare[id >> 6] |= 1ull << (id & 63);
 
 // ---- reading the world ----
 
-// Slot i's entity, or null when the slot is not live.
-static Entity* Rewind_Live(int i) { return GameLib_EntityState(i) == 1 ? GameLib_GetEntity(i) : nullptr; }
+// Slot i's entity, or null when the slot is not live; the registry as Rewind_Slots last read it.
+static void Rewind_Slots() { _slots = GameLib_Slots(&_states); }
+static Entity* Rewind_Live(int i) { return _states[i] == 1 ? _slots[i] : nullptr; }
 
 // The registry as ids; 0 when a slot is not live, a moment no history can hold. With `was` (the
 // registry as recorded), the slots that hold the records they held at its head and at its tail
@@ -237,6 +250,7 @@ static Entity* Rewind_Live(int i) { return GameLib_EntityState(i) == 1 ? GameLib
 // Both middles' places are noted per id for Rewind_ListEdit.
 static int Rewind_ReadRegistry(RewindIds* out, const RewindIds* was, int* p_out, int* s_out) {
     int n = GameLib_EntityCount();
+    Rewind_Slots();
     out->n = 0;
     if (!Rewind_IdsRoom(out, n)) return 0;
     int p = 0, s = 0, lim = was ? (was->n < n ? was->n : n) : 0;
@@ -820,7 +834,7 @@ int64_t Rewind_Bytes() {
     int64_t lists = _reg.res + _free.res + _new_reg.res + _new_free.res + _taken.res + _spare.res +
                     _drop.res + _put.res + _marked.res;
     return _ring_res +
-           static_cast<int64_t>(_rec_res) * (sizeof(Entity*) + 5 * sizeof(int) + 4 * REWIND_WORDS) +
+           static_cast<int64_t>(_rec_res) * (sizeof(Entity*) + 5 * sizeof(int) + 4 * REWIND_STRIDE) +
            _rec_res / 8 + static_cast<int64_t>(_slot_res) * sizeof(int) + lists * sizeof(int) + _out_res +
            static_cast<int64_t>(_ptrs_res) * sizeof(Entity*) + static_cast<int64_t>(sizeof(_step_at)) +
            static_cast<int64_t>(sizeof(_step_len));
