@@ -1,5 +1,6 @@
 // The dim light at the remains: after a death in a room with no lamps, the overlay shows the cells
-// round the remains by a light that the world itself does not have.
+// round the remains by a light that the world itself does not have. And the colours the world's
+// lights come in, which the pictures are drawn to read under.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,23 @@ TEST_F(GameTest, alive_there_is_no_light_at_remains_and_the_overlay_draws_nothin
     for (int x = 0; x < 256; x++) before.push_back(RedAt(x, 100));
     DeathLight_Draw();
     for (int x = 0; x < 256; x++) EXPECT_EQ(RedAt(x, 100), before[x]) << x;
+}
+
+// The pictures are held to stay apart under grey, red, blue and their sums (kCampaignTints in
+// tools/pictures/Legibility.cpp); a light of another colour needs its tints added there first.
+TEST_F(GameTest, every_light_of_the_catalogue_is_grey_red_or_blue) {
+    Entity* const lights[] = {ent_player,     ent_lamp,       ent_hole_lava,   ent_arrow_up,
+                              ent_arrow_down, ent_arrow_left, ent_arrow_right, ent_savepoint,
+                              ent_exitpoint,  ent_endpoint,   ent_fire};
+    for (const Entity* e : lights) {
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(e->flags & EntityFlag_Light, 0) << TemplateOf(e);
+        const float r = e->light[0], g = e->light[1], b = e->light[2];
+        const bool grey = r == g && g == b && r > 0.0f;
+        const bool red = r > 0.0f && g == 0.0f && b == 0.0f;
+        const bool blue = b > 0.0f && r == 0.0f && g == 0.0f;
+        EXPECT_TRUE(grey || red || blue) << TemplateOf(e) << " shines " << r << ", " << g << ", " << b;
+    }
 }
 
 }  // namespace
