@@ -503,3 +503,36 @@ TEST_F(DrawTest, a_run_breaks_only_where_the_texture_changes_or_the_queue_is_ful
     EXPECT_EQ(px[(static_cast<size_t>(_height - 1 - 50) * _width) * 4 + 1], 0);  // past the last row
     Draw_SetColor(1, 1, 1, 1);
 }
+
+// A clip keeps what is drawn inside it and leaves alone what was queued before it or after it ended,
+// with the queue on and off; a clip of no size draws nothing.
+TEST_F(DrawTest, a_clip_cuts_only_what_is_drawn_while_it_holds) {
+    DrawImg img = Load("clip", 8, 8, Solid(8, 8, 255, 255, 255, 255));
+    ASSERT_NE(img, nullptr);
+    for (int batching : {1, 0}) {
+        SCOPED_TRACE(batching);
+        Draw_SetBatching(batching);
+        Draw_Clean(0, 0, 0);
+        Draw_SetColor(1, 0, 0, 1);
+        Draw_DrawImg(img, 10, 10);  // before: whole
+        Draw_Clip(22, 10, 4, 4);
+        Draw_SetColor(0, 1, 0, 1);
+        Draw_DrawImg(img, 20, 10);  // inside: only (22..25, 10..13)
+        Draw_Unclip();
+        Draw_Clip(40, 10, 0, 0);
+        Draw_DrawImg(img, 40, 10);  // a clip of no size
+        Draw_Unclip();
+        Draw_SetColor(0, 0, 1, 1);
+        Draw_DrawImg(img, 30, 10);  // after: whole
+        for (int y = 8; y < 20; y++) {
+            for (int x = 8; x < 50; x++) {
+                Rgba p = ReadPixel(x, y);
+                bool inY = y >= 10 && y < 18;
+                EXPECT_EQ(p.r, inY && x >= 10 && x < 18 ? 255 : 0) << x << "," << y;
+                EXPECT_EQ(p.g, x >= 22 && x < 26 && y >= 10 && y < 14 ? 255 : 0) << x << "," << y;
+                EXPECT_EQ(p.b, inY && x >= 30 && x < 38 ? 255 : 0) << x << "," << y;
+            }
+        }
+    }
+    Draw_SetBatching(1);
+}

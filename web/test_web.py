@@ -2,10 +2,13 @@
 """The whole game in headless Chromium: the page from a local server, real key presses and touches,
 and the canvas read back. Title text, a new game's level line, walking, and progress kept over a
 reload; the picture's box at each window size; a phone by touch, also with its keys rebound; the
-offline copy and its renewal; a gamepad; a clean console; and the bytes on the wire.
+offline copy and its renewal; a gamepad; a clean console; the bytes on the wire; and the zip for
+any static host.
 
 usage: web/test_web.py BUILD_WEB_DIR"""
 
+import functools
+import http.server
 import math
 import os
 import re
@@ -13,10 +16,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import pack  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WHITE = (255, 255, 255)
@@ -473,8 +479,50 @@ def plain_server(build_dir):
         server.close()
 
 
+class _Host(http.server.SimpleHTTPRequestHandler):
+    """An ordinary static host: files by their suffix's type, no headers or encodings of ours."""
+
+    def log_message(self, *args):
+        pass
+
+
+def zip_site(build_dir):
+    """make web-zip's archive, unpacked as it is into a folder deep in a plain static host: relative
+    names only, and the page there plays with a clean console."""
+    folder = tempfile.mkdtemp(prefix="umbra-zip-")
+    archive = os.path.join(folder, "umbra-web.zip")
+    pack.write_zip(build_dir, archive)
+    with zipfile.ZipFile(archive) as z:
+        names = z.namelist()
+        bad = [n for n in names if n.startswith("/") or ".." in n.split("/") or "\\" in n]
+        if bad or "index.html" not in names:
+            raise AssertionError("the zip's names: %s" % names)
+        z.extractall(os.path.join(folder, "games", "umbra"))
+    host = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(_Host, directory=folder))
+    threading.Thread(target=host.serve_forever, daemon=True).start()
+    browser = cdp.Browser()
+    try:
+        start_page(browser, "http://127.0.0.1:%d/games/umbra/index.html" % host.server_address[1])
+        expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "title from the zip")
+        browser.key("Space")
+        browser.pump(1.0)
+        expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "new game from the zip")
+        check_loaders(browser)
+        check_clean(browser, "from the zip on a plain host")
+        print("ok: the zip (%s) plays from a subfolder of a plain static host" % ", ".join(sorted(names)))
+    except Exception:
+        print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
+        raise
+    finally:
+        browser.close()
+        host.shutdown()
+        host.server_close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def run(build_dir):
-    for part in (desktop, boxes, phone, phone_rebound, offline, gamepad, plain_server):
+    for part in (desktop, boxes, phone, phone_rebound, offline, gamepad, plain_server, zip_site):
         print("-- %s" % part.__name__)
         part(build_dir)
 

@@ -549,6 +549,22 @@ void Draw_SetColor(float r, float g, float b, float a) {
     _color[3] = a;
 }
 
+// The queue is flushed on both sides, as the scissor applies when quads reach GL. In window pixels
+// from the top-left, as everything here; GL's scissor counts in screen pixels from
+// the bottom-left, scaled and placed as the viewport is in a whole-factor fullscreen.
+void Draw_Clip(int x, int y, int w, int h) {
+    Draw_Flush();  // what was queued before was drawn unclipped
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(_view_x + x * _view_k, _view_y + (_height - y - h) * _view_k, w * _view_k, h * _view_k);
+}
+
+void Draw_Unclip() {
+    Draw_Flush();  // what was queued since Draw_Clip is drawn clipped
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void Draw_FillRect(int x, int y, int w, int h) {
     Draw_Quad(0, x, _height - y, x + w, _height - (y + h), 0.0f, 0.0f);
 }

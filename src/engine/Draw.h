@@ -48,6 +48,9 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
 void Draw_SetColor(float r, float g, float b, float a);
 // A rectangle of window pixels in the current colour, blended by its opacity.
 void Draw_FillRect(int x, int y, int w, int h);
+// Keeps all drawing inside the rectangle (x, y, w, h) of window pixels until Draw_Unclip.
+void Draw_Clip(int x, int y, int w, int h);
+void Draw_Unclip();
 
 // Sprites, text and rectangles are queued and drawn in runs that share a texture. Draw_Flush sends
 // the queue to GL: anything else that reads or draws with GL (glReadPixels, a swap, glFinish) calls it

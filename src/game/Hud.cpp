@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DeathLight.h"
 #include "Draw.h"
 #include "GameLib.h"
 #include "LevelNames.h"
@@ -34,6 +35,7 @@ static void Hud_Bottom(const char* text, float r, float g, float b) {
 
 // The level line and the message at the centre over their bands, as DrawGame writes them.
 static void Hud_Game() {
+    if (game_level_reset == GameReset_Dead) DeathLight_Draw();  // under the lines, over the world
     char line[64];
     snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
     Hud_Band(16, 16, static_cast<int>(strlen(line)));

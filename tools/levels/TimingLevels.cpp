@@ -52,6 +52,18 @@ int main(int argc, char** argv) {
         int open = 0;
         for (const TimingPush& p : r.pushes) open += p.stop == TimingStop_Open;
         int fair = Timing_Fair(r, &why);
+        std::vector<RouteCmd> route;
+        std::vector<TimingSlack> slacks;
+        if (fair && slack) {
+            std::string lost;
+            if (!Route_Load(Verify_RoutePath(level), &route, &lost) ||
+                !Timing_Slack(level, route, &slacks, &lost)) {
+                fair = 0;
+                why = "no slack measured (" + lost + ")";
+            } else {
+                fair = Timing_SlackFair(slacks, &why);
+            }
+        }
         printf("level_%02d %s: %zu crossings, %zu pushes (%d on open floor)%s%s\n", level,
                fair ? "PASS" : "FAIL", r.crossings.size(), r.pushes.size(), open, fair ? "" : ": ",
                fair ? "" : why.c_str());
@@ -70,20 +82,9 @@ int main(int argc, char** argv) {
             printf(", steps %d-%d: %s%s\n", p.begin, p.end, TimingLevels_Stop(p.stop),
                    p.under_fire ? ", under fire" : "");
         }
-        std::vector<RouteCmd> route;
-        std::vector<TimingSlack> slacks;
-        if (slack && (!Route_Load(Verify_RoutePath(level), &route, &why) ||
-                      !Timing_Slack(level, route, &slacks, &why))) {
-            printf("level_%02d FAIL: no slack measured (%s)\n", level, why.c_str());
-            fair = 0;
-        }
         for (const TimingSlack& k : slacks)
             printf("  open-floor stop of route line %d at (%g, %g): %d px short, %d px past still win\n",
                    k.line, k.to[0], k.to[1], k.short_px, k.past_px);
-        if (slack && !Timing_SlackFair(slacks, &why)) {
-            printf("level_%02d FAIL: %s\n", level, why.c_str());
-            fair = 0;
-        }
         unfair |= !fair;
     }
     return unfair;
