@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Grow.h"
+#include "Platform.h"
 
 static Entity* _free_entity = nullptr;
 static int _free_length = -1;  // counted by Entity_CountFreeList, or -1
@@ -40,7 +41,7 @@ Entity* Entity_New() {
         if (_free_length == 0 && _free_entity) _free_length = _free_kept = -1;  // not as counted
     } else {
         if (_chunk_used == _chunk_cap) {
-            int huge = GROW_HUGE_PAGES && _n_chunks >= ENTITY_SMALL_CHUNKS;
+            int huge = _n_chunks >= ENTITY_SMALL_CHUNKS && Platform_HasLargePages();
             int cap = huge ? ENTITY_HUGE_CHUNK : ENTITY_CHUNK;
             char* c = GROW_RESERVE(_chunks, _chunks_res, _n_chunks + 1)
                           ? static_cast<char*>(huge ? aligned_alloc(GROW_HUGE, GROW_HUGE)

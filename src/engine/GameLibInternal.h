@@ -77,11 +77,6 @@ static inline void GameLib_Prefetch(int i, int hooks) {
     __builtin_prefetch(e);
     if (hooks) __builtin_prefetch(e + offsetof(Entity, proc));
 }
-// The whole record, for a walk that copies it before its hook runs (GameLib_WriteBegin).
-static inline void GameLib_PrefetchWhole(int i) {
-    const char* e = reinterpret_cast<const char*>(_entity[i]);
-    for (size_t b = 0; b < sizeof(Entity); b += 64) __builtin_prefetch(e + b);
-}
 static inline void GameLib_Ahead(int i, int hooks) {
     if (i + ENTITY_AHEAD < _n_entities) GameLib_Prefetch(i + ENTITY_AHEAD, hooks);
 }

@@ -353,12 +353,7 @@ static void GameLib_StageProcChunked() {
         int todo = 0;
         for (int i = i0; i < i1; i++) {
             int ahead = i + ENTITY_AHEAD;
-            if (ahead < _n_entities && GameLib_MayChange(ahead)) {
-                if (_writes_known && _rec[ahead].awake)
-                    GameLib_PrefetchWhole(ahead);
-                else
-                    GameLib_Prefetch(ahead, 1);
-            }
+            if (ahead < _n_entities && GameLib_MayChange(ahead)) GameLib_Prefetch(ahead, 1);
             if (!GameLib_MayChange(i)) continue;  // kept: nothing can have changed it since its copy
             GameLib_Record(i, !_rec_kept);
             if (_rec[i].awake) _todo[todo++] = i;
@@ -551,10 +546,7 @@ static void GameLib_PostProcBusy() {
     for (;;) {
         for (; queued < AHEAD && scan < n0; scan++) {
             if (!_rec[scan].busy) continue;
-            if (_writes_known)
-                GameLib_PrefetchWhole(scan);
-            else
-                GameLib_Prefetch(scan, 1);
+            GameLib_Prefetch(scan, 1);  // the whole record costs more than it saves (measured)
             queue[(head + queued++) % AHEAD] = scan;
         }
         cleared = GameLib_Clears() != clears;

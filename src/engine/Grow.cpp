@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+
+#include "Platform.h"
 
 static constexpr int GROW_FIRST = 64;
 
@@ -29,13 +28,4 @@ void Grow_Need(void** p, int* res, int want, size_t size) {
     abort();  // the world cannot go on without it
 }
 
-void Grow_Huge(void* p, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    uintptr_t lo = (reinterpret_cast<uintptr_t>(p) + GROW_HUGE - 1) & ~(GROW_HUGE - 1);
-    uintptr_t hi = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(GROW_HUGE - 1);
-    if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);  // refused: small pages
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
+void Grow_Huge(void* p, size_t bytes) { Platform_LargePages(p, bytes); }

@@ -14,15 +14,10 @@ int Grow_Reserve(void** p, int* res, int want, size_t size);
 // and aborts.
 void Grow_Need(void** p, int* res, int want, size_t size);
 
-// Asks the system to back the whole 2 MB pages within [p, p + bytes) with large pages where it
-// can: a walk over a big room's records then misses the address cache far less. Only a hint.
+// Asks the system to back a big array with large pages where it can (Platform_LargePages): a walk
+// over a big room's records then misses the address cache far less. Only a hint.
 void Grow_Huge(void* p, size_t bytes);
-static constexpr size_t GROW_HUGE = size_t{2} << 20;
-#if defined(__linux__)
-static constexpr int GROW_HUGE_PAGES = 1;  // the system can be asked
-#else
-static constexpr int GROW_HUGE_PAGES = 0;
-#endif
+static constexpr size_t GROW_HUGE = size_t{2} << 20;  // a large page
 
 // For an array `p` with capacity `res`; the walks reserve once a slot, so the common case, room
 // enough, is decided here without a call. `want` and `res` are read twice.

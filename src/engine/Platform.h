@@ -5,6 +5,7 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 
 // Ticks of the monotonic counter, and how many make a second.
@@ -13,6 +14,11 @@ int64_t Platform_CounterFreq();
 
 // Gives the processor away for a moment, in the pause and the frame loop.
 void Platform_Yield();
+
+// 1 where the system can be asked to back memory with large (2 MB) pages; then
+// Platform_LargePages asks it for the whole such pages within [p, p + bytes). Only a hint.
+int Platform_HasLargePages();
+void Platform_LargePages(void* p, size_t bytes);
 
 // Called once before SDL starts video: the platform's settings for the window.
 void Platform_BeforeVideo();

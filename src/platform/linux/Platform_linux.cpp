@@ -1,8 +1,10 @@
 #include <SDL.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +24,15 @@ int64_t Platform_Counter() {
 int64_t Platform_CounterFreq() { return PLATFORM_COUNTER_FREQ; }
 
 void Platform_Yield() { sched_yield(); }
+
+int Platform_HasLargePages() { return 1; }
+
+void Platform_LargePages(void* p, size_t bytes) {
+    const uintptr_t page = uintptr_t{2} << 20;
+    uintptr_t lo = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+    uintptr_t hi = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(page - 1);
+    if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);  // refused: small pages
+}
 
 void Platform_NoSwapWait() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0); }
 

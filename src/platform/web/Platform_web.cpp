@@ -43,6 +43,10 @@ EM_JS(void, Platform_CountFrame, (double gap_ms), {
 EM_ASYNC_JS(void, Platform_WaitFrame, (), { await new Promise(function(r) { requestAnimationFrame(r); }); });
 
 // Hands control back to the browser, which shows the canvas and runs its events meanwhile.
+// A browser's memory is one array: there are no pages to ask for.
+int Platform_HasLargePages() { return 0; }
+void Platform_LargePages(void*, size_t) {}
+
 void Platform_Yield() {
     double now = emscripten_get_now();
     Platform_CountFrame(_last_frame_ms > 0.0 ? now - _last_frame_ms : -1.0);
