@@ -25,11 +25,6 @@ static int _step = 0;
 static int _max_steps = 0;
 static float _last_pos[2];  // where the player stood before the last step
 
-static constexpr int SHOOTER_PERIOD = 61;  // steps between two arrows of one shooter
-static constexpr float ARROW_SPEED = 4.0f;
-static constexpr int ARROW_LIFE = 120;
-static constexpr float ARROW_RADIUS = 4.0f;
-static constexpr float PLAYER_RADIUS = 16.0f;
 static constexpr float PLAYER_SPEED = 3.0f;
 static constexpr float FRICTION = 0.5f;
 static constexpr float SAFE_MARGIN = 8.0f;  // room left between the player and an arrow's path
@@ -68,8 +63,8 @@ static void Pilot_WatchShooters() {
 static void Pilot_Observe() {
     for (Entity* a : LevelSim_Entities(Ent_Arrow)) {
         for (PilotShooter& s : _shooters) {
-            float dx = a->pos[0] - (s.e->pos[0] + s.dir[0] * ARROW_SPEED);
-            float dy = a->pos[1] - (s.e->pos[1] + s.dir[1] * ARROW_SPEED);
+            float dx = a->pos[0] - (s.e->pos[0] + s.dir[0] * PILOT_ARROW_SPEED);
+            float dy = a->pos[1] - (s.e->pos[1] + s.dir[1] * PILOT_ARROW_SPEED);
             if (Pilot_Len(dx, dy) < 1.0f) s.last_fire = _step - 1;
         }
     }
@@ -92,13 +87,13 @@ static int Pilot_Step(unsigned keys) {
 
 // How far an arrow from `from` along `dir` flies before a wall or a barrel stops it.
 static float Pilot_LaneLength(const float* from, const float* dir) {
-    float best = ARROW_SPEED * ARROW_LIFE;
+    float best = PILOT_ARROW_SPEED * PILOT_ARROW_LIFE;
     for (Entity* e : LevelSim_Entities(-1)) {
         if (e->type != Ent_Column && e->type != Ent_Barrel) continue;
         float dx = e->pos[0] - from[0], dy = e->pos[1] - from[1];
         float along = dx * dir[0] + dy * dir[1];
         float across = std::fabs(dx * dir[1] - dy * dir[0]);
-        float reach = e->radius + ARROW_RADIUS;
+        float reach = e->radius + PILOT_ARROW_RADIUS;
         if (along <= 0.0f || across >= reach) continue;
         float hit = along - std::sqrt(reach * reach - across * across);
         if (hit < best) best = hit;
@@ -163,10 +158,10 @@ static std::vector<PilotPoint> Pilot_Plan(PilotPoint from, const std::vector<Pil
 // Is any known arrow, flying now or fired later, within reach of the plan at the matching step?
 static int Pilot_ArrowHits(PilotPoint start, const float* dir, int born, int life, float lane,
                            const std::vector<PilotPoint>& plan) {
-    float reach = PLAYER_RADIUS + ARROW_RADIUS + SAFE_MARGIN;
+    float reach = PILOT_PLAYER_RADIUS + PILOT_ARROW_RADIUS + SAFE_MARGIN;
     int last = static_cast<int>(plan.size()) - 1;
     for (int t = born < 1 ? 1 : born; t <= last + SAFE_HOLD && t - born <= life; t++) {
-        float d = ARROW_SPEED * (t - born);
+        float d = PILOT_ARROW_SPEED * (t - born);
         if (d > lane) break;
         PilotPoint a = {start.x + dir[0] * d, start.y + dir[1] * d};
         for (int k = t - 3; k <= t + 3; k++) {
@@ -181,7 +176,7 @@ static int Pilot_ShooterThreatens(const PilotShooter& s, const std::vector<Pilot
     float lane = Pilot_LaneLength(s.e->pos, s.dir);
     PilotPoint from = {s.e->pos[0], s.e->pos[1]};
     if (s.last_fire < 0) {
-        float reach = PLAYER_RADIUS + ARROW_RADIUS + SAFE_MARGIN;
+        float reach = PILOT_PLAYER_RADIUS + PILOT_ARROW_RADIUS + SAFE_MARGIN;
         for (PilotPoint p : plan) {
             if (Pilot_LaneDist(s, p) < reach) return 1;  // its phase is still unknown
         }
@@ -189,9 +184,9 @@ static int Pilot_ShooterThreatens(const PilotShooter& s, const std::vector<Pilot
     }
     int horizon = static_cast<int>(plan.size()) + SAFE_HOLD;
     int now = _step - 1;
-    for (int fire = s.last_fire + SHOOTER_PERIOD; fire - now <= horizon; fire += SHOOTER_PERIOD) {
+    for (int fire = s.last_fire + PILOT_SHOOTER_PERIOD; fire - now <= horizon; fire += PILOT_SHOOTER_PERIOD) {
         // An arrow fired in step `fire` is one speed out after it: born one step early at the shooter.
-        if (Pilot_ArrowHits(from, s.dir, fire - now - 1, ARROW_LIFE, lane, plan)) return 1;
+        if (Pilot_ArrowHits(from, s.dir, fire - now - 1, PILOT_ARROW_LIFE, lane, plan)) return 1;
     }
     return 0;
 }
@@ -247,7 +242,7 @@ static int Pilot_Goto(PilotPoint to) {
 
 static int Pilot_StopIsSafe(PilotPoint at) {
     for (const PilotShooter& s : _shooters) {
-        if (Pilot_LaneDist(s, at) < PLAYER_RADIUS + ARROW_RADIUS + 4.0f) {
+        if (Pilot_LaneDist(s, at) < PILOT_PLAYER_RADIUS + PILOT_ARROW_RADIUS + 4.0f) {
             return Pilot_Fail("the stop " + Pilot_Cell(at.x, at.y) + " is in the lane of the shooter at " +
                               Pilot_Cell(s.e->pos[0], s.e->pos[1]));
         }
@@ -339,7 +334,7 @@ static int Pilot_Push(PilotPoint from, PilotPoint to) {
     if (!barrel) return Pilot_Fail("no barrel on " + Pilot_Cell(from.x, from.y));
     float len = Pilot_Len(to.x - from.x, to.y - from.y);
     float dir[2] = {(to.x - from.x) / len, (to.y - from.y) / len};
-    float back = PLAYER_RADIUS + barrel->radius + PUSH_GAP;
+    float back = PILOT_PLAYER_RADIUS + barrel->radius + PUSH_GAP;
     PilotPoint behind = {barrel->pos[0] - dir[0] * back, barrel->pos[1] - dir[1] * back};
     if (!Pilot_Walk({behind})) return 0;
     if (Pilot_Len(barrel->pos[0] - from.x, barrel->pos[1] - from.y) > 10.0f) {

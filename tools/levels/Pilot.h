@@ -13,6 +13,13 @@
 #include "LevelSim.h"
 #include "Route.h"
 
+// The world's figures the autopilot and the timing check both plan with, as the catalogue sets them.
+constexpr int PILOT_SHOOTER_PERIOD = 61;  // steps between two arrows of one shooter
+constexpr float PILOT_ARROW_SPEED = 4.0f;
+constexpr int PILOT_ARROW_LIFE = 120;
+constexpr float PILOT_ARROW_RADIUS = 4.0f;
+constexpr float PILOT_PLAYER_RADIUS = 16.0f;
+
 // Plays route[first..] on the level LevelSim_Start built, at most max_steps steps, appending the
 // keys of every step to *keys. Returns the outcome; when it is not the exit or the end point, *why
 // says what went wrong.

@@ -9,12 +9,7 @@
 #include "LevelSim.h"
 #include "Pilot.h"
 
-static constexpr float TIMING_ARROW_REACH = 480.0f;  // 120 steps at 4 px
-static constexpr float TIMING_ARROW_RADIUS = 4.0f;
-static constexpr float TIMING_ARROW_SPEED = 4.0f;
-static constexpr int TIMING_ARROW_LIFE = 120;
-static constexpr int TIMING_PERIOD = 61;
-static constexpr float TIMING_PLAYER_RADIUS = 16.0f;
+static constexpr float TIMING_ARROW_REACH = PILOT_ARROW_LIFE * PILOT_ARROW_SPEED;
 static constexpr float TIMING_BARREL_RADIUS = 16.0f;
 static constexpr float TIMING_MOVING = 0.05f;  // px a step: a barrel slower than this is at rest
 static constexpr float TIMING_NUDGE = 8.0f;    // a barrel moved less than this was only touched
@@ -35,13 +30,13 @@ static int Timing_InLane(const Entity* s, const Entity* p) {
     float dir[2] = {s->child->vel[0] / len, s->child->vel[1] / len};
     float along, across;
     Timing_Along(s->pos, dir, p->pos, &along, &across);
-    if (along <= 0.0f || along > TIMING_ARROW_REACH + p->radius || across >= p->radius + TIMING_ARROW_RADIUS)
+    if (along <= 0.0f || along > TIMING_ARROW_REACH + p->radius || across >= p->radius + PILOT_ARROW_RADIUS)
         return 0;
     for (Entity* e : LevelSim_Entities(-1)) {
         if (e->type != Ent_Column && e->type != Ent_Barrel) continue;
         float a, c;
         Timing_Along(s->pos, dir, e->pos, &a, &c);
-        if (a > 0.0f && a < along && c < e->radius + TIMING_ARROW_RADIUS) return 0;
+        if (a > 0.0f && a < along && c < e->radius + PILOT_ARROW_RADIUS) return 0;
     }
     return 1;
 }
@@ -142,7 +137,7 @@ static float Timing_Reach(const TimingShooter& s) {
         if (e->type != Ent_Column && e->type != Ent_Barrel) continue;
         float along, across;
         Timing_Along(s.e->pos, s.dir, e->pos, &along, &across);
-        float r = e->radius + TIMING_ARROW_RADIUS;
+        float r = e->radius + PILOT_ARROW_RADIUS;
         if (along > 0.0f && across < r) best = std::min(best, along - std::sqrt(r * r - across * across));
     }
     return best;
@@ -155,7 +150,7 @@ static void Timing_Watch(TimingTrace* tr, int step) {
         for (Entity* a : LevelSim_Entities(Ent_Arrow)) {
             float along, across;
             Timing_Along(s.e->pos, s.dir, a->pos, &along, &across);
-            if (across < 1.0f && along > 0.0f && along <= TIMING_ARROW_SPEED * 2) {
+            if (across < 1.0f && along > 0.0f && along <= PILOT_ARROW_SPEED * 2) {
                 s.fired = step;
                 s.first = along;
             }
@@ -216,12 +211,12 @@ static int Timing_Hit(const TimingTrace& tr, const TimingShooter& s, int from, i
         float at[2] = {tr.x[t], tr.y[t]};
         float along, across;
         Timing_Along(s.e->pos, s.dir, at, &along, &across);
-        if (across >= TIMING_PLAYER_RADIUS + TIMING_ARROW_RADIUS) continue;
+        if (across >= PILOT_PLAYER_RADIUS + PILOT_ARROW_RADIUS) continue;
         int u = t + shift;  // when the player stands there
-        for (int f = s.fired; f <= u; f += TIMING_PERIOD) {
-            float arrow = s.first + TIMING_ARROW_SPEED * static_cast<float>(u - f);
-            if (u - f >= TIMING_ARROW_LIFE || arrow > s.reach[t]) continue;
-            if (std::fabs(arrow - along) < TIMING_PLAYER_RADIUS + TIMING_ARROW_RADIUS) return 1;
+        for (int f = s.fired; f <= u; f += PILOT_SHOOTER_PERIOD) {
+            float arrow = s.first + PILOT_ARROW_SPEED * static_cast<float>(u - f);
+            if (u - f >= PILOT_ARROW_LIFE || arrow > s.reach[t]) continue;
+            if (std::fabs(arrow - along) < PILOT_PLAYER_RADIUS + PILOT_ARROW_RADIUS) return 1;
         }
     }
     return 0;
@@ -235,9 +230,9 @@ static int Timing_Passed(const TimingTrace& tr, const TimingShooter& s, int wait
     float along, across;
     Timing_Along(s.e->pos, s.dir, at, &along, &across);
     along = std::min(along, s.reach[wait]);
-    int steps = static_cast<int>(std::ceil((along - s.first) / TIMING_ARROW_SPEED));
+    int steps = static_cast<int>(std::ceil((along - s.first) / PILOT_ARROW_SPEED));
     int last = -1;
-    for (int f = s.fired; f + steps <= until; f += TIMING_PERIOD) last = f + steps;
+    for (int f = s.fired; f + steps <= until; f += PILOT_SHOOTER_PERIOD) last = f + steps;
     return last < 0 ? -1 : wait - last;
 }
 
