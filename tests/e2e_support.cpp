@@ -118,29 +118,36 @@ void E2eGame::TearDown() {
 
 void E2eGame::StartX(const std::string& size) {
     StopGame();
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-        xvfb = -1;
+    // A server that says it is ready but takes no connection (seen once beside another test's
+    // server shutting down on the same number) is replaced by a fresh one.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+            xvfb = -1;
+        }
+        // Tests run side by side, each with its own server: the server picks a free display itself
+        // and writes its number down the pipe once it takes connections, so no number is raced for
+        // and no game connects too early.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = E2e_Spawn(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
+            "xvfb.log");
+        close(fds[1]);
+        std::string number;
+        struct pollfd ready = {fds[0], POLLIN, 0};
+        char c;
+        while (number.find('\n') == std::string::npos && poll(&ready, 1, 20000) > 0 &&
+               read(fds[0], &c, 1) == 1)
+            number += c;
+        close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << ReadFile("xvfb.log");
+        display = ":" + number.substr(0, number.find('\n'));
+        setenv("DISPLAY", display.c_str(), 1);
+        if (!E2e_Shell("xdotool getdisplaygeometry 2>/dev/null").empty()) return;
     }
-    // Tests run side by side, each with its own server: the server picks a free display itself and
-    // writes its number down the pipe once it takes connections, so no number is raced for and no
-    // game connects too early.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb = E2e_Spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
-        "xvfb.log");
-    close(fds[1]);
-    std::string number;
-    struct pollfd ready = {fds[0], POLLIN, 0};
-    char c;
-    while (number.find('\n') == std::string::npos && poll(&ready, 1, 20000) > 0 && read(fds[0], &c, 1) == 1)
-        number += c;
-    close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << ReadFile("xvfb.log");
-    display = ":" + number.substr(0, number.find('\n'));
-    setenv("DISPLAY", display.c_str(), 1);
+    FAIL() << "no X server took a connection: " << ReadFile("xvfb.log");
 }
 
 void E2eGame::StartGame(const std::vector<std::string>& argv) {
