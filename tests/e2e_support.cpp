@@ -118,6 +118,7 @@ void E2eGame::TearDown() {
 
 void E2eGame::StartX(const std::string& size) {
     StopGame();
+    screen = size;
     // A server that says it is ready but takes no connection (seen once beside another test's
     // server shutting down on the same number) is replaced by a fresh one.
     for (int attempt = 0; attempt < 3; attempt++) {
@@ -131,9 +132,11 @@ void E2eGame::StartX(const std::string& size) {
         // and no game connects too early.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        xvfb = E2e_Spawn(
-            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size + "x24", "-nolisten", "tcp"},
-            "xvfb.log");
+        // -noreset: by default the server starts over each time its last client leaves, and a game
+        // that connects during that (the one before it just quit) finds no display.
+        xvfb = E2e_Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0",
+                          size + "x24", "-nolisten", "tcp"},
+                         "xvfb.log");
         close(fds[1]);
         std::string number;
         struct pollfd ready = {fds[0], POLLIN, 0};
@@ -159,10 +162,25 @@ void E2eGame::StartGame(const std::vector<std::string>& argv) {
     unsetenv("SDL_VIDEODRIVER");
     std::vector<std::string> args = argv;
     if (args.empty()) args.push_back(std::string(GAME_BINARY_DIR) + "/game");
-    game = E2e_Spawn(args, "game.log");
-    // Looked for here rather than with xdotool's --sync, which looks only every half second.
-    E2e_PollUntil([&] { return !(window = E2e_Shell("xdotool search --name '^Game$' | head -1")).empty(); },
-                  20000);
+    // A game that found no display (the log says so; the server went away under it) is given a
+    // fresh server of the same size once; any other failure to open stands.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        if (attempt > 0) {
+            if (ReadFile("game.log").find("No window could be opened") == std::string::npos) break;
+            StartX(screen);
+            unsetenv("SDL_VIDEODRIVER");
+        }
+        game = E2e_Spawn(args, "game.log");
+        // Looked for here rather than with xdotool's --sync, which looks only every half second.
+        E2e_PollUntil(
+            [&] {
+                return !(window = E2e_Shell("xdotool search --name '^Game$' | head -1")).empty() ||
+                       waitpid(game, nullptr, WNOHANG) == game;
+            },
+            20000);
+        if (!window.empty()) break;
+        game = -1;
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_FALSE(window.empty()) << ReadFile("game.log") << "X server " << display << ":\n"

@@ -51,7 +51,7 @@ class E2eGame : public ::testing::Test {
 
     ScratchDir* dir = nullptr;
     pid_t xvfb = -1, game = -1;
-    std::string display, window;
+    std::string display, window, screen;
     std::string shot = "shot.bmp";  // where the game writes its screenshots
 };
 
