@@ -24,7 +24,8 @@ static int _sorted_flag_res = 0;
 static int* _kept_id = nullptr;
 static int _kept_id_res = 0;
 static GameLibSlot* _rec_tmp = nullptr;
-static int _rec_tmp_res = 0;
+static unsigned char* _bits_tmp = nullptr;
+static int _rec_tmp_res = 0, _bits_tmp_res = 0;
 static GameLibDepthKey* _saved_depth = nullptr;
 static int _saved_depth_res = 0;
 static unsigned char* _is_moved = nullptr;  // zero but during a sort
@@ -33,14 +34,15 @@ static int _is_moved_res = 0;
 // nothing else runs while it sorts, and the loops need not read them again after every store.
 static Entity** _ent = nullptr;
 static int* _flag = nullptr;
-static int* _mark = nullptr;          // null unless the light marks' index follows the slots
-static GameLibSlot* _copy = nullptr;  // null unless the copies are on
+static int* _mark = nullptr;            // null unless the light marks' index follows the slots
+static GameLibSlot* _copy = nullptr;    // null unless the copies are on
+static unsigned char* _bits = nullptr;  // with _copy
 
 long GameLibDepth_Bytes() {
     return static_cast<long>(_depth_res) * sizeof(GameLibDepthKey) +
            static_cast<long>(_kept_res + _moved_res + _sorted_flag_res + _kept_id_res) * sizeof(int) +
            static_cast<long>(_sorted_res) * sizeof(Entity*) + _is_moved_res +
-           static_cast<long>(_saved_depth_res) * sizeof(GameLibDepthKey);
+           static_cast<long>(_saved_depth_res) * sizeof(GameLibDepthKey) + _bits_tmp_res;
 }
 
 // ---- the reference ----
@@ -72,6 +74,9 @@ static void GameLibDepth_Bubble() {
                 GameLibSlot r = _copy[i - 1];
                 _copy[i - 1] = _copy[i];
                 _copy[i] = r;
+                unsigned char b = _bits[i - 1];
+                _bits[i - 1] = _bits[i];
+                _bits[i] = b;
                 GameLib_ViewFollow(i - 1);
                 GameLib_ViewFollow(i);
             }
@@ -110,7 +115,7 @@ static int GameLibDepth_Reserve(int n) {
            GROW_RESERVE(_moved, _moved_res, n) && GROW_RESERVE(_sorted, _sorted_res, n) &&
            GROW_RESERVE(_sorted_flag, _sorted_flag_res, n) && GROW_RESERVE(_kept_id, _kept_id_res, n) &&
            GROW_RESERVE(_saved_depth, _saved_depth_res, n) && GameLibDepth_ReserveMoved(n) &&
-           (!_copy || GROW_RESERVE(_rec_tmp, _rec_tmp_res, n));
+           (!_copy || (GROW_RESERVE(_rec_tmp, _rec_tmp_res, n) && GROW_RESERVE(_bits_tmp, _bits_tmp_res, n)));
 }
 
 static inline void GameLibDepth_SlotMove(int to, int from) {
@@ -119,6 +124,7 @@ static inline void GameLibDepth_SlotMove(int to, int from) {
     if (_mark) _mark[to] = _mark[from];
     if (_copy) {
         _copy[to] = _copy[from];
+        _bits[to] = _bits[from];
         GameLib_ViewFollow(to);
     }
     _depth[to] = _depth[from];
@@ -128,7 +134,10 @@ static inline void GameLibDepth_SlotSave(int b, int from) {
     _sorted[b] = _ent[from];
     _sorted_flag[b] = _flag[from];
     _kept_id[b] = _mark ? _mark[from] : -1;
-    if (_copy) _rec_tmp[b] = _copy[from];
+    if (_copy) {
+        _rec_tmp[b] = _copy[from];
+        _bits_tmp[b] = _bits[from];
+    }
     _saved_depth[b] = _depth[from];
 }
 
@@ -138,6 +147,7 @@ static inline void GameLibDepth_SlotRestore(int to, int b) {
     if (_mark) _mark[to] = _kept_id[b];
     if (_copy) {
         _copy[to] = _rec_tmp[b];
+        _bits[to] = _bits_tmp[b];
         GameLib_ViewFollow(to);
     }
     _depth[to] = _saved_depth[b];
@@ -251,6 +261,7 @@ void GameLibDepth_Order(int pairwise) {
     _flag = _entity_flag;
     _mark = _mark_state == 2 ? _mark_id : nullptr;
     _copy = _rec_on ? _rec : nullptr;
+    _bits = _rec_on ? _rec_bits : nullptr;
     if (pairwise) {
         GameLibDepth_Bubble();
     } else {
