@@ -55,6 +55,10 @@ static int _n_wrote_ents = 0, _wrote_ents_res = 0, _taken_ents_res = 0;
 static int* _wrote_slots = nullptr;
 static int _wrote_slots_res = 0;
 static Entity _before;  // the record a hook is handed, as it was before
+// The post-process hooks that do nothing to an entity at rest (GameLib_PostProcIdleAtRest).
+static constexpr int GAMELIB_IDLE_HOOKS = 8;
+static void (*_idle_hook[GAMELIB_IDLE_HOOKS])(Entity* e, int ft);
+static int _n_idle_hooks = 0;
 // The loop and its hooks.
 static int _running = 0;
 static void (*_gameproc)() = nullptr;
@@ -86,6 +90,23 @@ void GameLib_Forget() {
     _forget = 1;  // in a step: its copies are not kept past its end either
     _writes_known = 0;
     GameLibView_Off();
+}
+
+void GameLib_PostProcIdleAtRest(void (*hook)(Entity* e, int ft)) {
+    for (int k = 0; k < _n_idle_hooks; k++) {
+        if (_idle_hook[k] == hook) return;
+    }
+    if (hook && _n_idle_hooks < GAMELIB_IDLE_HOOKS) _idle_hook[_n_idle_hooks++] = hook;
+}
+
+// Whether the post-process walk must visit e for its hook: it has one, and not one idle at rest (its
+// speed is seen beside this).
+static inline int GameLib_HookBusy(const Entity* e) {
+    if (!e->postproc) return 0;
+    for (int k = 0; k < _n_idle_hooks; k++) {
+        if (_idle_hook[k] == e->postproc) return 0;
+    }
+    return 1;
 }
 
 void GameLibStep_WroteEntity(Entity* e) {
@@ -157,7 +178,7 @@ static inline void GameLib_Record(int i, int anew) {
     r->y = e->pos[1];
     r->flags = e->flags;
     r->zorder = e->zorder;
-    int busy = e->postproc || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
+    int busy = GameLib_HookBusy(e) || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
                (e->flags & EntityFlag_Moved);
     int awake = e->proc || (e->flags & EntityFlag_Moved);
     int kinds = (e->flags & EntityFlag_Collision ? GameLibBit_Collision : 0) |
@@ -240,7 +261,7 @@ static const char* GameLib_CopyDiffers(int i) {
     if (r->zorder != e->zorder) return "zorder";
     if (e->proc) return "proc";  // the walk passes by a copy without a behaviour
     if (!busy && (e->vel[0] != 0.0f || e->vel[1] != 0.0f)) return "vel";
-    if (!busy && e->postproc) return "postproc";
+    if (!busy && GameLib_HookBusy(e)) return "postproc";
     if (!busy && e->anim.anim) return "anim";
     return r->body >= 0 ? GameLib_BodyDiffers(&_rec_body[r->body], e) : nullptr;
 }
@@ -546,17 +567,17 @@ static void GameLib_PostProcSlot(int i) {
 }
 
 // With copies: only the busy slots (Entity_PostProcess leaves a record without hook, animation or
-// speed as it was), found a few busy slots ahead of the one processed, so that their records are
-// asked for in time however far apart they lie. A slot's copy changes only at its own turn, so what
-// the look ahead read still holds then. Should a hook empty the registry, the walk goes on slot by
-// slot from there, as the walk without copies does; slots registered meanwhile come last.
+// speed as it was, and one at rest whose hook is idle at rest), found a few busy slots ahead of the one
+// processed, so that their records are asked for in time however far apart they lie. A slot's copy changes
+// only at its own turn, so what the look ahead read still holds then. Should a hook empty the registry, the
+// walk goes on slot by slot from there, as the walk without copies does; slots registered meanwhile come
+// last.
 static void GameLib_PostProcBusy() {
     static constexpr int AHEAD = 12;
     int queue[AHEAD];
     int n0 = _n_entities, clears = GameLib_Clears(), scan = 0, head = 0, queued = 0, i = 0, cleared = 0;
     for (;;) {
-        for (; queued < AHEAD && scan < n0; scan++) {
-            if (!(_rec_bits[scan] & GameLibBit_Busy)) continue;
+        for (; queued < AHEAD && (scan = GameLib_NextWith(scan, n0, GameLibBit_Busy)) < n0; scan++) {
             GameLib_Prefetch(scan, 1);  // the whole record costs more than it saves (measured)
             queue[(head + queued++) % AHEAD] = scan;
         }
