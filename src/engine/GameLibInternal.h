@@ -43,7 +43,8 @@ enum {
     GameLibBit_Fresh = 4,  // registered since it was copied: the entity may have been set up since
     GameLibBit_Wrote = 8,  // its record may have been written since Rewind last asked (GameLib_TakeWrites)
     GameLibBit_Collision = 16,  // it collides (EntityFlag_Collision)
-    GameLibBit_Overlap = 32     // it overlaps (EntityFlag_Overlap)
+    GameLibBit_Overlap = 32,    // it overlaps (EntityFlag_Overlap)
+    GameLibBit_Key = 64         // its order or depth may have changed since the last ordering
 };
 extern int _pairwise;             // the reference passes and sort, which the fast ones must match
 extern GameLibSlot* _rec;         // per slot, while `_rec_on`

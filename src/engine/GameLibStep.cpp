@@ -166,7 +166,9 @@ static inline void GameLib_Record(int i, int anew) {
     } else if (_view_on && e && (r->x != e->pos[0] || r->y != e->pos[1])) {
         GameLibView_Loosen(r->view);  // moved: the view's index finds it among the loose
     }
-    int wrote = anew ? 0 : _rec_bits[i] & GameLibBit_Wrote;
+    // What is noted until its walk takes it stays; a new order or depth is noted for the ordering.
+    int wrote = anew ? GameLibBit_Key : _rec_bits[i] & (GameLibBit_Wrote | GameLibBit_Key);
+    if (!e || r->y != e->pos[1] || r->zorder != e->zorder) wrote |= GameLibBit_Key;
     if (!e) {
         r->x = r->y = NAN;
         r->flags = 0;
