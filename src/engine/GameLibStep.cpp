@@ -373,24 +373,31 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
 // slots are read, found by their bits, so a chunk spans more slots.
 static void GameLib_StageProcChunked() {
     static constexpr int KEPT_CHUNK = 16 * GAMELIB_CHUNK, LIST_AHEAD = 8;
-    GROW_NEED(_todo, _todo_res, 2 * KEPT_CHUNK);
-    int* cand = _todo + KEPT_CHUNK;
+    const int mask = GameLibBit_Awake | GameLibBit_Fresh;
     for (int i0 = 0, i1; i0 < _n_entities; i0 = i1) {  // registrations join the walk at its end
         int kept = _rec_kept, chunk = kept ? KEPT_CHUNK : GAMELIB_CHUNK;
         i1 = _n_entities - i0 < chunk ? _n_entities : i0 + chunk;
-        int nc = 0, todo = 0;
-        if (kept) {  // kept: nothing can have changed the others since their copy
-            const int mask = GameLibBit_Awake | GameLibBit_Fresh;
-            for (int i = i0; (i = GameLib_NextWith(i, i1, mask)) < i1; i++) cand[nc++] = i;
+        int todo = 0;
+        if (kept) {       // kept: nothing can have changed the others since their copy
+            int pf = i0;  // a few slots with work ahead of the one copied, asked for in time
+            for (int k = 0; k < LIST_AHEAD && (pf = GameLib_NextWith(pf, i1, mask)) < i1; k++) {
+                GameLib_Prefetch(pf++, 1);
+            }
+            for (int i = i0; (i = GameLib_NextWith(i, i1, mask)) < i1; i++) {
+                if ((pf = GameLib_NextWith(pf, i1, mask)) < i1) GameLib_Prefetch(pf++, 1);
+                GameLib_Record(i, 0);
+                if (!(_rec_bits[i] & GameLibBit_Awake)) continue;
+                GROW_NEED(_todo, _todo_res, todo + 1);
+                _todo[todo++] = i;
+            }
         } else {
-            for (int i = i0; i < i1; i++) cand[nc++] = i;
-        }
-        int ahead = kept ? LIST_AHEAD : ENTITY_AHEAD;
-        for (int k = 0; k < nc; k++) {
-            if (k + ahead < nc) GameLib_Prefetch(cand[k + ahead], 1);
-            int i = cand[k];
-            GameLib_Record(i, !kept);
-            if (_rec_bits[i] & GameLibBit_Awake) _todo[todo++] = i;
+            for (int i = i0; i < i1; i++) {
+                if (i + ENTITY_AHEAD < _n_entities) GameLib_Prefetch(i + ENTITY_AHEAD, 1);
+                GameLib_Record(i, 1);
+                if (!(_rec_bits[i] & GameLibBit_Awake)) continue;
+                GROW_NEED(_todo, _todo_res, todo + 1);
+                _todo[todo++] = i;
+            }
         }
         if (!kept) _rec_upto = i1;
         for (int k = 0; k < todo; k++) {
