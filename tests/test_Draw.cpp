@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "Platform.h"
 #include "test_support.h"
 
 struct Rgba {
@@ -689,4 +691,38 @@ TEST_F(DrawTest, freed_pictures_give_their_place_on_the_pages_back) {
     EXPECT_EQ(Differ(frame[0], frame[1], &first), 0u) << "first at pixel " << first;
     Draw_FreeImage(a);
     Draw_FreeImage(b);
+}
+
+// ---- the software renderer's threads ----
+
+static int RasterThreads() {
+    int n = 0;
+    DIR* dir = opendir("/proc/self/task");
+    for (struct dirent* t = dir ? readdir(dir) : nullptr; t; t = readdir(dir)) {
+        char comm[64] = "";
+        FILE* f = fopen(("/proc/self/task/" + std::string(t->d_name) + "/comm").c_str(), "r");
+        if (!f) continue;
+        n += fgets(comm, sizeof(comm), f) && strncmp(comm, "llvmpipe", 8) == 0;
+        fclose(f);
+    }
+    if (dir) closedir(dir);
+    return n;
+}
+
+// Mesa's llvmpipe rasterizes in the game's own thread unless the player chose a number: the variable
+// is set before the window opens, early enough to count, and never over the player's.
+TEST_F(DrawTest, the_software_renderer_draws_in_the_games_thread_unless_the_player_chose) {
+    const char* set = getenv("LP_NUM_THREADS");
+    ASSERT_NE(set, nullptr);
+    std::string chosen = set;
+    if (strstr(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), "llvmpipe") && chosen == "0") {
+        EXPECT_EQ(RasterThreads(), 0);
+    }
+    unsetenv("LP_NUM_THREADS");
+    Platform_BeforeVideo();
+    EXPECT_STREQ(getenv("LP_NUM_THREADS"), "0");
+    setenv("LP_NUM_THREADS", "6", 1);
+    Platform_BeforeVideo();
+    EXPECT_STREQ(getenv("LP_NUM_THREADS"), "6");
+    setenv("LP_NUM_THREADS", chosen.c_str(), 1);
 }
