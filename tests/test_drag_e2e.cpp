@@ -39,24 +39,25 @@ static int SideVolume(const std::vector<int>& stereo, size_t at, const std::vect
     return -1;
 }
 
-// Frames at which the stream starts `wave`, each heard on at least one side; `covered` marks
-// the frames these plays explain.
-static std::vector<size_t> Plays(const std::vector<int>& stereo, const std::vector<int>& wave,
-                                 std::vector<bool>& covered) {
+// Frames at which the stream starts `wave`, each heard on at least one side. Each play found is
+// taken out of `rest`, so that one starting before the last has ended (the mixer sums the two) is
+// found too; what is left in `rest` is sound that no play explains.
+static std::vector<size_t> Plays(std::vector<int>& rest, const std::vector<int>& wave) {
     size_t loud = 0;
     for (size_t i = 0; i < wave.size(); i++)
         if (std::abs(wave[i]) > std::abs(wave[loud])) loud = i;
     std::vector<size_t> starts;
-    size_t frames = stereo.size() / 2;
-    covered.assign(frames, false);
+    size_t frames = rest.size() / 2;
     for (size_t at = 0; at + wave.size() <= frames; at++) {
-        if (stereo[2 * (at + loud)] == 0 && stereo[2 * (at + loud) + 1] == 0) continue;
-        int left = SideVolume(stereo, at, wave, loud, 0);
-        int right = left < 0 ? -1 : SideVolume(stereo, at, wave, loud, 1);
+        if (rest[2 * (at + loud)] == 0 && rest[2 * (at + loud) + 1] == 0) continue;
+        int left = SideVolume(rest, at, wave, loud, 0);
+        int right = left < 0 ? -1 : SideVolume(rest, at, wave, loud, 1);
         if (right < 0 || left + right == 0) continue;
         starts.push_back(at);
-        for (size_t i = 0; i < wave.size(); i++) covered[at + i] = true;
-        at += wave.size() - 1;
+        for (size_t i = 0; i < wave.size(); i++) {
+            rest[2 * (at + i)] -= (wave[i] * left) >> 8;
+            rest[2 * (at + i) + 1] -= (wave[i] * right) >> 8;
+        }
     }
     return starts;
 }
@@ -85,19 +86,20 @@ TEST_F(E2eGame, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_s
     std::string wav = ReadFile(std::string(GAME_SOURCE_DIR) + "/data/Explosion16.wav");
     ASSERT_GT(wav.size(), 44u);
     std::vector<int> drag = Samples(wav, 44);
-    std::vector<int> stereo = Samples(ReadFile("audio.raw"), 0);
-    std::vector<bool> covered;
-    std::vector<size_t> starts = Plays(stereo, drag, covered);
+    std::vector<int> rest = Samples(ReadFile("audio.raw"), 0);
+    std::vector<size_t> starts = Plays(rest, drag);
 
     // Only the drag sounds, and only once the push began (the stream is written as it plays).
     size_t stray = 0;
-    for (size_t f = 0; f < covered.size(); f++)
-        if (!covered[f] && (stereo[2 * f] != 0 || stereo[2 * f + 1] != 0)) stray++;
+    for (size_t f = 0; f < rest.size() / 2; f++)
+        if (rest[2 * f] != 0 || rest[2 * f + 1] != 0) stray++;
     EXPECT_EQ(stray, 0u);
-    ASSERT_FALSE(starts.empty()) << "no drag heard in " << stereo.size() / 2 << " frames";
+    ASSERT_FALSE(starts.empty()) << "no drag heard in " << rest.size() / 2 << " frames";
     EXPECT_GE(starts.front() + kRate / 10, push_from);
-    // A 2.5 s push drags all along, never closer than 250 ms (less one mixer buffer of jitter).
+    // A 2.5 s push drags all along, 250 ms apart on the world's clock. A starved game runs up to
+    // 50 ms of owed steps at once, and a sound starts with the mixer's next buffer: so never closer
+    // than 200 ms less one buffer (a drag every step would be 17 ms apart).
     EXPECT_GE(starts.size(), 5u) << starts.size() << " drags";
     EXPECT_LE(starts.size(), 11u);
-    for (size_t k = 1; k < starts.size(); k++) EXPECT_GE(starts[k] - starts[k - 1], 0.25 * kRate - 1024) << k;
+    for (size_t k = 1; k < starts.size(); k++) EXPECT_GE(starts[k] - starts[k - 1], 0.2 * kRate - 1024) << k;
 }
