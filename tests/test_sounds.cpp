@@ -440,3 +440,89 @@ TEST(Music, a_tail_past_the_end_wraps_onto_the_start) {
     EXPECT_LT(rms(late, 1.5, 2.9), 1.0);
     EXPECT_EQ(late, synth::renderTune(t));
 }
+
+// The tune as a plain offline mix: every note's voices rendered whole and summed, the notes added in
+// the order they start, the tails past the end added onto the start. The game renders it a piece at
+// a time into a ring; whatever the piece, it must give these samples exactly.
+static std::vector<std::int16_t> plainMix(const synth::Tune& t) {
+    std::size_t len = synth::tuneSamples(t);
+    std::vector<double> mix(len, 0.0), tail;
+    std::vector<synth::Note> notes = t.notes;
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const synth::Note& a, const synth::Note& b) { return a.beat < b.beat; });
+    for (const synth::Note& n : notes) {
+        std::vector<double> sound;
+        for (synth::Voice v : t.instruments[static_cast<std::size_t>(n.instrument)].voices) {
+            v.freq *= 440.0 * synth::pow2((n.midi - 69) / 12.0);
+            v.sustain = std::max(0.0, n.beats * 60.0 / t.bpm + v.sustain - v.attack);
+            std::vector<double> part = synth::renderVoice(v);
+            if (sound.size() < part.size()) sound.resize(part.size(), 0.0);
+            for (std::size_t i = 0; i < part.size(); i++) sound[i] += part[i];
+        }
+        std::size_t start = std::min(len, static_cast<std::size_t>(n.beat * 60.0 / t.bpm * kRate + 0.5));
+        for (std::size_t i = 0; i < sound.size(); i++) {
+            std::size_t at = start + i;
+            if (at >= len && tail.size() <= at - len) tail.resize(at - len + 1, 0.0);
+            (at < len ? mix[at] : tail[at - len]) += sound[i] * n.gain;
+        }
+    }
+    std::vector<std::int16_t> out(len);
+    for (std::size_t i = 0; i < len; i++) {
+        double y = std::clamp((mix[i] + (i < tail.size() ? tail[i] : 0.0)) * t.gain, -32767.0, 32767.0);
+        out[i] = static_cast<std::int16_t>(y < 0.0 ? y - 0.5 : y + 0.5);
+    }
+    return out;
+}
+
+// However small the pieces, a step of the render handles no more samples than its piece, so a slow
+// processor's frame can stop near its budget; the samples are the plain mix's, and once the loop is
+// whole its buffers are given back. A score of the game's own instruments: a pad held longer than a
+// piece, chords that overlap, and notes ringing past the loop's end onto its start.
+TEST(Music, rendered_a_piece_at_a_time_it_is_the_plain_mix_and_no_piece_does_more) {
+    synth::Tune t;
+    t.bpm = 120.0;
+    t.beats = 40;  // 20 s: longer than the render's ring, whose places are used again
+    t.gain = 1000.0;
+    t.instruments = synth::gameTunes()[synth::Tune_Title].instruments;
+    enum { Pad, Bell, Bass, Pluck, Hat, Lead };
+    for (int bar = 0; bar < 5; bar++) {
+        double b = 8.0 * bar;
+        int up = bar % 3;
+        for (synth::Note n : std::vector<synth::Note>{{Pad, 57, 0.0, 4.0, 0.8},
+                                                      {Bass, 45, 0.0, 1.5, 0.9},
+                                                      {Pluck, 64, 0.5, 0.5, 1.0},
+                                                      {Hat, 60, 1.0, 0.1, 1.0},
+                                                      {Lead, 69, 1.0, 2.0, 0.6},
+                                                      {Bell, 76, 2.0, 0.5, 0.5},
+                                                      {Pad, 60, 4.0, 4.0, 0.8},
+                                                      {Pluck, 67, 4.0, 0.5, 1.0},
+                                                      {Bell, 81, 7.5, 0.5, 0.5},
+                                                      {Pad, 64, 7.0, 2.0, 0.8}}) {
+            n.midi += up;
+            n.beat += b;
+            t.notes.push_back(n);
+        }
+    }
+    std::vector<std::int16_t> plain = plainMix(t);
+    for (std::size_t piece : {synth::kTunePiece, std::size_t{333}, std::size_t{1} << 22}) {
+        synth::TuneRender r;
+        synth::tuneBegin(r, t);
+        r.piece = piece;
+        std::vector<std::int16_t> all(synth::tuneSamples(t), 0), part;
+        std::uint32_t at = 0;
+        std::size_t most = 0;
+        while (synth::tuneStep(r, &part, &at)) {
+            most = std::max({most, r.work, part.size()});
+            ASSERT_LE(at + part.size(), all.size()) << piece;
+            std::copy(part.begin(), part.end(), all.begin() + at);
+        }
+        EXPECT_LE(most, piece);
+        EXPECT_GE(most, std::min<std::size_t>(piece, 1000));  // the pieces were used, not single samples
+        ASSERT_EQ(all.size(), plain.size());
+        std::size_t same = static_cast<std::size_t>(
+            std::mismatch(all.begin(), all.end(), plain.begin()).first - all.begin());
+        EXPECT_EQ(same, all.size()) << "piece " << piece << ": the samples differ from here on";
+        EXPECT_TRUE(r.finished);
+        EXPECT_TRUE(r.acc.empty() && r.cache.empty() && r.head.empty()) << "the buffers are kept";
+    }
+}

@@ -1,5 +1,6 @@
 #include "Music.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -10,13 +11,17 @@
 
 static constexpr int MUSIC_TUNES = synth::Tune_Count;
 static constexpr uint32_t MUSIC_AHEAD = 3 * synth::kRate;  // rendered ahead of the mixer
-static constexpr int64_t MUSIC_BUDGET_US = 1000;           // of a step's 16 667
+static constexpr uint32_t MUSIC_LOW = synth::kRate;        // less ahead than this, it hurries
+static constexpr int64_t MUSIC_BUDGET_US = 1000;           // of every step's 16 667 of real time
+static constexpr int64_t MUSIC_STEP_US = 16667;
 
 static synth::TuneRender _renders[MUSIC_TUNES];
 static AudioSnd _waves[MUSIC_TUNES] = {};
 static int _started[MUSIC_TUNES] = {};
 static int _playing = -1;
 static std::vector<int16_t> _part;
+static int64_t _credit = 0;     // us of rendering still allowed
+static int64_t _credit_at = 0;  // when it was last topped up
 
 int Music_TuneOfLevel(int level) {
     if (level < 9) return MusicTune_Learning;
@@ -53,14 +58,23 @@ void Music_Play(int tune) {
     Audio_PlayMusic(_waves[tune]);
 }
 
+// The budget is real time, not steps: the steps a frame catches up on after a slow one share one
+// step's budget instead of each taking its own, which would make the next frame slower still.
+// Rendering runs about seventy times faster than the music plays (a phone's processor, four times
+// slower, still keeps up with a millisecond of every step's time), about a quarter of a ms a step.
 void Music_Step() {
     Audio_SetMusicVolume(Music_Volume() / 100.0f);
     if (_playing < 0) return;
-    // Only as far ahead of the mixer as it needs, a millisecond a step at most: rendering runs about
-    // seventy times faster than the music plays, so this costs a step about a quarter of a ms.
-    int64_t until = Time_GetTime() + MUSIC_BUDGET_US;
     synth::TuneRender& r = _renders[_playing];
-    while (!r.finished && r.done < Audio_MusicPos() + MUSIC_AHEAD && Time_GetTime() < until) {
+    uint32_t pos = Audio_MusicPos();
+    int64_t budget = r.done < pos + MUSIC_LOW ? 2 * MUSIC_BUDGET_US : MUSIC_BUDGET_US;
+    int64_t now = Time_GetTime();
+    int64_t since = std::min(now - _credit_at, MUSIC_STEP_US);
+    _credit = std::min(_credit + since * budget / MUSIC_STEP_US, budget);
+    _credit_at = now;
+    int64_t until = now + _credit;
+    while (!r.finished && r.done < pos + MUSIC_AHEAD && Time_GetTime() < until) {
         if (!Music_RenderNote(_playing)) break;
     }
+    _credit -= Time_GetTime() - now;  // a piece that ran over is paid back from the next steps
 }

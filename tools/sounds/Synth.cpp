@@ -71,16 +71,18 @@ int voiceSamples(const Voice& v) {
     return s.attack + s.sustain + s.decay;
 }
 
-double envelope(const Voice& v, int i) {
-    Shape s = shapeOf(v);
+// The envelope of a voice whose shape is known, so a voice rendered a sample at a time works it out once.
+static double shapedEnvelope(const Shape& s, int decayPower, int i) {
     if (i <= 0 || i >= s.attack + s.sustain + s.decay) return 0.0;
     if (i < s.attack) return static_cast<double>(i) / s.attack;
     if (i < s.attack + s.sustain) return 1.0;
     double lin = static_cast<double>(s.attack + s.sustain + s.decay - 1 - i) / (s.decay - 1);
     double g = 1.0;
-    for (int k = 0; k < std::max(v.decayPower, 1); k++) g *= lin;
+    for (int k = 0; k < std::max(decayPower, 1); k++) g *= lin;
     return g;
 }
+
+double envelope(const Voice& v, int i) { return shapedEnvelope(shapeOf(v), v.decayPower, i); }
 
 static double stepSemitones(const Voice& v, double t) {
     double semis = 0.0;
@@ -95,9 +97,21 @@ static double stepSemitones(const Voice& v, double t) {
     return semis;
 }
 
-static double pitchAt(const Voice& v, double t) {
-    double octaves = v.slide * t + 0.5 * v.slideAccel * t * t + stepSemitones(v, t) / 12.0;
-    double f = octaves != 0.0 ? v.freq * pow2(octaves) : v.freq;  // 2^0 is exactly 1
+// A voice with no slide and no arpeggio: its pitch before vibrato is its base pitch at every sample.
+static bool steadyPitch(const Voice& v) {
+    if (v.slide != 0.0 || v.slideAccel != 0.0) return false;
+    for (const Step& s : v.steps) {
+        if (s.at > 0.0 || s.semitones != 0.0) return false;
+    }
+    return true;
+}
+
+static double pitchAt(const Voice& v, double t, bool steady) {
+    double f = v.freq;
+    if (!steady) {
+        double octaves = v.slide * t + 0.5 * v.slideAccel * t * t + stepSemitones(v, t) / 12.0;
+        if (octaves != 0.0) f = v.freq * pow2(octaves);  // 2^0 is exactly 1
+    }
     if (v.vibratoDepth > 0.0) f *= 1.0 + v.vibratoDepth * sinTurns(v.vibratoRate * t);
     // Noise may draw a new value every sample; a tone above 20 kHz would only alias.
     return std::clamp(f, v.minFreq, v.wave == Wave::Noise ? 1.0 * kRate : 20000.0);
@@ -109,25 +123,39 @@ static double onePole(double cutoff) {
     return 1.0 - pow2(-2.0 * kPi * fc / kRate / kLn2);
 }
 
-static double filter(const Voice& v, VoiceRun& st, double x, double t) {
+// What stays the same over a voice's samples, worked out once a piece instead of every sample.
+struct VoiceFixed {
+    Shape shape;
+    bool steady;
+    double rumbleA;  // the high-pass factor
+    double lowA;     // the low-pass factor when it does not slide
+};
+
+static VoiceFixed fixedOf(const Voice& v) {
+    VoiceFixed f;
+    f.shape = shapeOf(v);
+    f.steady = steadyPitch(v);
+    f.rumbleA = v.highpass > 0.0 ? onePole(v.highpass) : 0.0;
+    f.lowA = v.lowpass > 0.0 && v.lowpassSlide == 0.0 ? onePole(v.lowpass) : 0.0;  // 2^0 is exactly 1
+    return f;
+}
+
+static double filter(const Voice& v, const VoiceFixed& fx, VoiceRun& st, double x, double t) {
     if (v.highpass > 0.0) {
-        st.rumble += onePole(v.highpass) * (x - st.rumble);
+        st.rumble += fx.rumbleA * (x - st.rumble);
         x -= st.rumble;
     }
     if (v.lowpass <= 0.0) return x;
-    double a = onePole(v.lowpass * pow2(v.lowpassSlide * t));
+    double a = v.lowpassSlide == 0.0 ? fx.lowA : onePole(v.lowpass * pow2(v.lowpassSlide * t));
     st.low1 += a * (x - st.low1);
     if (v.lowpassPoles < 2) return st.low1;
     st.low2 += a * (st.low1 - st.low2);
     return st.low2;
 }
 
-static double oscillate(const Voice& v, double phase, double t, double noise) {
+static double oscillate(const Voice& v, double phase, double duty, double noise) {
     switch (v.wave) {
-        case Wave::Square: {
-            double duty = std::clamp(v.duty + v.dutySlide * t, 0.05, 0.95);
-            return phase < duty ? 1.0 : -1.0;
-        }
+        case Wave::Square: return phase < duty ? 1.0 : -1.0;
         case Wave::Saw: return 2.0 * phase - 1.0;
         case Wave::Sine: return sinTurns(phase);
         case Wave::Noise: return noise;
@@ -137,12 +165,13 @@ static double oscillate(const Voice& v, double phase, double t, double noise) {
 
 // The average over one output sample of the oscillator run eight times faster; this keeps
 // the edges of square and saw waves from folding back as audible aliases.
-static double oscillateSample(const Voice& v, VoiceRun& o, double t) {
+static double oscillateSample(const Voice& v, const VoiceFixed& fx, VoiceRun& o, double t) {
     const int kSub = std::clamp(v.oversample, 1, 16);
-    double step = pitchAt(v, t) / (kRate * kSub);
+    double step = pitchAt(v, t, fx.steady) / (kRate * kSub);
+    double duty = v.wave == Wave::Square ? std::clamp(v.duty + v.dutySlide * t, 0.05, 0.95) : 0.0;
     double sum = 0.0;
     for (int k = 0; k < kSub; k++) {
-        sum += oscillate(v, o.phase, t, o.noise);
+        sum += oscillate(v, o.phase, duty, o.noise);
         o.phase += step;
         if (o.phase >= 1.0) {
             o.phase -= std::floor(o.phase);
@@ -159,10 +188,11 @@ void voiceBegin(const Voice& v, VoiceRun& run) {
 }
 
 void voiceRender(const Voice& v, VoiceRun& run, double* out, std::size_t count) {
+    VoiceFixed fx = fixedOf(v);
     for (std::size_t k = 0; k < count; k++, run.at++) {
         double t = static_cast<double>(run.at) / kRate;
-        double x = filter(v, run, oscillateSample(v, run, t), t);
-        out[k] = x * envelope(v, static_cast<int>(run.at)) * v.gain;
+        double x = filter(v, fx, run, oscillateSample(v, fx, run, t), t);
+        out[k] = x * shapedEnvelope(fx.shape, v.decayPower, static_cast<int>(run.at)) * v.gain;
     }
 }
 

@@ -273,9 +273,8 @@ static std::uint64_t noteKey(const Tune& t, const Note& n) {
            beatSamples(t, n.beats);
 }
 
-// Renders a piece of the note's sound, kPiece samples of one voice at most; 1 once it is whole.
+// Renders a piece of the note's sound, r.piece samples of one voice at most; 1 once it is whole.
 static int buildNote(TuneRender& r, const Note& n) {
-    static constexpr std::size_t kPiece = 8192;
     if (r.voices.empty()) {
         r.voices = noteVoices(*r.tune, n);
         r.voice = 0;
@@ -287,7 +286,8 @@ static int buildNote(TuneRender& r, const Note& n) {
     }
     const Voice& v = r.voices[r.voice];
     std::size_t total = static_cast<std::size_t>(voiceSamples(v));
-    std::size_t count = std::min(kPiece, total - r.run.at);
+    std::size_t count = std::min(r.piece, total - r.run.at);
+    r.work = count;
     while (count > 0) {
         double piece[512];
         std::size_t part = std::min(count, sizeof(piece) / sizeof(piece[0]));
@@ -307,12 +307,18 @@ static int buildNote(TuneRender& r, const Note& n) {
     return 1;
 }
 
+static std::uint32_t noteStart(const TuneRender& r, std::size_t k) {
+    return std::min(beatSamples(*r.tune, r.tune->notes[r.order[k]].beat), tuneSamples(*r.tune));
+}
+
 void tuneBegin(TuneRender& r, const Tune& t) {
     r = TuneRender();
     r.tune = &t;
     for (std::size_t i = 0; i < t.notes.size(); i++) r.order.push_back(i);
     std::stable_sort(r.order.begin(), r.order.end(),
                      [&t](std::size_t a, std::size_t b) { return t.notes[a].beat < t.notes[b].beat; });
+    r.frontier = r.order.empty() ? tuneSamples(t) : noteStart(r, 0);
+    r.acc.assign(std::size_t{1} << 19, 0.0);  // 12 s: longer than any note rings past the next's start
 }
 
 static std::int16_t toSample(double x, double gain) {
@@ -320,48 +326,77 @@ static std::int16_t toSample(double x, double gain) {
     return static_cast<std::int16_t>(y < 0.0 ? y - 0.5 : y + 0.5);
 }
 
-static void addNote(TuneRender& r, const Note& n, const std::vector<double>& snd) {
-    const Tune& t = *r.tune;
-    std::uint32_t len = tuneSamples(t);
-    std::uint32_t start = std::min(beatSamples(t, n.beat), len);
-    std::size_t end = r.skip + (start - r.done) + snd.size();
-    if (r.acc.size() < end) r.acc.resize(end, 0.0);
-    for (std::size_t i = 0; i < snd.size(); i++) {
+// Makes the ring hold samples `done` .. `done + span` at least, keeping what it holds.
+static void ringFit(TuneRender& r, std::size_t span) {
+    if (span <= r.acc.size()) return;
+    std::size_t size = r.acc.size();
+    while (size < span) size *= 2;
+    std::vector<double> bigger(size, 0.0);
+    for (std::size_t i = r.done; i < r.done + r.acc.size(); i++)
+        bigger[i & (size - 1)] = r.acc[i & (r.acc.size() - 1)];
+    r.acc.swap(bigger);
+}
+
+// Adds a piece of the note's sound into the mix; true once all of it is in.
+static bool addNote(TuneRender& r, const Note& n, const std::vector<double>& snd) {
+    std::uint32_t len = tuneSamples(*r.tune);
+    std::uint32_t start = std::min(beatSamples(*r.tune, n.beat), len);
+    if (r.adding == 0) {
+        std::size_t end = start + snd.size();
+        ringFit(r, std::min<std::size_t>(end, len) - r.done);
+        if (end > len && r.wrap.size() < end - len) r.wrap.resize(end - len, 0.0);
+    }
+    std::size_t stop = std::min(snd.size(), r.adding + r.piece);
+    std::size_t mask = r.acc.size() - 1;
+    for (std::size_t i = r.adding; i < stop; i++) {
         std::size_t at = start + i;
         if (at < len) {
-            r.acc[r.skip + at - r.done] += snd[i] * n.gain;
+            r.acc[at & mask] += snd[i] * n.gain;
         } else {
-            if (r.wrap.size() <= at - len) r.wrap.resize(at - len + 1, 0.0);
             r.wrap[at - len] += snd[i] * n.gain;
         }
     }
+    r.work = stop - r.adding;
+    r.adding = stop < snd.size() ? stop : 0;
+    return stop == snd.size();
 }
 
-// Hands out the samples from `done` up to `upto`, keeping the loop's first ones for the wrap.
+// Hands out a piece of the samples from `done` up to `upto`, keeping the loop's first ones for the wrap.
 static void handOut(TuneRender& r, std::uint32_t upto, std::vector<std::int16_t>* out, std::uint32_t* at) {
-    out->clear();
-    *at = r.done;
     static constexpr std::size_t kHead = 8 * kRate;  // longer than any note rings
+    upto = static_cast<std::uint32_t>(std::min<std::size_t>(upto, r.done + r.piece));
+    *at = r.done;
+    std::size_t mask = r.acc.size() - 1;
     for (std::uint32_t i = r.done; i < upto; i++) {
-        std::size_t k = r.skip + (i - r.done);
-        double x = k < r.acc.size() ? r.acc[k] : 0.0;
+        double x = r.acc[i & mask];
+        r.acc[i & mask] = 0.0;  // the ring's slot is free for a later sample
         if (i < kHead) r.head.push_back(x);
         out->push_back(toSample(x, r.tune->gain));
     }
-    r.skip += upto - r.done;
+    r.work = upto - r.done;
     r.done = upto;
-    if (r.skip > static_cast<std::size_t>(kRate)) {
-        std::size_t drop = std::min(r.skip, r.acc.size());
-        r.acc.erase(r.acc.begin(), r.acc.begin() + static_cast<std::ptrdiff_t>(drop));
-        r.skip -= drop;
-    }
+}
+
+// The render's buffers, given back once the tune is whole.
+static void tuneFree(TuneRender& r) {
+    const Tune* t = r.tune;
+    std::size_t piece = r.piece;
+    r = TuneRender();
+    r.tune = t;
+    r.piece = piece;
+    r.finished = true;
 }
 
 bool tuneStep(TuneRender& r, std::vector<std::int16_t>* out, std::uint32_t* at) {
     out->clear();
+    r.work = 0;
     if (r.finished || !r.tune) return false;
     const Tune& t = *r.tune;
     std::uint32_t len = tuneSamples(t);
+    if (r.done < r.frontier) {
+        handOut(r, r.frontier, out, at);
+        return true;
+    }
     if (r.next < r.order.size()) {
         const Note& n = t.notes[r.order[r.next]];
         auto found = r.cache.find(noteKey(t, n));
@@ -369,24 +404,24 @@ bool tuneStep(TuneRender& r, std::vector<std::int16_t>* out, std::uint32_t* at) 
             buildNote(r, n);
             return true;
         }
-        addNote(r, n, found->second);
+        if (!addNote(r, n, found->second)) return true;
         r.next++;
-        std::uint32_t frontier =
-            r.next < r.order.size() ? std::min(beatSamples(t, t.notes[r.order[r.next]].beat), len) : len;
-        if (frontier > r.done) handOut(r, frontier, out, at);
-        return true;
-    }
-    if (r.done < len) {
-        handOut(r, len, out, at);
+        r.frontier = r.next < r.order.size() ? noteStart(r, r.next) : len;
         return true;
     }
     // The tails that rang past the end, over the loop's start as it was handed out.
-    r.finished = true;
-    std::size_t n = std::min(r.wrap.size(), r.head.size());
-    if (n == 0) return false;
-    *at = 0;
-    for (std::size_t i = 0; i < n; i++) out->push_back(toSample(r.head[i] + r.wrap[i], t.gain));
-    return true;
+    std::size_t whole = std::min(r.wrap.size(), r.head.size());
+    if (r.wrapped < whole) {
+        std::size_t stop = std::min(whole, r.wrapped + r.piece);
+        *at = static_cast<std::uint32_t>(r.wrapped);
+        for (std::size_t i = r.wrapped; i < stop; i++)
+            out->push_back(toSample(r.head[i] + r.wrap[i], t.gain));
+        r.work = stop - r.wrapped;
+        r.wrapped = stop;
+        return true;
+    }
+    tuneFree(r);
+    return false;
 }
 
 std::vector<std::int16_t> renderTune(const Tune& t) {

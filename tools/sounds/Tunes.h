@@ -43,16 +43,25 @@ const std::vector<Tune>& gameTunes();
 
 std::uint32_t tuneSamples(const Tune& t);
 
+// Samples handled at most by one tuneStep, whatever it does: a piece of a note's voice, of adding a
+// note's sound into the mix, or of handing samples out. Small enough that a step of the game rendering
+// the music can stop close to its budget even on a slow processor.
+constexpr std::size_t kTunePiece = 2048;
+
 // A tune being rendered a note at a time.
 struct TuneRender {
     const Tune* tune = nullptr;
+    std::size_t piece = kTunePiece;  // samples a step handles at most
+    std::size_t work = 0;            // samples the last step handled
     std::vector<std::size_t> order;  // the notes by their start
     std::size_t next = 0;            // the next note of `order` to render
-    std::vector<double> acc;         // sample `done` + k at acc[skip + k]
-    std::size_t skip = 0;
-    std::uint32_t done = 0;    // samples before this are handed out
-    std::vector<double> head;  // the first samples as handed out, for the tails that wrap onto them
-    std::vector<double> wrap;  // what rang past the loop's end
+    std::size_t adding = 0;          // samples of that note's sound already in the mix
+    std::vector<double> acc;         // a ring: sample i, from `done` on, at acc[i & (acc.size() - 1)]
+    std::uint32_t done = 0;          // samples before this are handed out
+    std::uint32_t frontier = 0;      // samples before this no later note changes
+    std::vector<double> head;        // the first samples as handed out, for the tails that wrap onto them
+    std::vector<double> wrap;        // what rang past the loop's end
+    std::size_t wrapped = 0;         // samples of the loop's start handed out again with the tails
     bool finished = false;
     std::map<std::uint64_t, std::vector<double>> cache;  // a note's sound, by instrument, pitch and length
     std::vector<Voice> voices;                           // of the note being rendered, a piece at a time
@@ -62,10 +71,10 @@ struct TuneRender {
 };
 
 void tuneBegin(TuneRender& r, const Tune& t);
-// Renders a piece of the next note (a few thousand samples), or adds it once it is whole and hands
-// out in `out` the samples no later note changes, from sample `*at` on (possibly none). The last call hands
-// out the loop's start again with the wrapped tails added. Returns false when the tune is complete and
-// nothing was handed out.
+// One piece of work, at most `r.piece` samples: hands out in `out` samples no later note changes, from
+// sample `*at` on, or else renders a piece of the next note or adds a piece of it into the mix (handing
+// out none). The last calls hand out the loop's start again with the wrapped tails added. Returns false
+// when the tune is complete and nothing was handed out; its buffers are freed then.
 bool tuneStep(TuneRender& r, std::vector<std::int16_t>* out, std::uint32_t* at);
 std::vector<std::int16_t> renderTune(const Tune& t);
 
