@@ -55,6 +55,7 @@ static void Bench_Init() {
         GameEnts_Init();
         Progress_RegisterRewind();
         GameLib_KeepCopies(1);  // as the game steps its world
+        Draw_SetPages(1);       // and draws it
         return true;
     }();
     (void)ready;

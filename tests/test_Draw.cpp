@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "Platform.h"
 #include "test_support.h"
 
 struct Rgba {
@@ -535,4 +537,192 @@ TEST_F(DrawTest, a_clip_cuts_only_what_is_drawn_while_it_holds) {
         }
     }
     Draw_SetBatching(1);
+}
+
+// ---- pages ----
+
+static DrawImg FromBytes(int w, int h, const std::vector<uint8_t>& px) {
+    std::string bmp = MakeBmp32(w, h, px);
+    return Draw_LoadImageMem(reinterpret_cast<const Uint8*>(bmp.data()), bmp.size());
+}
+
+// Blue-green-red-alpha bytes that differ from texel to texel, alpha graded from `a0` to 255.
+static std::vector<uint8_t> Graded(int w, int h, int a0) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            int a = a0 + (255 - a0) * (x + y) / (w + h - 2 > 0 ? w + h - 2 : 1);
+            px.insert(px.end(), {static_cast<uint8_t>(13 * x + 7 * y), static_cast<uint8_t>(255 - 11 * x),
+                                 static_cast<uint8_t>(40 + 17 * y), static_cast<uint8_t>(a)});
+        }
+    }
+    return px;
+}
+
+static size_t Differ(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t* first) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+        if (a[i] != b[i] && !n++) *first = i / 4;
+    }
+    return n + (a.size() != b.size());
+}
+
+// Each case drawn from the pictures' own textures and then from the pages: the same bytes, alpha
+// included. The pictures are loaded one after another, so they lie side by side on the page and a
+// texel taken from a neighbour would show.
+struct PagePictures {
+    DrawImg a, thin, b, wide;
+    DrawFnt f;
+};
+
+TEST_F(DrawTest, pages_draw_the_same_bytes_as_each_pictures_own_texture) {
+    PagePictures pics = {FromBytes(16, 16, Graded(16, 16, 0)),
+                         FromBytes(1, 16, Solid(1, 16, 255, 255, 255, 255)),
+                         FromBytes(12, 10, Graded(12, 10, 140)),
+                         FromBytes(2100, 3, Graded(2100, 3, 255)),  // wider than a page: its own texture
+                         Draw_DefaultFont(255, 255, 255, 255)};
+    ASSERT_TRUE(pics.a && pics.thin && pics.b && pics.wide && pics.f);
+    struct Case {
+        const char* what;
+        void (*draw)(const PagePictures& p);
+    } cases[] = {
+        {"mixed tints, translucent texels, text and rectangles",
+         [](const PagePictures& p) { DrawMixed(p.a, p.b, p.f); }},
+        {"translucent colours over the neighbours",
+         [](const PagePictures& p) {
+             for (int i = 0; i < 8; i++) {
+                 Draw_SetColor(0.2f + 0.1f * i, 1.0f - 0.1f * i, 0.7f, 0.1f + 0.11f * i);
+                 Draw_DrawImg(i % 2 ? p.a : p.b, 50 + 7 * i, 60 + 5 * i);
+                 Draw_DrawImg(p.thin, 40 + 3 * i, 60);
+             }
+         }},
+        {"slices inside, past the strip's end and before its start",
+         [](const PagePictures& p) {
+             for (int i = -2; i < 4; i++) Draw_DrawImgPart(p.a, 100 + 20 * i, 100, 8, i);
+             Draw_DrawImgPart(p.a, 300, 100, 12, 1);  // half of it past the edge
+             Draw_DrawImgPart(p.a, 320, 100, 5, 3);
+         }},
+        {"partly outside the window",
+         [](const PagePictures& p) {
+             Draw_DrawImg(p.a, -5, -7);
+             Draw_DrawImg(p.b, 634, 475);
+             Draw_DrawImg(p.a, 630, -3);
+         }},
+        {"a picture that has no page among those that do",
+         [](const PagePictures& p) {
+             Draw_DrawImg(p.a, 10, 200);
+             Draw_DrawImg(p.wide, -700, 220);
+             Draw_DrawImg(p.a, 14, 202);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> frame[2];
+        for (int pages : {0, 1}) {
+            Draw_SetPages(pages);
+            Draw_Clean(20, 40, 60);
+            c.draw(pics);
+            frame[pages] = ReadWindow();
+        }
+        Draw_SetPages(0);
+        size_t first = 0;
+        EXPECT_EQ(Differ(frame[0], frame[1], &first), 0u) << "first at pixel " << first;
+        Draw_Clean(20, 40, 60);
+        EXPECT_NE(Differ(frame[0], ReadWindow(), &first), 0u) << "the case drew nothing";
+    }
+}
+
+// From the pages a run breaks only for a rectangle, a picture without a page, or a full queue.
+TEST_F(DrawTest, from_the_pages_pictures_and_text_share_one_run) {
+    DrawImg a = FromBytes(2, 2, Solid(2, 2, 255, 255, 255, 255));
+    DrawImg b = FromBytes(3, 2, Solid(3, 2, 255, 255, 255, 255));
+    DrawImg wide = FromBytes(2100, 2, Solid(2100, 2, 255, 255, 255, 255));
+    DrawFnt f = Draw_DefaultFont(255, 255, 255, 255);
+    ASSERT_TRUE(a && b && wide && f);
+    struct Case {
+        const char* seq;  // a, b: a sprite of each; s: a slice of b; t: text; r: a rectangle; w: wide
+        long calls;
+    } cases[] = {
+        {"ab", 1}, {"abab", 1}, {"atbsa", 1}, {"arar", 4}, {"aarbb", 3}, {"awa", 3}, {"ssbt", 1},
+    };
+    Draw_SetPages(1);
+    for (const Case& c : cases) {
+        Draw_Clean(0, 0, 0);
+        long before = Draw_DrawCalls();
+        for (const char* p = c.seq; *p; p++) {
+            if (*p == 'a') Draw_DrawImg(a, 0, 0);
+            if (*p == 'b') Draw_DrawImg(b, 0, 0);
+            if (*p == 's') Draw_DrawImgPart(b, 0, 0, 1, 2);
+            if (*p == 't') Draw_DrawText(f, "ok", 0, 0);
+            if (*p == 'r') Draw_FillRect(0, 0, 2, 2);
+            if (*p == 'w') Draw_DrawImg(wide, 0, 0);
+        }
+        Draw_Flush();
+        EXPECT_EQ(Draw_DrawCalls() - before, c.calls) << c.seq;
+    }
+    Draw_SetPages(0);
+}
+
+// Pictures loaded and freed again and again (the tools and the fuzzer do) give their place back:
+// a picture loaded after far more than the pages could hold at once still gets one, and shows its
+// own texels there, not those of the picture freed before it.
+TEST_F(DrawTest, freed_pictures_give_their_place_on_the_pages_back) {
+    for (int round = 0; round < 6; round++) {
+        std::vector<DrawImg> held;
+        for (int i = 0; i < 40; i++) held.push_back(FromBytes(256, 256, Solid(256, 256, 0, 0, 255, 255)));
+        for (DrawImg img : held) Draw_FreeImage(img);
+    }
+    DrawImg a = FromBytes(16, 16, Graded(16, 16, 0));
+    DrawImg b = FromBytes(12, 10, Graded(12, 10, 90));
+    ASSERT_TRUE(a && b);
+    std::vector<uint8_t> frame[2];
+    for (int pages : {0, 1}) {
+        Draw_SetPages(pages);
+        Draw_Clean(0, 0, 0);
+        long before = Draw_DrawCalls();
+        Draw_DrawImg(a, 5, 5);
+        Draw_DrawImg(b, 30, 5);
+        Draw_Flush();
+        EXPECT_EQ(Draw_DrawCalls() - before, pages ? 1 : 2);
+        frame[pages] = ReadWindow();
+    }
+    Draw_SetPages(0);
+    size_t first = 0;
+    EXPECT_EQ(Differ(frame[0], frame[1], &first), 0u) << "first at pixel " << first;
+    Draw_FreeImage(a);
+    Draw_FreeImage(b);
+}
+
+// ---- the software renderer's threads ----
+
+static int RasterThreads() {
+    int n = 0;
+    DIR* dir = opendir("/proc/self/task");
+    for (struct dirent* t = dir ? readdir(dir) : nullptr; t; t = readdir(dir)) {
+        char comm[64] = "";
+        FILE* f = fopen(("/proc/self/task/" + std::string(t->d_name) + "/comm").c_str(), "r");
+        if (!f) continue;
+        n += fgets(comm, sizeof(comm), f) && strncmp(comm, "llvmpipe", 8) == 0;
+        fclose(f);
+    }
+    if (dir) closedir(dir);
+    return n;
+}
+
+// Mesa's llvmpipe rasterizes in the game's own thread unless the player chose a number: the variable
+// is set before the window opens, early enough to count, and never over the player's.
+TEST_F(DrawTest, the_software_renderer_draws_in_the_games_thread_unless_the_player_chose) {
+    const char* set = getenv("LP_NUM_THREADS");
+    ASSERT_NE(set, nullptr);
+    std::string chosen = set;
+    if (strstr(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), "llvmpipe") && chosen == "0") {
+        EXPECT_EQ(RasterThreads(), 0);
+    }
+    unsetenv("LP_NUM_THREADS");
+    Platform_BeforeVideo();
+    EXPECT_STREQ(getenv("LP_NUM_THREADS"), "0");
+    setenv("LP_NUM_THREADS", "6", 1);
+    Platform_BeforeVideo();
+    EXPECT_STREQ(getenv("LP_NUM_THREADS"), "6");
+    setenv("LP_NUM_THREADS", chosen.c_str(), 1);
 }

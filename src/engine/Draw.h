@@ -60,6 +60,10 @@ void Draw_Flush();
 // number of draw calls made so far.
 void Draw_SetBatching(int on);
 long Draw_DrawCalls();
+// 1: pictures are drawn from the large textures they are also copied into, so that sprites of
+// different pictures share a run; the same pixels, far fewer texture changes. 0 (the default): each
+// from its own texture.
+void Draw_SetPages(int on);
 
 // ---- fonts ----
 SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a);

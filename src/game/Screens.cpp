@@ -288,6 +288,7 @@ int Game_Main(int argc, char** argv) {
         return 1;
     }
     GameLib_KeepCopies(1);  // the game changes its entities between steps only by building levels
+    Draw_SetPages(1);       // its sprites of many pictures in one run a frame
     Progress_RegisterRewind();
     img_logo = Draw_LoadImage("data/logo.bmp");
     img_end = Draw_LoadImage("data/end.bmp");

@@ -56,6 +56,9 @@ static void Platform_SetDefault(const char* name, const char* value) { setenv(na
 void Platform_BeforeVideo() {
     // Pads through SDL's controller layer, so every known pad has the same button layout.
     Platform_SetDefault("SDL12COMPAT_USE_GAME_CONTROLLERS", "1");
+    // Mesa's software renderer (llvmpipe, the only driver that reads it) rasterizes in our thread: a
+    // frame here is too little work for its thread a core, which cost more to wake than they saved.
+    Platform_SetDefault("LP_NUM_THREADS", "0");
 }
 
 void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h) {
