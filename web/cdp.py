@@ -1,6 +1,7 @@
 """A small client of Chromium's DevTools protocol over --remote-debugging-pipe, and a PNG reader
 for its screenshots: what the browser test and the benchmark drive the game with."""
 
+import contextlib
 import json
 import os
 import shutil
@@ -11,6 +12,26 @@ import time
 import zlib
 
 from serve import Server  # noqa: F401  (the tests load the page through it)
+
+
+@contextlib.contextmanager
+def session(build_dir=None, plain=False, **browser_args):
+    """A browser, and a server of `build_dir`'s files unless it is None, for one part of a test: the
+    page's last console lines are printed if the part fails, and both are closed whatever happens."""
+    server = Server(build_dir, plain=plain) if build_dir is not None else None
+    browser = None
+    try:
+        browser = Browser(**browser_args)
+        yield browser, server
+    except BaseException:
+        if browser is not None:
+            print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
+        raise
+    finally:
+        if browser is not None:
+            browser.close()
+        if server is not None:
+            server.close()
 
 
 def find_chromium():

@@ -147,9 +147,93 @@ function umbraStartAudio() {
   if (SDL.audioContext === umbraSilence && Context) {
     SDL.audioContext = new Context();
     if (SDL.audio) SDL.audio.nextPlayTime = 0;
+    umbraOpenOutput(SDL.audioContext);
   }
   if (SDL.audioContext && SDL.audioContext.state === 'suspended') SDL.audioContext.resume();
 }
 ['keydown', 'mousedown', 'pointerup', 'touchend'].forEach(function (name) {
   document.addEventListener(name, umbraStartAudio, true);
 });
+
+// The mixer's chunks (43 a second) go to one AudioWorklet node that plays them in turn. The browser's
+// SDL would make a buffer and a source node for each, connect and start it: four changes of the sound
+// graph a chunk on the page's thread, which wait for the sound thread's lock and leave garbage for the
+// collector; on a slow or busy processor those were frames too slow for the logic steps. Where there is
+// no AudioWorklet (an insecure page, an old browser), the SDL way stays.
+var umbraOutput = {node: null, chunks: 0, played: 0, peak: 0};  // what the page's tests read
+var UMBRA_WORKLET = [
+  'registerProcessor("umbra-output", class extends AudioWorkletProcessor {',
+  '  constructor() {',
+  '    super(); this.queue = []; this.at = 0; this.played = 0; this.peak = 0; this.told = 0;',
+  '    this.port.onmessage = (e) => this.queue.push(e.data);',
+  '  }',
+  '  process(inputs, outputs) {',
+  '    var out = outputs[0], n = out[0].length;',
+  '    for (var i = 0; i < n; i++) {',
+  '      while (this.queue.length && this.at >= this.queue[0][0].length) {',
+  '        this.queue.shift();',
+  '        this.at = 0;',
+  '      }',
+  '      var chunk = this.queue[0];',
+  '      for (var c = 0; c < out.length; c++) {',
+  '        var x = chunk ? chunk[Math.min(c, chunk.length - 1)][this.at] : 0;',
+  '        out[c][i] = x;',
+  '        if (x > this.peak) this.peak = x; else if (-x > this.peak) this.peak = -x;',
+  '      }',
+  '      if (chunk) this.at++, this.played++;',
+  '    }',
+  '    if (this.played - this.told >= 4096) {',
+  '      this.told = this.played;',
+  '      this.port.postMessage([this.played, this.peak]);',
+  '      this.peak = 0;',
+  '    }',
+  '    return true;',
+  '  }',
+  '});'].join('\n');
+
+function umbraOpenOutput(context) {
+  if (!context.audioWorklet || typeof AudioWorkletNode === 'undefined') return;
+  var url = URL.createObjectURL(new Blob([UMBRA_WORKLET], {type: 'text/javascript'}));
+  context.audioWorklet.addModule(url).then(function () {
+    URL.revokeObjectURL(url);
+    if (SDL.audioContext !== context || !SDL.audio) return;
+    var node = new AudioWorkletNode(context, 'umbra-output',
+                                    {numberOfInputs: 0, outputChannelCount: [SDL.audio.channels]});
+    node.connect(context.destination);
+    node.port.onmessage = function (e) {
+      umbraOutput.played = e.data[0];
+      umbraOutput.peak = Math.max(umbraOutput.peak, e.data[1]);  // the loudest since it was last told
+    };
+    umbraOutput.node = node;
+    SDL.audio.pushAudio = umbraPushAudio;
+  }, function (e) {
+    console.log('pre.js: The sound plays the slower way: ' + e);
+  });
+}
+
+// As the browser's SDL does, with its clock: a chunk plays after the one before, and after a gap (the
+// node ran dry) no earlier than the SDL's delay from now, which the node is given as silence.
+function umbraPushAudio(ptr, bytes) {
+  var audio = SDL.audio;
+  if (audio.paused) return;
+  var frames = bytes / audio.bytesPerSample / audio.channels, planes = [];
+  for (var c = 0; c < audio.channels; c++) planes.push(new Float32Array(frames));
+  SDL.fillWebAudioBufferFromHeap(ptr, frames, {getChannelData: function (c) { return planes[c]; }});
+  var now = SDL.audioContext.currentTime, gap = 0;
+  if (audio.nextPlayTime <= now) {
+    gap = audio.bufferingDelay;
+    audio.nextPlayTime = now + gap;
+  } else if (!umbraOutput.chunks) {
+    gap = audio.nextPlayTime - now;  // the last chunks the SDL way are still to play
+  }
+  if (gap > 0) umbraSend(new Array(audio.channels).fill(0).map(function () {
+    return new Float32Array(Math.round(gap * audio.freq));
+  }));
+  umbraSend(planes);
+  umbraOutput.chunks++;
+  audio.nextPlayTime += audio.bufferDurationSecs;
+}
+
+function umbraSend(planes) {
+  umbraOutput.node.port.postMessage(planes, planes.map(function (p) { return p.buffer; }));
+}

@@ -167,9 +167,7 @@ def wire_bytes(browser, url):
 
 
 def desktop(build_dir):
-    server = cdp.Server(build_dir)
-    browser = cdp.Browser()
-    try:
+    with cdp.session(build_dir) as (browser, server):
         start = time.time()
         sizes = wire_bytes(browser, server.url("index.html"))
         print("page drawing %.2f s after the request" % (time.time() - start))
@@ -199,6 +197,20 @@ def desktop(build_dir):
         if audio != ["running", 44100, 2]:
             raise AssertionError("sound after the first key: %s, not running at 44100 Hz in stereo" % audio)
         print("ok: sound runs after the first key")
+        # Through the one AudioWorklet node: no node a chunk any more, and what it plays is heard.
+        if not browser.wait_for("umbraOutput.node !== null && SDL.audio.pushAudio === umbraPushAudio", 10):
+            raise AssertionError("the sound does not go through the AudioWorklet node")
+        browser.eval("window.umbraSources = 0; SDL.audioContext.createBufferSource = function () {"
+                     " umbraSources++; return AudioContext.prototype.createBufferSource.call(this); };"
+                     " umbraOutput.peak = 0; window.umbraPlayedBefore = umbraOutput.played;")
+        browser.pump(1.5)
+        sent, played, peak, sources = browser.eval(
+            "[umbraOutput.chunks, umbraOutput.played - umbraPlayedBefore, umbraOutput.peak, umbraSources]")
+        if sources or played < 0.5 * 44100 or peak < 0.005:
+            raise AssertionError("the worklet output: %d chunks sent, %d frames played in 1.5 s at peak "
+                                 "%.4f, %d source nodes made" % (sent, played, peak, sources))
+        print("ok: the sound plays through one AudioWorklet node: %d frames in 1.5 s, peak %.3f, no source "
+              "node a chunk" % (played, peak))
 
         moved, changed, still = walk_changes(browser, lambda d: browser.key(d, hold=0.8))
         print("ok: walking %s changed %d pixels (%d standing still)" % (moved, changed, still))
@@ -228,12 +240,6 @@ def desktop(build_dir):
         check_loaders(browser)
         check_clean(browser, "after a minute of play")
         print("ok: the game runs in the browser")
-    except Exception:
-        print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
-        raise
-    finally:
-        browser.close()
-        server.close()
 
 
 # The window sizes the picture must fill: CSS width, height, device pixels a CSS pixel, touch.
@@ -250,9 +256,7 @@ def emulate(browser, width, height, dpr, touch):
 def boxes(build_dir):
     """The picture: the largest 4:3 box, at least 85 % of the window's binding side, never cut off,
     whole device pixels a picture pixel where that fills as well; the touch controls beside it."""
-    server = cdp.Server(build_dir)
-    browser = cdp.Browser()
-    try:
+    with cdp.session(build_dir) as (browser, server):
         for width, height, dpr, touch in VIEWPORTS:
             emulate(browser, width, height, dpr, touch)
             start_page(browser, server.url("index.html"))
@@ -282,9 +286,6 @@ def boxes(build_dir):
             print("ok: %s shows the picture at %.0f x %.0f (%.0f %% of the binding side, %.3g device pixels "
                   "a pixel)%s" % (what, w, h, 100 * fill, k, ", the controls beside it" if touch else ""))
         check_clean(browser, "at every window size")
-    finally:
-        browser.close()
-        server.close()
 
 
 # Every action the touch controls reach, bound to other keys (W A S D and the arrows no longer walk).
@@ -303,8 +304,6 @@ def phone(build_dir, settings=None):
     """A phone held upright: a tap on the title starts the game, the pad walks, Rewind held runs
     the world back, and the sound starts with the first touch. With `settings`, the page keeps that
     settings.ini first: the controls then do their actions through the keys it binds."""
-    server = cdp.Server(build_dir)
-    browser = cdp.Browser()
 
     def exact():
         """The picture read back exactly: the phone's screen at 1.83 device pixels a picture pixel
@@ -317,7 +316,7 @@ def phone(build_dir, settings=None):
         browser.pump(0.3)
         return img
 
-    try:
+    with cdp.session(build_dir) as (browser, server):
         emulate(browser, 390, 844, 3, True)
         start_page(browser, server.url("index.html"))
         if settings:
@@ -366,12 +365,6 @@ def phone(build_dir, settings=None):
             raise AssertionError("the rewind mark stays after Rewind was let go")
         check_loaders(browser)
         check_clean(browser, "on the phone")
-    except Exception:
-        print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
-        raise
-    finally:
-        browser.close()
-        server.close()
 
 
 def phone_rebound(build_dir):
@@ -385,48 +378,48 @@ def offline(build_dir):
     for name in os.listdir(build_dir):
         if os.path.isfile(os.path.join(build_dir, name)):
             shutil.copy(os.path.join(build_dir, name), folder)
-    server = cdp.Server(folder)
-    browser = cdp.Browser()
     ready = "navigator.serviceWorker.controller !== null"
     cached = "caches.keys().then(function (k) { return k.join(' '); })"
+    network = {"latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+
+    def caches(browser):
+        return browser.page("Runtime.evaluate", {"expression": cached, "awaitPromise": True})["result"]["value"]
+
     try:
-        start_page(browser, server.url("index.html"))
-        if not browser.wait_for(ready, timeout=30):
-            raise AssertionError("no service worker took the page over")
-        errors = browser.page("Page.getInstallabilityErrors").get("installabilityErrors", ["no answer"])
-        if errors:
-            raise AssertionError("Chromium would not install the page: %s" % errors)
-        print("ok: Chromium can install the page as an app")
-        first = browser.page("Runtime.evaluate", {"expression": cached, "awaitPromise": True})["result"]["value"]
+        with cdp.session(folder) as (browser, server):
+            start_page(browser, server.url("index.html"))
+            if not browser.wait_for(ready, timeout=30):
+                raise AssertionError("no service worker took the page over")
+            errors = browser.page("Page.getInstallabilityErrors").get("installabilityErrors", ["no answer"])
+            if errors:
+                raise AssertionError("Chromium would not install the page: %s" % errors)
+            print("ok: Chromium can install the page as an app")
+            first = caches(browser)
 
-        browser.page("Network.enable")
-        browser.page("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
-                                                           "downloadThroughput": -1, "uploadThroughput": -1})
-        start_page(browser, server.url("index.html?offline"))
-        browser.key("Space")
-        browser.pump(1.0)
-        expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "game loaded with the network off")
-        browser.page("Network.emulateNetworkConditions", {"offline": False, "latency": 0,
-                                                           "downloadThroughput": -1, "uploadThroughput": -1})
-        browser.page("Network.disable")
+            browser.page("Network.enable")
+            browser.page("Network.emulateNetworkConditions", dict(network, offline=True))
+            start_page(browser, server.url("index.html?offline"))
+            browser.key("Space")
+            browser.pump(1.0)
+            expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "game loaded with the network off")
+            browser.page("Network.emulateNetworkConditions", dict(network, offline=False))
+            browser.page("Network.disable")
 
-        # A new build: one file changes, so does the worker's cache name; the next visit takes it.
-        with open(os.path.join(folder, "touch.js"), "a") as f:
-            f.write("\n// another build\n")
-        subprocess.check_call([sys.executable, os.path.join(ROOT, "web", "pack.py"), "site", folder])
-        start_page(browser, server.url("index.html"))
-        deadline = time.time() + 30
-        now = first
-        while time.time() < deadline and (now == first or len(now.split()) != 1):
-            browser.pump(0.5)
-            now = browser.page("Runtime.evaluate", {"expression": cached, "awaitPromise": True})["result"]["value"]
-        if now == first or len(now.split()) != 1:
-            raise AssertionError("after a new build the caches are %r (before: %r)" % (now, first))
-        print("ok: offline reload plays; a new build's cache %s replaced %s" % (now, first))
-        check_clean(browser, "offline and after a new build")
+            # A new build: one file changes, so does the worker's cache name; the next visit takes it.
+            with open(os.path.join(folder, "touch.js"), "a") as f:
+                f.write("\n// another build\n")
+            subprocess.check_call([sys.executable, os.path.join(ROOT, "web", "pack.py"), "site", folder])
+            start_page(browser, server.url("index.html"))
+            deadline = time.time() + 30
+            now = first
+            while time.time() < deadline and (now == first or len(now.split()) != 1):
+                browser.pump(0.5)
+                now = caches(browser)
+            if now == first or len(now.split()) != 1:
+                raise AssertionError("after a new build the caches are %r (before: %r)" % (now, first))
+            print("ok: offline reload plays; a new build's cache %s replaced %s" % (now, first))
+            check_clean(browser, "offline and after a new build")
     finally:
-        browser.close()
-        server.close()
         shutil.rmtree(folder, ignore_errors=True)
 
 
@@ -447,9 +440,7 @@ FAKE_PAD = """
 
 
 def gamepad(build_dir):
-    server = cdp.Server(build_dir)
-    browser = cdp.Browser()
-    try:
+    with cdp.session(build_dir) as (browser, server):
         browser.page("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_PAD})
         start_page(browser, server.url("index.html"))
         browser.eval("umbraTestPad(0, true)")
@@ -458,25 +449,17 @@ def gamepad(build_dir):
         browser.pump(1.0)
         expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "the pad's south button on the title")
         check_clean(browser, "with a gamepad")
-    finally:
-        browser.close()
-        server.close()
 
 
 def plain_server(build_dir):
     """From a static host that compresses nothing: the page still loads within its budget."""
-    server = cdp.Server(build_dir, plain=True)
-    browser = cdp.Browser()
-    try:
+    with cdp.session(build_dir, plain=True) as (browser, server):
         sizes = wire_bytes(browser, server.url("index.html"))
         total = sum(sizes.values())
         if total > 700 * 1024:
             raise AssertionError("%d bytes from a plain server, over 700 KB: %s" % (total, sizes))
         expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "title from a plain server")
         print("ok: %d bytes on the wire from a server that compresses nothing" % total)
-    finally:
-        browser.close()
-        server.close()
 
 
 class _Host(http.server.SimpleHTTPRequestHandler):
@@ -501,21 +484,17 @@ def zip_site(build_dir):
     host = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(_Host, directory=folder))
     threading.Thread(target=host.serve_forever, daemon=True).start()
-    browser = cdp.Browser()
     try:
-        start_page(browser, "http://127.0.0.1:%d/games/umbra/index.html" % host.server_address[1])
-        expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "title from the zip")
-        browser.key("Space")
-        browser.pump(1.0)
-        expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "new game from the zip")
-        check_loaders(browser)
-        check_clean(browser, "from the zip on a plain host")
-        print("ok: the zip (%s) plays from a subfolder of a plain static host" % ", ".join(sorted(names)))
-    except Exception:
-        print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
-        raise
+        with cdp.session() as (browser, _):
+            start_page(browser, "http://127.0.0.1:%d/games/umbra/index.html" % host.server_address[1])
+            expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "title from the zip")
+            browser.key("Space")
+            browser.pump(1.0)
+            expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "new game from the zip")
+            check_loaders(browser)
+            check_clean(browser, "from the zip on a plain host")
+            print("ok: the zip (%s) plays from a subfolder of a plain static host" % ", ".join(sorted(names)))
     finally:
-        browser.close()
         host.shutdown()
         host.server_close()
         shutil.rmtree(folder, ignore_errors=True)
