@@ -429,6 +429,81 @@ TEST_F(WorldTest, a_change_behind_the_kept_copies_stops_the_checked_step_and_nam
     GameLib_KeepCopies(0);
 }
 
+// ---- the lights the lighting finds ----
+
+// The light slots of the registry, by looking at every slot.
+static std::vector<int> LightsByWalk() {
+    std::vector<int> out;
+    for (int i = 0; i < GameLib_EntityCount(); i++) {
+        Entity* e = GameLib_GetEntity(i);
+        if (e && (e->flags & EntityFlag_Light)) out.push_back(i);
+    }
+    return out;
+}
+static std::vector<int> LightsCollected() {
+    const int* slots = nullptr;
+    int n = GameLibLight_Slots(&slots);
+    return std::vector<int>(slots, slots + n);
+}
+
+static void (*_light_act)(Entity* e) = nullptr;
+// Does the case's change once, to its own entity, in the step's behaviour walk.
+static void LightActor(Entity* e, int) {
+    if (!_light_act) return;
+    void (*act)(Entity*) = _light_act;
+    _light_act = nullptr;
+    act(e);
+}
+
+// Between two frames a hook adds, deletes or changes a light, or a deletion moves lights to other
+// slots: the next lighting finds the same lights, in the same order, as a look at every slot, and
+// goes on finding them in the frames after.
+TEST_F(WorldTest, the_lighting_finds_the_lights_a_step_added_removed_moved_or_changed) {
+    struct Case {
+        int actor;  // 0 plain, 1 light, 2 plain, 3 light
+        void (*act)(Entity* e);
+        int more;  // lights after the change, less before
+        const char* what;
+    };
+    const Case cases[] = {
+        {2,
+         [](Entity*) {
+             Entity* n = Entity_New();
+             n->flags = EntityFlag_Light;
+             GameLib_AddEntity(n);
+         },
+         1, "registered"},
+        {1, [](Entity* e) { GameLib_DelEntity(e); }, -1, "deleted"},
+        {0, [](Entity* e) { GameLib_DelEntity(e); }, 0, "moved by a deletion before it"},
+        {1, [](Entity* e) { e->flags &= ~EntityFlag_Light; }, -1, "flag cleared"},
+        {2, [](Entity* e) { e->flags |= EntityFlag_Light; }, 1, "flag set"},
+    };
+    GameLib_KeepCopies(1);
+    for (const Case& c : cases) {
+        GameLib_DelEnts();
+        ClearLock();
+        Entity* ents[4] = {Add(10, 10), Add(20, 20), Add(30, 30), Add(40, 40)};
+        ents[1]->flags = ents[3]->flags = EntityFlag_Light;
+        ents[c.actor]->proc = LightActor;
+        GameLib_Begin(nullptr, nullptr, nullptr);
+        GameLib_ProcLoop();
+        GameLib_ProcLoop();  // the copies are kept from here on
+        std::vector<int> before = LightsCollected();
+        ASSERT_EQ(before, LightsByWalk()) << c.what;
+        _light_act = c.act;
+        GameLib_ProcLoop();
+        for (int frame = 0; frame < 2; frame++) {
+            GameLib_Compactate();  // as a frame starts
+            std::vector<int> after = LightsByWalk();
+            EXPECT_EQ(after.size(), before.size() + c.more) << c.what;
+            EXPECT_EQ(LightsCollected(), after) << c.what << ", frame " << frame;
+            GameLib_ProcLoop();
+        }
+    }
+    _light_act = nullptr;
+    GameLib_KeepCopies(0);
+}
+
 // ---- post-process hooks idle at rest ----
 
 static int _idle_calls;

@@ -44,12 +44,14 @@ enum {
     GameLibBit_Wrote = 8,  // its record may have been written since Rewind last asked (GameLib_TakeWrites)
     GameLibBit_Collision = 16,  // it collides (EntityFlag_Collision)
     GameLibBit_Overlap = 32,    // it overlaps (EntityFlag_Overlap)
-    GameLibBit_Key = 64         // its order or depth may have changed since the last ordering
+    GameLibBit_Key = 64,        // its order or depth may have changed since the last ordering
+    GameLibBit_Relit = 128      // written, registered or moved since the lights were last collected
 };
 extern int _pairwise;             // the reference passes and sort, which the fast ones must match
 extern GameLibSlot* _rec;         // per slot, while `_rec_on`
 extern unsigned char* _rec_bits;  // per slot, with `_rec`
 extern int _rec_on;
+extern int _rec_kept;  // the copies are trusted from one step to the next (`_rec` and its bits)
 extern int _rec_upto;  // slots from here on are not copied yet in this behaviour walk
 
 // ---- light marking's index of positions (GameLibMarks.cpp) ----
@@ -76,7 +78,7 @@ static inline void GameLib_SlotCopy(int to, int from) {
     if (_mark_state == 2) _mark_id[to] = _mark_id[from];
     if (_rec_on) {
         _rec[to] = _rec[from];
-        _rec_bits[to] = _rec_bits[from];
+        _rec_bits[to] = _rec_bits[from] | GameLibBit_Relit;  // a light moved here is looked at again
         GameLib_ViewFollow(to);
     }
 }
@@ -108,7 +110,7 @@ static inline void GameLib_Ahead(int i, int hooks) {
 
 // Slot i's record may have been written: a hook or a stage ran on it, or it was lit or registered.
 static inline void GameLib_Wrote(int i) {
-    if (_rec_on) _rec_bits[i] |= GameLibBit_Wrote;
+    if (_rec_on) _rec_bits[i] |= GameLibBit_Wrote | GameLibBit_Relit;
 }
 // The same for an entity whose slot is not at hand (marked by a light, or its light set).
 void GameLibStep_WroteEntity(Entity* e);

@@ -1,5 +1,6 @@
 #include "GameLibLight.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -8,11 +9,16 @@
 #include "SlotGrid.h"
 
 // The lights of the registry, bucketed for a frame's lighting while `_lights_ready`, and the list of
-// those that can reach the entity being lit.
+// those that can reach the entity being lit. `_light_slot` holds the light slots in registry order;
+// while `_lights_known` it is kept from one collection to the next, and a slot whose light may have
+// come or gone since has GameLibBit_Relit in its copy's bits, so a collection looks at those and at
+// the lights, not at the whole room.
 static SlotGrid _light_grid = {};
 static int* _light_slot = nullptr;
+static int* _light_next = nullptr;
 static float* _light_xy = nullptr;
-static int _light_slot_res = 0, _light_xy_res = 0, _n_lights = 0;
+static int _light_slot_res = 0, _light_next_res = 0, _light_xy_res = 0, _n_lights = 0;
+static int _lights_known = 0;
 static float _light_reach = 0.0f;
 static int _lights_ready = 0;
 static int* _light_near = nullptr;
@@ -22,24 +28,80 @@ static int _light_list_res = 0;
 
 static constexpr float GAMELIB_LIGHT_CELL = 32.0f;
 
-static void GameLibLight_Build() {
-    _n_lights = 0;
-    _light_reach = 0.0f;
+static inline int GameLibLight_Is(int i) {
+    const Entity* e = _entity[i];
+    return e && (e->flags & EntityFlag_Light);
+}
+
+static inline void GameLibLight_Take(int i, int* n) {
+    GROW_NEED(_light_next, _light_next_res, *n + 1);
+    _light_next[(*n)++] = i;
+}
+
+// Every slot, as the reference: used whenever the copies' bits cannot be trusted.
+static int GameLibLight_Walk() {
+    int n = 0;
     for (int i = 0; i < _n_entities; i++) {
         GameLib_Ahead(i, 0);
-        const Entity* e = _entity[i];
-        if (!e || !(e->flags & EntityFlag_Light)) continue;
-        GROW_NEED(_light_slot, _light_slot_res, _n_lights + 1);
-        GROW_NEED(_light_xy, _light_xy_res, 2 * _n_lights + 2);
-        _light_slot[_n_lights] = i;
-        _light_xy[2 * _n_lights] = e->pos[0];
-        _light_xy[2 * _n_lights + 1] = e->pos[1];
+        if (GameLibLight_Is(i)) GameLibLight_Take(i, &n);
+    }
+    return n;
+}
+
+// The lights of the last collection that are still lights, merged with the noted slots that now are.
+static int GameLibLight_Update() {
+    int n = 0, a = 0;
+    for (int i = 0;; i++) {
+        i = GameLib_NextWith(i, _n_entities, GameLibBit_Relit);
+        for (; a < _n_lights && _light_slot[a] < i; a++) {
+            int s = _light_slot[a];
+            if (s < _n_entities && GameLibLight_Is(s)) GameLibLight_Take(s, &n);
+        }
+        if (i >= _n_entities) break;
+        _rec_bits[i] &= ~GameLibBit_Relit;
+        if (a < _n_lights && _light_slot[a] == i) a++;
+        if (GameLibLight_Is(i)) GameLibLight_Take(i, &n);
+    }
+    return n;
+}
+
+// The bits hold for every slot only between walks of a step whose copies are kept.
+static void GameLibLight_Collect() {
+    int trusted = _rec_on && _rec_kept && _rec_upto == INT_MAX;
+    int n = trusted && _lights_known ? GameLibLight_Update() : GameLibLight_Walk();
+    if (trusted && !_lights_known) {
+        for (int i = 0; (i = GameLib_NextWith(i, _n_entities, GameLibBit_Relit)) < _n_entities; i++)
+            _rec_bits[i] &= ~GameLibBit_Relit;
+    }
+    _lights_known = trusted;
+    int* t = _light_slot;
+    _light_slot = _light_next;
+    _light_next = t;
+    int r = _light_slot_res;
+    _light_slot_res = _light_next_res;
+    _light_next_res = r;
+    _n_lights = n;
+}
+
+static void GameLibLight_Build() {
+    GameLibLight_Collect();
+    _light_reach = 0.0f;
+    GROW_NEED(_light_xy, _light_xy_res, 2 * _n_lights + 2);
+    for (int k = 0; k < _n_lights; k++) {
+        const Entity* e = _entity[_light_slot[k]];
+        _light_xy[2 * k] = e->pos[0];
+        _light_xy[2 * k + 1] = e->pos[1];
         float r = std::fabs(e->light[3]);
         if (r > _light_reach) _light_reach = r;
-        _n_lights++;
     }
     SlotGrid_Build(&_light_grid, _light_xy, _n_lights, GAMELIB_LIGHT_CELL);
     _lights_ready = 1;
+}
+
+int GameLibLight_Slots(const int** slots) {
+    GameLibLight_Build();
+    *slots = _light_slot;
+    return _n_lights;
 }
 
 // Entity_Iluminate against the lights that can reach e, in registry order: the others add nothing,

@@ -17,5 +17,7 @@ void GameLibLight_Relight(Entity* e);
 void GameLibLight_Unmark(int i);
 // The lights may have moved: bucket them again before the next relighting.
 void GameLibLight_Forget();
+// The light slots in registry order, collected as the next relighting would (for tests).
+int GameLibLight_Slots(const int** slots);
 
 #endif

@@ -29,7 +29,7 @@ int _rec_on = 0;
 int _rec_upto = 0;
 static int _keep = 0;
 static int _check = 0;  // compare the kept copies with the records at the start of every step
-static int _rec_kept = 0;
+int _rec_kept = 0;
 static int _forget = 0;
 static int _rec_seen = 0;  // slots up to here are copied since their registration in this stage
 // What the broad phase reads of the slots that collide or overlap, kept with the rest of the copy,
@@ -167,7 +167,8 @@ static inline void GameLib_Record(int i, int anew) {
         GameLibView_Loosen(r->view);  // moved: the view's index finds it among the loose
     }
     // What is noted until its walk takes it stays; a new order or depth is noted for the ordering.
-    int wrote = anew ? GameLibBit_Key : _rec_bits[i] & (GameLibBit_Wrote | GameLibBit_Key);
+    int wrote = anew ? GameLibBit_Key | GameLibBit_Relit
+                     : _rec_bits[i] & (GameLibBit_Wrote | GameLibBit_Key | GameLibBit_Relit);
     if (!e || r->y != e->pos[1] || r->zorder != e->zorder) wrote |= GameLibBit_Key;
     if (!e) {
         r->x = r->y = NAN;
