@@ -709,18 +709,20 @@ static int RasterThreads() {
     return n;
 }
 
-// Mesa's llvmpipe rasterizes in the game's own thread unless the player chose a number: the variable
-// is set before the window opens, early enough to count, and never over the player's.
-TEST_F(DrawTest, the_software_renderer_draws_in_the_games_thread_unless_the_player_chose) {
+// Mesa's llvmpipe rasterizes with a few threads unless the player chose a number: the variable is set
+// before the window opens, early enough to count, and never over the player's.
+TEST_F(DrawTest, the_software_renderer_draws_with_a_few_threads_unless_the_player_chose) {
     const char* set = getenv("LP_NUM_THREADS");
     ASSERT_NE(set, nullptr);
-    std::string chosen = set;
-    if (strstr(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), "llvmpipe") && chosen == "0") {
-        EXPECT_EQ(RasterThreads(), 0);
+    std::string chosen = set, ours = std::to_string(Platform_RasterThreads());
+    EXPECT_GE(Platform_RasterThreads(), 1);
+    EXPECT_LE(Platform_RasterThreads(), 4);
+    if (strstr(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), "llvmpipe") && chosen == ours) {
+        EXPECT_EQ(RasterThreads(), Platform_RasterThreads());
     }
     unsetenv("LP_NUM_THREADS");
     Platform_BeforeVideo();
-    EXPECT_STREQ(getenv("LP_NUM_THREADS"), "0");
+    EXPECT_STREQ(getenv("LP_NUM_THREADS"), ours.c_str());
     setenv("LP_NUM_THREADS", "6", 1);
     Platform_BeforeVideo();
     EXPECT_STREQ(getenv("LP_NUM_THREADS"), "6");

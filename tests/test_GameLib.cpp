@@ -429,6 +429,45 @@ TEST_F(WorldTest, a_change_behind_the_kept_copies_stops_the_checked_step_and_nam
     GameLib_KeepCopies(0);
 }
 
+// ---- post-process hooks idle at rest ----
+
+static int _idle_calls;
+// Counts its calls and does nothing else: idle at rest, as the promise asks.
+static void CountIdle(Entity*, int) { _idle_calls++; }
+
+// A hook said to be idle at rest is passed by while its entity is still, whether the world keeps its
+// copies (2) or takes them each step (1), and runs in the step its entity moves; the reference walk
+// (0) runs it always. The entity moves the same each way.
+TEST_F(WorldTest, a_post_hook_idle_at_rest_runs_only_while_its_entity_moves) {
+    GameLib_PostProcIdleAtRest(CountIdle);
+    for (int way : {0, 1, 2}) {
+        GameLib_DelEnts();
+        ClearLock();
+        Entity* e = Add(100, 100);
+        e->postproc = CountIdle;
+        e->fric_static = 5;  // a push of 2 stops after one move
+        e->fric_dynamic = 0;
+        GameLib_UsePairwise(way == 0);
+        GameLib_KeepCopies(way == 2);
+        GameLib_Begin(nullptr, nullptr, nullptr);
+        std::vector<int> calls;
+        for (int s = 0; s < 6; s++) {
+            if (s == 3) {
+                vec2_set(e->vel, 2, 0);
+                GameLib_Forget();
+            }
+            _idle_calls = 0;
+            GameLib_ProcLoop();
+            calls.push_back(_idle_calls);
+        }
+        std::vector<int> want = way ? std::vector<int>{0, 0, 0, 1, 0, 0} : std::vector<int>(6, 1);
+        EXPECT_EQ(calls, want) << "way " << way;
+        EXPECT_EQ(e->pos[0], 102) << "way " << way;
+    }
+    GameLib_UsePairwise(0);
+    GameLib_KeepCopies(0);
+}
+
 // ---- positional sound ----
 
 TEST_F(WorldTest, sound_volumes_for_the_two_ears) {

@@ -114,6 +114,11 @@ void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* lis
 
 int BroadPhase_Slot(int body) { return _body[body].slot; }
 
+int BroadPhase_Acts(int body, int flag) {
+    const BroadPhaseBody* b = &_body[body];
+    return (b->flags & flag) && !(b->mass < 0.0f);  // a NaN mass acts, as the record's test says
+}
+
 static float BroadPhase_Slack(float reach, float at) {
     return reach * (1.0f + BROADPHASE_REL) + BROADPHASE_ABS + BROADPHASE_REL * std::fabs(at);
 }

@@ -31,6 +31,9 @@ void BroadPhase_Copy(BroadPhaseSource* to, const Entity* e);
 void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list,
                       const BroadPhaseSource* const* copies, int count);
 int BroadPhase_Slot(int body);
+// 1 when body `body` has `flag` and can move (its mass is not below 0), as its copy says: a pass
+// takes only such a first body, and need not look at the record of one that is not.
+int BroadPhase_Acts(int body, int flag);
 // The bounds of speed and reach, taken afresh before each pass, and the bodies to visit.
 void BroadPhase_PassBegin();
 // The next body after `body` (-1: the first) that the pass must visit as a first body, in slot

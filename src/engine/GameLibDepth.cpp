@@ -24,7 +24,8 @@ static int _sorted_flag_res = 0;
 static int* _kept_id = nullptr;
 static int _kept_id_res = 0;
 static GameLibSlot* _rec_tmp = nullptr;
-static int _rec_tmp_res = 0;
+static unsigned char* _bits_tmp = nullptr;
+static int _rec_tmp_res = 0, _bits_tmp_res = 0;
 static GameLibDepthKey* _saved_depth = nullptr;
 static int _saved_depth_res = 0;
 static unsigned char* _is_moved = nullptr;  // zero but during a sort
@@ -33,14 +34,20 @@ static int _is_moved_res = 0;
 // nothing else runs while it sorts, and the loops need not read them again after every store.
 static Entity** _ent = nullptr;
 static int* _flag = nullptr;
-static int* _mark = nullptr;          // null unless the light marks' index follows the slots
-static GameLibSlot* _copy = nullptr;  // null unless the copies are on
+static int* _mark = nullptr;            // null unless the light marks' index follows the slots
+static GameLibSlot* _copy = nullptr;    // null unless the copies are on
+static unsigned char* _bits = nullptr;  // with _copy
+// The registry was in order by its copies' keys, none a NaN, when the last sort ended: since then
+// only the slots with GameLibBit_Key can be out of place. `_keyed_from`: _depth holds the keys of
+// the slots from there on (a sort that starts far down reads the rest only if it must).
+static int _in_order = 0;
+static int _keyed_from = 0;
 
 long GameLibDepth_Bytes() {
     return static_cast<long>(_depth_res) * sizeof(GameLibDepthKey) +
            static_cast<long>(_kept_res + _moved_res + _sorted_flag_res + _kept_id_res) * sizeof(int) +
            static_cast<long>(_sorted_res) * sizeof(Entity*) + _is_moved_res +
-           static_cast<long>(_saved_depth_res) * sizeof(GameLibDepthKey);
+           static_cast<long>(_saved_depth_res) * sizeof(GameLibDepthKey) + _bits_tmp_res;
 }
 
 // ---- the reference ----
@@ -72,6 +79,9 @@ static void GameLibDepth_Bubble() {
                 GameLibSlot r = _copy[i - 1];
                 _copy[i - 1] = _copy[i];
                 _copy[i] = r;
+                unsigned char b = _bits[i - 1];
+                _bits[i - 1] = _bits[i];
+                _bits[i] = b;
                 GameLib_ViewFollow(i - 1);
                 GameLib_ViewFollow(i);
             }
@@ -110,7 +120,7 @@ static int GameLibDepth_Reserve(int n) {
            GROW_RESERVE(_moved, _moved_res, n) && GROW_RESERVE(_sorted, _sorted_res, n) &&
            GROW_RESERVE(_sorted_flag, _sorted_flag_res, n) && GROW_RESERVE(_kept_id, _kept_id_res, n) &&
            GROW_RESERVE(_saved_depth, _saved_depth_res, n) && GameLibDepth_ReserveMoved(n) &&
-           (!_copy || GROW_RESERVE(_rec_tmp, _rec_tmp_res, n));
+           (!_copy || (GROW_RESERVE(_rec_tmp, _rec_tmp_res, n) && GROW_RESERVE(_bits_tmp, _bits_tmp_res, n)));
 }
 
 static inline void GameLibDepth_SlotMove(int to, int from) {
@@ -119,6 +129,7 @@ static inline void GameLibDepth_SlotMove(int to, int from) {
     if (_mark) _mark[to] = _mark[from];
     if (_copy) {
         _copy[to] = _copy[from];
+        _bits[to] = _bits[from];
         GameLib_ViewFollow(to);
     }
     _depth[to] = _depth[from];
@@ -128,7 +139,10 @@ static inline void GameLibDepth_SlotSave(int b, int from) {
     _sorted[b] = _ent[from];
     _sorted_flag[b] = _flag[from];
     _kept_id[b] = _mark ? _mark[from] : -1;
-    if (_copy) _rec_tmp[b] = _copy[from];
+    if (_copy) {
+        _rec_tmp[b] = _copy[from];
+        _bits_tmp[b] = _bits[from];
+    }
     _saved_depth[b] = _depth[from];
 }
 
@@ -138,29 +152,72 @@ static inline void GameLibDepth_SlotRestore(int to, int b) {
     if (_mark) _mark[to] = _kept_id[b];
     if (_copy) {
         _copy[to] = _rec_tmp[b];
+        _bits[to] = _bits_tmp[b];
         GameLib_ViewFollow(to);
     }
     _depth[to] = _saved_depth[b];
 }
 
-// The sort keys of the n slots, from the copies when they are on. Returns the first slot that is out
-// of order, 0 when all are in order, -1 when a key is a NaN: those do not compare, and only the
-// bubble sort says where they go.
-static int GameLibDepth_Keys(int n) {
-    int first = 0;
-    for (int i = 0; i < n; i++) {
+// The sort keys of slots from..to - 1, from the copies when they are on; 0 when one is a NaN: those
+// do not compare, and only the bubble sort says where they go.
+static int GameLibDepth_Key(int from, int to) {
+    for (int i = from; i < to; i++) {
         GameLibDepthKey* d = &_depth[i];
         if (_copy) {
             d->z = _copy[i].zorder;
             d->y = _copy[i].y;
         } else {
-            if (i + ENTITY_AHEAD < n) __builtin_prefetch(_ent[i + ENTITY_AHEAD]);
+            if (i + ENTITY_AHEAD < to) __builtin_prefetch(_ent[i + ENTITY_AHEAD]);
             d->z = _ent[i]->zorder;
             d->y = _ent[i]->pos[1];
         }
         d->slot = i;
-        if (std::isnan(d->y)) return -1;
-        if (!first && i > 0 && (d[-1].z > d->z || (d[-1].z == d->z && d[-1].y > d->y))) first = i;
+        if (std::isnan(d->y)) return 0;
+    }
+    return 1;
+}
+
+// The keys of the slots below _keyed_from too, from slot `a` at least, a stretch at a time.
+static void GameLibDepth_KeyDown(int a) {
+    int from = a - 1023 > 0 ? a - 1023 : 0;
+    GameLibDepth_Key(from, _keyed_from);  // none a NaN: they were in order before
+    _keyed_from = from;
+}
+
+// Whether slots i - 1 and i are out of order by their keys.
+static int GameLibDepth_Out(int z0, float y0, int z1, float y1) { return z0 > z1 || (z0 == z1 && y0 > y1); }
+
+// The first slot out of order (0 when all are in order, -1 when a key is a NaN), from every key.
+static int GameLibDepth_Keys(int n) {
+    _keyed_from = 0;
+    if (!GameLibDepth_Key(0, n)) return -1;
+    for (int i = 1; i < n; i++) {
+        if (GameLibDepth_Out(_depth[i - 1].z, _depth[i - 1].y, _depth[i].z, _depth[i].y)) return i;
+    }
+    return 0;
+}
+
+// The order's marks go: every slot's key is as the next sort takes it.
+static void GameLibDepth_ClearMarks(int n) {
+    for (int i = 0; i < n; i++) _bits[i] &= ~GameLibBit_Key;
+}
+
+// The same first slot out of order from the marked slots alone, when the registry was in order at the
+// last sort: two neighbours that were both in order then still are. -1 when a marked key is a NaN or
+// so many are marked that reading every key costs less.
+static int GameLibDepth_FirstMarked(int n) {
+    int first = 0, marked = 0;
+    for (int i = 0; (i = GameLib_NextWith(i, n, GameLibBit_Key)) < n; i++) {
+        _bits[i] &= ~GameLibBit_Key;
+        if (std::isnan(_copy[i].y) || ++marked > n / 8) {
+            GameLibDepth_ClearMarks(n);
+            return -1;
+        }
+        for (int j = i; j <= i + 1 && j < n; j++) {
+            if (j < 1 || (first && j >= first)) continue;
+            const GameLibSlot *a = &_copy[j - 1], *b = &_copy[j];
+            if (GameLibDepth_Out(a->zorder, a->y, b->zorder, b->y)) first = j;
+        }
     }
     return first;
 }
@@ -217,6 +274,7 @@ static void GameLibDepth_Merge(int n, int nm, int m0) {
     }
     int a = n - nm - 1, k = n - 1;
     for (int b = nm - 1; b >= 0; k--) {
+        if (a >= 0 && a < _keyed_from) GameLibDepth_KeyDown(a);
         if (a >= 0 && GameLibDepth_After(&_depth[a], &_saved_depth[b])) {
             GameLibDepth_SlotMove(k, a--);
         } else {
@@ -229,17 +287,32 @@ static void GameLibDepth_Merge(int n, int nm, int m0) {
 // kept, the misplaced (arrivals at the end, bodies that moved past their neighbours) are sorted
 // apart and merged in.
 static void GameLibDepth_Sort() {
-    int n = _n_entities;
-    if (n < 2) return;
-    int first = GameLibDepth_Reserve(n) ? GameLibDepth_Keys(n) : -1;
+    int n = _n_entities, was_in_order = _in_order;
+    _in_order = 0;  // until this sort ends with every key compared
+    if (n < 2) {
+        if (_copy) GameLibDepth_ClearMarks(n);
+        return;
+    }
+    int first = -1;
+    if (!GameLibDepth_Reserve(n)) {
+        if (_copy) GameLibDepth_ClearMarks(n);
+    } else if (_copy && was_in_order && (first = GameLibDepth_FirstMarked(n)) >= 0) {
+        _keyed_from = first >= 2 ? first - 2 : 0;  // the split looks two slots back
+        if (first > 0 && !GameLibDepth_Key(_keyed_from, n)) first = -1;
+    } else {
+        if (_copy) GameLibDepth_ClearMarks(n);
+        first = GameLibDepth_Keys(n);
+    }
     if (first < 0) {
         GameLibDepth_Bubble();
         return;
     }
+    _in_order = _copy != nullptr;  // the marks say what changes from here on
     if (first == 0) return;
     int m0;
     int nm = GameLibDepth_Split(n, first, &m0);
     if (nm > n / 4) {
+        if (_keyed_from > 0) GameLibDepth_KeyDown(0);
         GameLibDepth_SortAll(n);
     } else {
         GameLibDepth_Merge(n, nm, m0);
@@ -251,7 +324,10 @@ void GameLibDepth_Order(int pairwise) {
     _flag = _entity_flag;
     _mark = _mark_state == 2 ? _mark_id : nullptr;
     _copy = _rec_on ? _rec : nullptr;
+    _bits = _rec_on ? _rec_bits : nullptr;
     if (pairwise) {
+        _in_order = 0;
+        if (_copy) GameLibDepth_ClearMarks(_n_entities);
         GameLibDepth_Bubble();
     } else {
         GameLibDepth_Sort();

@@ -8,6 +8,8 @@
 #define GAMELIBINTERNAL_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "Entity.h"
 #include "Grow.h"
@@ -30,15 +32,23 @@ extern int _ft;
 struct GameLibSlot {
     float x, y;
     int flags, zorder;
-    unsigned char busy;   // the post-process walk has work with it: a hook, an animation, a speed or a move
-    unsigned char awake;  // the behaviour walk has work with it: a behaviour, or a move to clear
-    unsigned char fresh;  // registered since it was copied: the entity may have been set up since
-    unsigned char wrote;  // its record may have been written since Rewind last asked (GameLib_TakeWrites)
-    int body;             // a slot that collides or overlaps: its copy for the broad phase
-    int view;             // its id in the view's index (GameLibView), while that is on
+    int body;  // a slot that collides or overlaps: its copy for the broad phase
+    int view;  // its id in the view's index (GameLibView), while that is on
 };
-extern int _pairwise;      // the reference passes and sort, which the fast ones must match
-extern GameLibSlot* _rec;  // per slot, while `_rec_on`
+// What the walks look for in a slot, one byte a slot beside its copy (`_rec_bits`), so that a walk
+// that wants a few slots of a big room reads a byte of each and not its whole copy.
+enum {
+    GameLibBit_Busy = 1,   // the post-process walk has work with it: a hook, an animation, a speed or a move
+    GameLibBit_Awake = 2,  // the behaviour walk has work with it: a behaviour, or a move to clear
+    GameLibBit_Fresh = 4,  // registered since it was copied: the entity may have been set up since
+    GameLibBit_Wrote = 8,  // its record may have been written since Rewind last asked (GameLib_TakeWrites)
+    GameLibBit_Collision = 16,  // it collides (EntityFlag_Collision)
+    GameLibBit_Overlap = 32,    // it overlaps (EntityFlag_Overlap)
+    GameLibBit_Key = 64         // its order or depth may have changed since the last ordering
+};
+extern int _pairwise;             // the reference passes and sort, which the fast ones must match
+extern GameLibSlot* _rec;         // per slot, while `_rec_on`
+extern unsigned char* _rec_bits;  // per slot, with `_rec`
 extern int _rec_on;
 extern int _rec_upto;  // slots from here on are not copied yet in this behaviour walk
 
@@ -66,8 +76,23 @@ static inline void GameLib_SlotCopy(int to, int from) {
     if (_mark_state == 2) _mark_id[to] = _mark_id[from];
     if (_rec_on) {
         _rec[to] = _rec[from];
+        _rec_bits[to] = _rec_bits[from];
         GameLib_ViewFollow(to);
     }
+}
+
+// The first slot from i on, below n, whose bits have any of `mask`; n when none. Eight slots at a
+// time: in a big room most are skipped in one test.
+static inline int GameLib_NextWith(int i, int n, int mask) {
+    const uint64_t wide = 0x0101010101010101ull * static_cast<unsigned char>(mask);
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        memcpy(&v, _rec_bits + i, sizeof(v));
+        if (v & wide) break;
+    }
+    for (; i < n && !(_rec_bits[i] & mask); i++) {
+    }
+    return i;
 }
 
 // Asks for slot i's record a few slots ahead. Records start on a cache line: the first holds
@@ -83,7 +108,7 @@ static inline void GameLib_Ahead(int i, int hooks) {
 
 // Slot i's record may have been written: a hook or a stage ran on it, or it was lit or registered.
 static inline void GameLib_Wrote(int i) {
-    if (_rec_on) _rec[i].wrote = 1;
+    if (_rec_on) _rec_bits[i] |= GameLibBit_Wrote;
 }
 // The same for an entity whose slot is not at hand (marked by a light, or its light set).
 void GameLibStep_WroteEntity(Entity* e);

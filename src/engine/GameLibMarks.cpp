@@ -48,7 +48,7 @@ static void GameLibMarks_Build() {
     for (int i = 0; i < n; i++) {
         Entity* e = _entity[i];
         _mark_id[i] = -1;
-        if (_rec_on && i < _rec_upto && !_rec[i].fresh) {
+        if (_rec_on && i < _rec_upto && !(_rec_bits[i] & GameLibBit_Fresh)) {
             // Marks set since the copy leave an entity in the index: it is only marked again. Marks
             // cleared since (the draw and the lighting clear them) are cleared in the copy too.
             if (!e || (_rec[i].flags & EntityFlag_UpdateLight)) continue;

@@ -23,7 +23,8 @@
 // the behaviour walk reads again only the records that can have changed: awake or fresh.
 int _pairwise = 0;
 GameLibSlot* _rec = nullptr;
-static int _rec_res = 0;
+unsigned char* _rec_bits = nullptr;
+static int _rec_res = 0, _rec_bits_res = 0;
 int _rec_on = 0;
 int _rec_upto = 0;
 static int _keep = 0;
@@ -54,6 +55,10 @@ static int _n_wrote_ents = 0, _wrote_ents_res = 0, _taken_ents_res = 0;
 static int* _wrote_slots = nullptr;
 static int _wrote_slots_res = 0;
 static Entity _before;  // the record a hook is handed, as it was before
+// The post-process hooks that do nothing to an entity at rest (GameLib_PostProcIdleAtRest).
+static constexpr int GAMELIB_IDLE_HOOKS = 8;
+static void (*_idle_hook[GAMELIB_IDLE_HOOKS])(Entity* e, int ft);
+static int _n_idle_hooks = 0;
 // The loop and its hooks.
 static int _running = 0;
 static void (*_gameproc)() = nullptr;
@@ -87,6 +92,23 @@ void GameLib_Forget() {
     GameLibView_Off();
 }
 
+void GameLib_PostProcIdleAtRest(void (*hook)(Entity* e, int ft)) {
+    for (int k = 0; k < _n_idle_hooks; k++) {
+        if (_idle_hook[k] == hook) return;
+    }
+    if (hook && _n_idle_hooks < GAMELIB_IDLE_HOOKS) _idle_hook[_n_idle_hooks++] = hook;
+}
+
+// Whether the post-process walk must visit e for its hook: it has one, and not one idle at rest (its
+// speed is seen beside this).
+static inline int GameLib_HookBusy(const Entity* e) {
+    if (!e->postproc) return 0;
+    for (int k = 0; k < _n_idle_hooks; k++) {
+        if (_idle_hook[k] == e->postproc) return 0;
+    }
+    return 1;
+}
+
 void GameLibStep_WroteEntity(Entity* e) {
     if (!_writes_known) return;
     if (!GROW_RESERVE(_wrote_ents, _wrote_ents_res, _n_wrote_ents + 1)) {
@@ -101,9 +123,8 @@ void GameLib_SetDrawTrace(void (*trace)(const Entity* e)) { _draw_trace = trace;
 int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_ents) {
     int known = _writes_known && _rec_on;
     *n = 0;
-    for (int i = 0; _rec_on && i < _n_entities; i++) {
-        if (!_rec[i].wrote) continue;
-        _rec[i].wrote = 0;
+    for (int i = 0; _rec_on && (i = GameLib_NextWith(i, _n_entities, GameLibBit_Wrote)) < _n_entities; i++) {
+        _rec_bits[i] &= ~GameLibBit_Wrote;
         if (!known) continue;
         if (*n == _wrote_slots_res && !GROW_RESERVE(_wrote_slots, _wrote_slots_res, *n + 1)) known = 0;
         if (known) _wrote_slots[(*n)++] = i;
@@ -126,7 +147,7 @@ int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_e
 void GameLib_CheckCopies(int on) { _check = on; }
 
 long GameLibStep_Bytes() {
-    return static_cast<long>(_rec_res) * sizeof(GameLibSlot) +
+    return static_cast<long>(_rec_res) * sizeof(GameLibSlot) + _rec_bits_res +
            static_cast<long>(_rec_body_res) * sizeof(BroadPhaseSource) +
            static_cast<long>(_rec_bodies_res) * sizeof(BroadPhaseSource*) +
            static_cast<long>(_rec_list_res + _todo_res + _wrote_slots_res + _body_free_res) * sizeof(int) +
@@ -145,23 +166,28 @@ static inline void GameLib_Record(int i, int anew) {
     } else if (_view_on && e && (r->x != e->pos[0] || r->y != e->pos[1])) {
         GameLibView_Loosen(r->view);  // moved: the view's index finds it among the loose
     }
-    r->fresh = 0;
+    // What is noted until its walk takes it stays; a new order or depth is noted for the ordering.
+    int wrote = anew ? GameLibBit_Key : _rec_bits[i] & (GameLibBit_Wrote | GameLibBit_Key);
+    if (!e || r->y != e->pos[1] || r->zorder != e->zorder) wrote |= GameLibBit_Key;
     if (!e) {
         r->x = r->y = NAN;
         r->flags = 0;
         r->zorder = 0;
-        r->busy = 1;
-        r->awake = 0;
+        _rec_bits[i] = static_cast<unsigned char>(wrote | GameLibBit_Busy);
         return;
     }
     r->x = e->pos[0];
     r->y = e->pos[1];
     r->flags = e->flags;
     r->zorder = e->zorder;
-    r->busy = e->postproc || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
-              (e->flags & EntityFlag_Moved);
-    r->awake = e->proc || (e->flags & EntityFlag_Moved);
-    if (!(e->flags & (EntityFlag_Collision | EntityFlag_Overlap))) return;
+    int busy = GameLib_HookBusy(e) || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
+               (e->flags & EntityFlag_Moved);
+    int awake = e->proc || (e->flags & EntityFlag_Moved);
+    int kinds = (e->flags & EntityFlag_Collision ? GameLibBit_Collision : 0) |
+                (e->flags & EntityFlag_Overlap ? GameLibBit_Overlap : 0);
+    _rec_bits[i] = static_cast<unsigned char>(wrote | (busy ? GameLibBit_Busy : 0) |
+                                              (awake ? GameLibBit_Awake : 0) | kinds);
+    if (!kinds) return;
     if (r->body < 0 && _n_body_free) {
         r->body = _body_free[--_n_body_free];
     } else if (r->body < 0) {
@@ -174,9 +200,9 @@ static inline void GameLib_Record(int i, int anew) {
 void GameLibStep_Registered(int slot) {
     if (!_rec_on) return;
     GROW_NEED(_rec, _rec_res, slot + 2);
+    GROW_NEED(_rec_bits, _rec_bits_res, slot + 2);
     GameLib_Record(slot, 1);
-    _rec[slot].fresh = 1;
-    _rec[slot].wrote = 1;
+    _rec_bits[slot] |= GameLibBit_Fresh | GameLibBit_Wrote;
     GameLibView_Registered(slot);
 }
 
@@ -230,14 +256,15 @@ static const char* GameLib_BodyDiffers(const BroadPhaseSource* kept, const Entit
 static const char* GameLib_CopyDiffers(int i) {
     const Entity* e = _entity[i];
     const GameLibSlot* r = &_rec[i];
+    const int busy = _rec_bits[i] & GameLibBit_Busy;
     const int lit = EntityFlag_UpdateLight | EntityFlag_Light;
     if (!GameLib_Same(r->x, e->pos[0]) || !GameLib_Same(r->y, e->pos[1])) return "pos";
     if ((r->flags & ~lit) != (e->flags & ~lit)) return "flags";
     if (r->zorder != e->zorder) return "zorder";
     if (e->proc) return "proc";  // the walk passes by a copy without a behaviour
-    if (!r->busy && (e->vel[0] != 0.0f || e->vel[1] != 0.0f)) return "vel";
-    if (!r->busy && e->postproc) return "postproc";
-    if (!r->busy && e->anim.anim) return "anim";
+    if (!busy && (e->vel[0] != 0.0f || e->vel[1] != 0.0f)) return "vel";
+    if (!busy && GameLib_HookBusy(e)) return "postproc";
+    if (!busy && e->anim.anim) return "anim";
     return r->body >= 0 ? GameLib_BodyDiffers(&_rec_body[r->body], e) : nullptr;
 }
 
@@ -245,7 +272,7 @@ static const char* GameLib_CopyDiffers(int i) {
 // the copy says, or the step would go wrong without a sign. Stops at the first that is not.
 static void GameLib_CheckKept() {
     for (int i = 0; i < _n_entities; i++) {
-        if (!_entity[i] || _rec[i].awake || _rec[i].fresh) continue;
+        if (!_entity[i] || (_rec_bits[i] & (GameLibBit_Awake | GameLibBit_Fresh))) continue;
         const char* field = GameLib_CopyDiffers(i);
         if (!field) continue;
         printf(
@@ -266,7 +293,8 @@ static void GameLib_RecordBegin() {
     int kept = _rec_kept && _rec_on && !_pairwise && _n_rec_body <= 2 * _n_entities + 1024;
     if (!kept) GameLib_BodiesFree();
     _forget = 0;
-    _rec_on = !_pairwise && GROW_RESERVE(_rec, _rec_res, _n_entities_res + 1);
+    _rec_on = !_pairwise && GROW_RESERVE(_rec, _rec_res, _n_entities_res + 1) &&
+              GROW_RESERVE(_rec_bits, _rec_bits_res, _n_entities_res + 1);
     _rec_kept = kept && _rec_on;
     if (!kept) {
         _writes_known = 0;  // the marks went with the copies, and the view's index with them
@@ -300,18 +328,14 @@ static void GameLib_Newcomers() {
 static int GameLib_RecordsWith(int flags) {
     GROW_NEED(_rec_list, _rec_list_res, _n_entities + 1);
     GROW_NEED(_rec_bodies, _rec_bodies_res, _n_entities + 1);
-    int n = 0;
-    for (int i = 0; i < _n_entities; i++) {
-        if (!(_rec[i].flags & flags)) continue;
+    int n = 0, kinds = (flags & EntityFlag_Collision ? GameLibBit_Collision : 0) |
+                       (flags & EntityFlag_Overlap ? GameLibBit_Overlap : 0);
+    for (int i = 0; (i = GameLib_NextWith(i, _n_entities, kinds)) < _n_entities; i++) {
         _rec_list[n] = i;
         _rec_bodies[n++] = &_rec_body[_rec[i].body];
     }
     return n;
 }
-
-// Whether slot i's record must be read again in the behaviour walk: always, unless its copy is kept
-// and it is neither awake nor fresh.
-static inline int GameLib_MayChange(int i) { return !_rec_kept || _rec[i].awake || _rec[i].fresh; }
 
 // ---- the stages ----
 
@@ -345,20 +369,37 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
 // The behaviour walk in chunks: first the copy of every slot of a chunk is taken, in one tight pass
 // over the records, and the slots with a behaviour or a move to clear are listed; then only those are
 // processed and copied again, in order. A behaviour changes only its own entity, so the copies of the
-// slots after it are still true when their turn comes.
+// slots after it are still true when their turn comes. With kept copies only the awake and fresh
+// slots are read, found by their bits, so a chunk spans more slots.
 static void GameLib_StageProcChunked() {
-    GROW_NEED(_todo, _todo_res, GAMELIB_CHUNK);
+    static constexpr int KEPT_CHUNK = 16 * GAMELIB_CHUNK, LIST_AHEAD = 8;
+    const int mask = GameLibBit_Awake | GameLibBit_Fresh;
     for (int i0 = 0, i1; i0 < _n_entities; i0 = i1) {  // registrations join the walk at its end
-        i1 = _n_entities - i0 < GAMELIB_CHUNK ? _n_entities : i0 + GAMELIB_CHUNK;
+        int kept = _rec_kept, chunk = kept ? KEPT_CHUNK : GAMELIB_CHUNK;
+        i1 = _n_entities - i0 < chunk ? _n_entities : i0 + chunk;
         int todo = 0;
-        for (int i = i0; i < i1; i++) {
-            int ahead = i + ENTITY_AHEAD;
-            if (ahead < _n_entities && GameLib_MayChange(ahead)) GameLib_Prefetch(ahead, 1);
-            if (!GameLib_MayChange(i)) continue;  // kept: nothing can have changed it since its copy
-            GameLib_Record(i, !_rec_kept);
-            if (_rec[i].awake) _todo[todo++] = i;
+        if (kept) {       // kept: nothing can have changed the others since their copy
+            int pf = i0;  // a few slots with work ahead of the one copied, asked for in time
+            for (int k = 0; k < LIST_AHEAD && (pf = GameLib_NextWith(pf, i1, mask)) < i1; k++) {
+                GameLib_Prefetch(pf++, 1);
+            }
+            for (int i = i0; (i = GameLib_NextWith(i, i1, mask)) < i1; i++) {
+                if ((pf = GameLib_NextWith(pf, i1, mask)) < i1) GameLib_Prefetch(pf++, 1);
+                GameLib_Record(i, 0);
+                if (!(_rec_bits[i] & GameLibBit_Awake)) continue;
+                GROW_NEED(_todo, _todo_res, todo + 1);
+                _todo[todo++] = i;
+            }
+        } else {
+            for (int i = i0; i < i1; i++) {
+                if (i + ENTITY_AHEAD < _n_entities) GameLib_Prefetch(i + ENTITY_AHEAD, 1);
+                GameLib_Record(i, 1);
+                if (!(_rec_bits[i] & GameLibBit_Awake)) continue;
+                GROW_NEED(_todo, _todo_res, todo + 1);
+                _todo[todo++] = i;
+            }
         }
-        if (!_rec_kept) _rec_upto = i1;
+        if (!kept) _rec_upto = i1;
         for (int k = 0; k < todo; k++) {
             int i = _todo[k];
             Entity* e = _entity[i];
@@ -452,9 +493,9 @@ static int GameLib_PassBroad(int flag, GameLibPairAct act, int stop) {
     int collided = 0;
     BroadPhase_PassBegin();
     for (int ba = BroadPhase_Next(-1); ba >= 0; ba = BroadPhase_Next(ba)) {
+        if (!BroadPhase_Acts(ba, flag)) continue;  // the copy is its entity: no need to visit it
         int i = BroadPhase_Slot(ba);
         Entity* a = _entity[i];
-        if (!(a->flags & flag) || a->mass < 0.0f) continue;
         int after = -1, again = 1;
         while (again) {
             again = 0;
@@ -535,17 +576,17 @@ static void GameLib_PostProcSlot(int i) {
 }
 
 // With copies: only the busy slots (Entity_PostProcess leaves a record without hook, animation or
-// speed as it was), found a few busy slots ahead of the one processed, so that their records are
-// asked for in time however far apart they lie. A slot's copy changes only at its own turn, so what
-// the look ahead read still holds then. Should a hook empty the registry, the walk goes on slot by
-// slot from there, as the walk without copies does; slots registered meanwhile come last.
+// speed as it was, and one at rest whose hook is idle at rest), found a few busy slots ahead of the one
+// processed, so that their records are asked for in time however far apart they lie. A slot's copy changes
+// only at its own turn, so what the look ahead read still holds then. Should a hook empty the registry, the
+// walk goes on slot by slot from there, as the walk without copies does; slots registered meanwhile come
+// last.
 static void GameLib_PostProcBusy() {
     static constexpr int AHEAD = 12;
     int queue[AHEAD];
     int n0 = _n_entities, clears = GameLib_Clears(), scan = 0, head = 0, queued = 0, i = 0, cleared = 0;
     for (;;) {
-        for (; queued < AHEAD && scan < n0; scan++) {
-            if (!_rec[scan].busy) continue;
+        for (; queued < AHEAD && (scan = GameLib_NextWith(scan, n0, GameLibBit_Busy)) < n0; scan++) {
             GameLib_Prefetch(scan, 1);  // the whole record costs more than it saves (measured)
             queue[(head + queued++) % AHEAD] = scan;
         }
@@ -557,7 +598,7 @@ static void GameLib_PostProcBusy() {
         GameLib_PostProcSlot(i);
     }
     for (i = cleared ? i + 1 : n0; i < _n_entities; i++) {
-        if (!_rec_on || _rec[i].busy) GameLib_PostProcSlot(i);
+        if (!_rec_on || (_rec_bits[i] & GameLibBit_Busy)) GameLib_PostProcSlot(i);
     }
 }
 

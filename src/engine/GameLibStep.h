@@ -33,6 +33,11 @@ int GameLib_Pairwise();
 void GameLib_KeepCopies(int on);
 // Registered entities were changed between steps in another way: the next step reads every record.
 void GameLib_Forget();
+// The game's promise that post-process hook `hook` leaves an entity whose speed is zero (both parts)
+// exactly as it is. A walk that keeps copies then passes by such an entity at rest without an
+// animation, as it passes by one without a hook: a room full of still barrels costs nothing. Up to
+// eight hooks; a further one is simply called always.
+void GameLib_PostProcIdleAtRest(void (*hook)(Entity* e, int ft));
 // For tests: `trace` (or null) is told of every entity a frame draws, in the order drawn.
 void GameLib_SetDrawTrace(void (*trace)(const Entity* e));
 // 1: the promise above is checked. At the start of every step that trusts kept copies, every slot it

@@ -34,7 +34,7 @@ static void GameLibView_Build() {
         abort();
     }
     for (int i = 0; i < n; i++) {
-        _view_xy[2 * i] = _rec[i].fresh || !_entity[i] ? NAN : _rec[i].x;
+        _view_xy[2 * i] = (_rec_bits[i] & GameLibBit_Fresh) || !_entity[i] ? NAN : _rec[i].x;
         _view_xy[2 * i + 1] = _rec[i].y;
         _view_slot[i] = i;
         _rec[i].view = i;
@@ -62,7 +62,8 @@ int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** sl
         int s = _view_slot[_view_near[k]];
         if (s < 0) continue;
         const GameLibSlot* r = &_rec[s];
-        if (!r->fresh && (r->x < xlo || r->x > xhi || r->y < ylo || r->y > yhi)) continue;
+        if (!(_rec_bits[s] & GameLibBit_Fresh) && (r->x < xlo || r->x > xhi || r->y < ylo || r->y > yhi))
+            continue;
         _view_list[m++] = s;
     }
     qsort(_view_list, m, sizeof(int), GameLibView_Compare);

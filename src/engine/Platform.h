@@ -22,6 +22,8 @@ void Platform_LargePages(void* p, size_t bytes);
 
 // Called once before SDL starts video: the platform's settings for the window.
 void Platform_BeforeVideo();
+// The threads Mesa's software renderer is asked to draw with when the player set none.
+int Platform_RasterThreads();
 
 // Asks that buffer swaps not wait for the display's retrace; called before the video mode is set.
 void Platform_NoSwapWait();

@@ -630,9 +630,11 @@ static void Rewind_PutRecords() {
         }
         _compare[w] = 0;
     }
-    // The records lie far apart: ask for those a few ahead while comparing.
+    // The records lie far apart: ask for those a few ahead while comparing, and for where those
+    // further ahead lie, so that finding a record's address does not wait on memory either.
     int changed = 0, last = -1;
     for (int k = 0; k < _marked.n; k++) {
+        if (k + 2 * REWIND_AHEAD < _marked.n) __builtin_prefetch(&_rec[_marked.v[k + 2 * REWIND_AHEAD]]);
         if (k + REWIND_AHEAD < _marked.n) {
             int ahead = _marked.v[k + REWIND_AHEAD];
             const char* e = reinterpret_cast<const char*>(_rec[ahead]);

@@ -121,7 +121,8 @@ static void GameEnts_BuildSolids(Entity* base) {
     ent_barrel->radius = 16;
     ent_barrel->mass = 100;
     ent_barrel->fric_static = 0.5f;
-    ent_barrel->postproc = barrel_proc;  // after the collision passes: see barrel_proc
+    ent_barrel->postproc = barrel_proc;       // after the collision passes: see barrel_proc
+    GameLib_PostProcIdleAtRest(barrel_proc);  // a still barrel makes no sound
 
     ent_column = GameEnts_Template(base, Ent_Column, EntityFlag_Collision, img_column);
     ent_column->radius = 12;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -56,9 +57,17 @@ static void Platform_SetDefault(const char* name, const char* value) { setenv(na
 void Platform_BeforeVideo() {
     // Pads through SDL's controller layer, so every known pad has the same button layout.
     Platform_SetDefault("SDL12COMPAT_USE_GAME_CONTROLLERS", "1");
-    // Mesa's software renderer (llvmpipe, the only driver that reads it) rasterizes in our thread: a
-    // frame here is too little work for its thread a core, which cost more to wake than they saved.
-    Platform_SetDefault("LP_NUM_THREADS", "0");
+    // Mesa's software renderer (llvmpipe, the only driver that reads it) rasterizes with at most 4
+    // threads instead of one a core: a frame here is little work, and on a busy machine waking 15
+    // threads a frame cost more than they drew. A quiet machine draws about as fast with 4.
+    char threads[16];
+    snprintf(threads, sizeof(threads), "%d", Platform_RasterThreads());
+    Platform_SetDefault("LP_NUM_THREADS", threads);
+}
+
+int Platform_RasterThreads() {
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return cores >= 4 ? 4 : cores > 1 ? static_cast<int>(cores) : 1;
 }
 
 void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h) {

@@ -55,6 +55,7 @@ void Platform_Yield() {
 }
 
 void Platform_BeforeVideo() {}
+int Platform_RasterThreads() { return 0; }  // the browser draws with its own GPU process
 
 void Platform_NoSwapWait() {}  // the browser shows the canvas at its display frames, see Platform_Yield
 
