@@ -4,9 +4,10 @@ pre-compressed files, and from a server that compresses nothing), the time to th
 127.0.0.1 and over a network throttled to 10 Mbit/s with 40 ms latency, and on every campaign level
 the frames drawn a second, the frames slow enough to lose logic steps (over the frame loop's 50 ms
 cap), the logic steps a second, and the debug profile the game prints when a level is left; then
-the steps a second again with the processor throttled 4x, as a phone's. The first frame is timed in a
-browser just started (whose first WebGL context takes most of the time) and in one already running,
-with the stages of the load beside it. A measurement, not a test.
+the steps a second again with the processor throttled 4x, as a phone's; beside each, the processor
+time the page's main thread took a second (its own clock, which a busy machine does not inflate).
+The first frame is timed in a browser just started (whose first WebGL context takes most of the
+time) and in one already running, with the stages of the load beside it. A measurement, not a test.
 
 usage: web/bench_web.py [BUILD_WEB_DIR] [SECONDS_PER_LEVEL] [LEVEL,LEVEL...]"""
 
@@ -95,6 +96,36 @@ def first_frame(build, latency_ms, bits_per_s):
         server.close()
 
 
+def main_thread_cpu(browser, started):
+    """The page's main thread's own processor time, ms a second, from the trace begun at `started`
+    (the thread's clock, not the wall's: what a busy machine's other programs do not add to)."""
+    first = len(browser.events)
+    browser.call("Tracing.end")
+    events = [e for m in browser.events[started:first] if m.get("method") == "Tracing.dataCollected"
+              for e in m["params"]["value"]]
+    deadline = time.time() + 60
+    while True:
+        msg = browser._read_message(deadline)
+        if msg.get("method") == "Tracing.dataCollected":
+            events.extend(msg["params"]["value"])
+        if msg.get("method") == "Tracing.tracingComplete":
+            break
+    names = {(e["pid"], e["tid"]): e["args"]["name"] for e in events
+             if e.get("ph") == "M" and e.get("name") == "thread_name"}
+    frames = {}
+    for e in events:
+        key = (e.get("pid"), e.get("tid"))
+        if names.get(key) == "CrRendererMain" and e.get("name") == "FireAnimationFrame":
+            frames[key] = frames.get(key, 0) + 1
+    if not frames:
+        return -1.0
+    game = max(frames, key=frames.get)  # the game's page draws; the others are the browser's
+    tasks = [e for e in events if (e.get("pid"), e.get("tid")) == game and
+             e.get("name") == "ThreadControllerImpl::RunTask" and "tdur" in e]
+    span = (max(e["ts"] + e["dur"] for e in tasks) - min(e["ts"] for e in tasks)) / 1e6
+    return sum(e["tdur"] for e in tasks) / 1000.0 / span
+
+
 def play_levels(build, levels, seconds, cpu_rate):
     """Per level: load ms, frames/s, steps/s, slow frames, worst frame and the profile."""
     server = cdp.Server(build)
@@ -110,6 +141,9 @@ def play_levels(build, levels, seconds, cpu_rate):
                 raise SystemExit("level %d: the game did not start" % level)
             load_ms = browser.eval("Module.umbraFirstFrame")
             browser.key("Space")  # continue the saved level
+            started = len(browser.events)
+            browser.call("Tracing.start", {"traceConfig": {"includedCategories": ["toplevel", "devtools.timeline"]},
+                                           "transferMode": "ReportEvents"})
             browser.eval("Module.umbraFrames = {frames: 0, slow: 0, worst: 0, lost: 0}")
             start = time.time()
             # Walk about, so the view and the lighting move as in play.
@@ -118,12 +152,13 @@ def play_levels(build, levels, seconds, cpu_rate):
                     browser.key(direction, hold=min(0.6, seconds / 8))
             stats = browser.eval("Module.umbraFrames")
             elapsed = time.time() - start
+            cpu = main_thread_cpu(browser, started)
             browser.key("Escape")  # back to the title: the profile is printed
             browser.pump(0.3)
             prof = {k: int(v) for k, v in re.findall(r"(t_\w+?)\.+:\s*(-?\d+)", "\n".join(browser.console))}
             # Logic time is lost only where a frame took longer than the cap.
             steps = 60.0 * (1.0 - stats["lost"] / 1000.0 / elapsed)
-            rows[level] = (load_ms, stats["frames"] / elapsed, steps, stats["slow"], stats["worst"], prof)
+            rows[level] = (load_ms, stats["frames"] / elapsed, steps, stats["slow"], stats["worst"], prof, cpu)
     finally:
         browser.close()
         server.close()
@@ -149,18 +184,19 @@ def main():
     print("first frame at 10 Mbit/s and 40 ms: %.0f ms" % first_frame(build, 40, 10e6))
     plainly = play_levels(build, levels, seconds, 1)
     throttled = play_levels(build, levels, seconds, 4)
-    print("%-5s %8s %8s %7s %6s %9s %8s %8s %8s %8s %8s | %8s %7s %6s %9s" % (
+    print("%-5s %8s %8s %7s %6s %9s %8s %8s %8s %8s %8s %7s | %8s %7s %6s %9s %7s" % (
         "level", "load ms", "frames/s", "steps/s", "slow", "worst ms", "proc us", "col us", "over us",
-        "post us", "draw us", "4x fr/s", "steps/s", "slow", "worst ms"))
+        "post us", "draw us", "main ms", "4x fr/s", "steps/s", "slow", "worst ms", "main ms"))
     for level in levels:
-        load_ms, fps, steps, slow, worst, prof = plainly[level]
-        _, fps4, steps4, slow4, worst4, _ = throttled[level]
-        print("%-5d %8.0f %8.1f %7.1f %6d %9.1f %8d %8d %8d %8d %8d | %8.1f %7.1f %6d %9.1f" % (
+        load_ms, fps, steps, slow, worst, prof, cpu = plainly[level]
+        _, fps4, steps4, slow4, worst4, _, cpu4 = throttled[level]
+        print("%-5d %8.0f %8.1f %7.1f %6d %9.1f %8d %8d %8d %8d %8d %7.0f | %8.1f %7.1f %6d %9.1f %7.0f" % (
             level, load_ms, fps, steps, slow, worst, prof.get("t_proc", -1), prof.get("t_col", -1),
-            prof.get("t_over", -1), prof.get("t_postproc", -1), prof.get("t_draw", -1),
-            fps4, steps4, slow4, worst4))
+            prof.get("t_over", -1), prof.get("t_postproc", -1), prof.get("t_draw", -1), cpu,
+            fps4, steps4, slow4, worst4, cpu4))
     print("A step is due every %d us; a frame slower than 50000 us loses steps (the 'slow' columns); "
-          "'4x' is the processor throttled 4x." % STEP_US)
+          "'4x' is the processor throttled 4x; 'main ms' is the page's main thread's own processor time "
+          "a second of play, by its thread clock." % STEP_US)
 
 
 if __name__ == "__main__":
