@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -502,6 +503,33 @@ TEST_F(WorldTest, the_lighting_finds_the_lights_a_step_added_removed_moved_or_ch
     }
     _light_act = nullptr;
     GameLib_KeepCopies(0);
+}
+
+// What a frame relights takes its colour from every light that reaches it, from beyond the view's
+// margin too (one just reaching, one of negative radius), as lighting against the whole registry does;
+// one that falls short adds nothing.
+TEST_F(WorldTest, a_frame_lights_what_it_draws_with_every_light_that_reaches_it) {
+    struct Case {
+        float x, radius;
+        bool reaches;
+    } cases[] = {{-270, 160, true}, {-300, 181, true}, {-300, -190, true}, {-400, 100, false}};
+    for (const Case& c : cases) {
+        GameLib_DelEnts();
+        ClearLock();
+        Entity* lit = Add(-120, 100);
+        Entity_SetLight(lit, 0.1f, 0.1f, 0.1f, 0);
+        Entity* light = Add(c.x, 100);
+        light->flags = EntityFlag_Light;
+        Entity_SetLight(light, 0.5f, 0.25f, 0.125f, c.radius);
+        lit->flags |= EntityFlag_UpdateLight;
+        GameLib_DrawLoop();
+        float drawn[4];
+        memcpy(drawn, lit->color, sizeof(drawn));
+        Entity* all[2] = {lit, light};
+        Entity_Iluminate(lit, all, 2);
+        EXPECT_EQ(memcmp(drawn, lit->color, sizeof(drawn)), 0) << c.x << " r " << c.radius;
+        EXPECT_EQ(drawn[0] > 0.1f, c.reaches) << c.x << " r " << c.radius;
+    }
 }
 
 // ---- post-process hooks idle at rest ----

@@ -19,6 +19,10 @@ static int* _light_next = nullptr;
 static float* _light_xy = nullptr;
 static int _light_slot_res = 0, _light_next_res = 0, _light_xy_res = 0, _n_lights = 0;
 static int _lights_known = 0;
+static int* _light_in = nullptr;  // per id in the grid: its slot
+static int _light_in_res = 0, _n_light_in = 0;
+static int _light_within = 0;  // while a frame is drawn: only lights that reach `_light_box` go in the grid
+static float _light_box[4];
 static float _light_reach = 0.0f;
 static int _lights_ready = 0;
 static int* _light_near = nullptr;
@@ -83,18 +87,32 @@ static void GameLibLight_Collect() {
     _n_lights = n;
 }
 
+// Whether the light at slot i can reach a point of the box: Entity_Iluminate adds a light only
+// within its radius, so one farther off in x or y adds nothing there.
+static inline int GameLibLight_Reaches(const Entity* e) {
+    if (!_light_within) return 1;
+    float h = std::fabs(e->light[3]) * 1.0001f + 1.0f, x = e->pos[0], y = e->pos[1];
+    return !(x + h < _light_box[0] || x - h > _light_box[2] || y + h < _light_box[1] ||
+             y - h > _light_box[3]);
+}
+
 static void GameLibLight_Build() {
     GameLibLight_Collect();
     _light_reach = 0.0f;
+    _n_light_in = 0;
     GROW_NEED(_light_xy, _light_xy_res, 2 * _n_lights + 2);
+    GROW_NEED(_light_in, _light_in_res, _n_lights + 1);
     for (int k = 0; k < _n_lights; k++) {
         const Entity* e = _entity[_light_slot[k]];
-        _light_xy[2 * k] = e->pos[0];
-        _light_xy[2 * k + 1] = e->pos[1];
+        if (!GameLibLight_Reaches(e)) continue;
+        _light_in[_n_light_in] = _light_slot[k];
+        _light_xy[2 * _n_light_in] = e->pos[0];
+        _light_xy[2 * _n_light_in + 1] = e->pos[1];
+        _n_light_in++;
         float r = std::fabs(e->light[3]);
         if (r > _light_reach) _light_reach = r;
     }
-    SlotGrid_Build(&_light_grid, _light_xy, _n_lights, GAMELIB_LIGHT_CELL);
+    SlotGrid_Build(&_light_grid, _light_xy, _n_light_in, GAMELIB_LIGHT_CELL);
     _lights_ready = 1;
 }
 
@@ -120,7 +138,7 @@ void GameLibLight_Relight(Entity* e) {
         _light_near[j] = v;
     }
     GROW_NEED(_light_list, _light_list_res, n + 1);
-    for (int i = 0; i < n; i++) _light_list[i] = _entity[_light_slot[_light_near[i]]];
+    for (int i = 0; i < n; i++) _light_list[i] = _entity[_light_in[_light_near[i]]];
     Entity_Iluminate(e, _light_list, n);
 }
 
@@ -131,7 +149,19 @@ void GameLibLight_Unmark(int i) {
     GameLib_Wrote(i);  // and its colour was set
 }
 
-void GameLibLight_Forget() { _lights_ready = 0; }
+void GameLibLight_Forget() {
+    _lights_ready = 0;
+    _light_within = 0;
+}
+
+void GameLibLight_Within(float x0, float y0, float x1, float y1) {
+    GameLibLight_Forget();
+    _light_within = 1;
+    _light_box[0] = x0;
+    _light_box[1] = y0;
+    _light_box[2] = x1;
+    _light_box[3] = y1;
+}
 
 void GameLib_Iluminate() {
     _lights_ready = 0;

@@ -659,8 +659,10 @@ void GameLib_DrawLoop() {
     Draw_Clean(0, 0, 0);
     GameLib_Compactate();
     _entities_lock = 1;
-    GameLibLight_Forget();  // nothing moves while the entities are drawn
     float x = static_cast<float>(_game_pos[0]), y = static_cast<float>(_game_pos[1]);
+    // Nothing moves while the entities are drawn, and only those in view are relit.
+    GameLibLight_Within(x - GAMELIB_DRAW_MARGIN, y - GAMELIB_DRAW_MARGIN,
+                        x + _game_size[0] + GAMELIB_DRAW_MARGIN, y + _game_size[1] + GAMELIB_DRAW_MARGIN);
     const int* slots = nullptr;
     // Only copies kept from the steps are where their entities are: forgotten ones are no guide.
     int n = !_rec_kept ? -1
