@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "GameLibInternal.h"
 #include "GameLibMarks.h"
@@ -78,16 +79,12 @@ static void GameLibLight_Collect() {
             _rec_bits[i] &= ~GameLibBit_Relit;
     }
     _lights_known = trusted;
-    int* t = _light_slot;
-    _light_slot = _light_next;
-    _light_next = t;
-    int r = _light_slot_res;
-    _light_slot_res = _light_next_res;
-    _light_next_res = r;
+    std::swap(_light_slot, _light_next);
+    std::swap(_light_slot_res, _light_next_res);
     _n_lights = n;
 }
 
-// Whether the light at slot i can reach a point of the box: Entity_Iluminate adds a light only
+// Whether the light e can reach a point of the box: Entity_Iluminate adds a light only
 // within its radius, so one farther off in x or y adds nothing there.
 static inline int GameLibLight_Reaches(const Entity* e) {
     if (!_light_within) return 1;

@@ -367,6 +367,14 @@ static void GameLib_StageEnd(int64_t start, int64_t* counter) {
     *counter += Time_GetTime() - start;
 }
 
+// Copies slot i and lists it for the behaviour walk when it is awake.
+static inline void GameLib_RecordToDo(int i, int anew, int* todo) {
+    GameLib_Record(i, anew);
+    if (!(_rec_bits[i] & GameLibBit_Awake)) return;
+    GROW_NEED(_todo, _todo_res, *todo + 1);
+    _todo[(*todo)++] = i;
+}
+
 // The behaviour walk in chunks: first the copy of every slot of a chunk is taken, in one tight pass
 // over the records, and the slots with a behaviour or a move to clear are listed; then only those are
 // processed and copied again, in order. A behaviour changes only its own entity, so the copies of the
@@ -386,18 +394,12 @@ static void GameLib_StageProcChunked() {
             }
             for (int i = i0; (i = GameLib_NextWith(i, i1, mask)) < i1; i++) {
                 if ((pf = GameLib_NextWith(pf, i1, mask)) < i1) GameLib_Prefetch(pf++, 1);
-                GameLib_Record(i, 0);
-                if (!(_rec_bits[i] & GameLibBit_Awake)) continue;
-                GROW_NEED(_todo, _todo_res, todo + 1);
-                _todo[todo++] = i;
+                GameLib_RecordToDo(i, 0, &todo);
             }
         } else {
             for (int i = i0; i < i1; i++) {
                 if (i + ENTITY_AHEAD < _n_entities) GameLib_Prefetch(i + ENTITY_AHEAD, 1);
-                GameLib_Record(i, 1);
-                if (!(_rec_bits[i] & GameLibBit_Awake)) continue;
-                GROW_NEED(_todo, _todo_res, todo + 1);
-                _todo[todo++] = i;
+                GameLib_RecordToDo(i, 1, &todo);
             }
         }
         if (!kept) _rec_upto = i1;
@@ -648,10 +650,17 @@ int GameLib_ProcLoop() {
 
 // ---- the frame ----
 
-static int GameLib_InView(const Entity* e) {
+// The box around the view whose entities a frame draws: the view and a margin for their sprites.
+static void GameLib_DrawBox(float box[4]) {
     float x = static_cast<float>(_game_pos[0]), y = static_cast<float>(_game_pos[1]);
-    return !(e->pos[0] < x - GAMELIB_DRAW_MARGIN || e->pos[0] > x + _game_size[0] + GAMELIB_DRAW_MARGIN ||
-             e->pos[1] < y - GAMELIB_DRAW_MARGIN || e->pos[1] > y + _game_size[1] + GAMELIB_DRAW_MARGIN);
+    box[0] = x - GAMELIB_DRAW_MARGIN;
+    box[1] = y - GAMELIB_DRAW_MARGIN;
+    box[2] = x + _game_size[0] + GAMELIB_DRAW_MARGIN;
+    box[3] = y + _game_size[1] + GAMELIB_DRAW_MARGIN;
+}
+
+static int GameLib_InBox(const Entity* e, const float box[4]) {
+    return !(e->pos[0] < box[0] || e->pos[0] > box[2] || e->pos[1] < box[1] || e->pos[1] > box[3]);
 }
 
 void GameLib_DrawLoop() {
@@ -659,21 +668,18 @@ void GameLib_DrawLoop() {
     Draw_Clean(0, 0, 0);
     GameLib_Compactate();
     _entities_lock = 1;
-    float x = static_cast<float>(_game_pos[0]), y = static_cast<float>(_game_pos[1]);
-    // Nothing moves while the entities are drawn, and only those in view are relit.
-    GameLibLight_Within(x - GAMELIB_DRAW_MARGIN, y - GAMELIB_DRAW_MARGIN,
-                        x + _game_size[0] + GAMELIB_DRAW_MARGIN, y + _game_size[1] + GAMELIB_DRAW_MARGIN);
+    float box[4];
+    GameLib_DrawBox(box);
+    // Nothing moves while the entities are drawn, and only those in the box are relit.
+    GameLibLight_Within(box[0], box[1], box[2], box[3]);
     const int* slots = nullptr;
     // Only copies kept from the steps are where their entities are: forgotten ones are no guide.
-    int n = !_rec_kept ? -1
-                       : GameLibView_Slots(x - GAMELIB_DRAW_MARGIN, y - GAMELIB_DRAW_MARGIN,
-                                           x + _game_size[0] + GAMELIB_DRAW_MARGIN,
-                                           y + _game_size[1] + GAMELIB_DRAW_MARGIN, &slots);
+    int n = !_rec_kept ? -1 : GameLibView_Slots(box[0], box[1], box[2], box[3], &slots);
     for (int k = 0; k < (n < 0 ? _n_entities : n); k++) {
         int i = n < 0 ? k : slots[k];
         if (n < 0) GameLib_Ahead(i, 0);
         Entity* e = _entity[i];
-        if (!GameLib_InView(e)) continue;
+        if (!GameLib_InBox(e, box)) continue;
         if (_draw_trace) _draw_trace(e);
         if (e->flags & EntityFlag_UpdateLight) {
             GameLibLight_Relight(e);
