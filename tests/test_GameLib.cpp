@@ -430,21 +430,51 @@ TEST_F(WorldTest, a_change_behind_the_kept_copies_stops_the_checked_step_and_nam
     GameLib_KeepCopies(0);
 }
 
-// ---- the lights the lighting finds ----
+// ---- the lights a frame finds ----
 
-// The light slots of the registry, by looking at every slot.
-static std::vector<int> LightsByWalk() {
-    std::vector<int> out;
-    for (int i = 0; i < GameLib_EntityCount(); i++) {
-        Entity* e = GameLib_GetEntity(i);
-        if (e && (e->flags & EntityFlag_Light)) out.push_back(i);
-    }
-    return out;
+// Whether e's colour is what lighting against the whole registry gives, bit for bit.
+static bool LitAsByAll(Entity* e) {
+    float drawn[4];
+    memcpy(drawn, e->color, sizeof(drawn));
+    std::vector<Entity*> all = WorldTest::Registry();
+    Entity_Iluminate(e, all.data(), static_cast<int>(all.size()));
+    return memcmp(drawn, e->color, sizeof(drawn)) == 0;
 }
-static std::vector<int> LightsCollected() {
-    const int* slots = nullptr;
-    int n = GameLibLight_Slots(&slots);
-    return std::vector<int>(slots, slots + n);
+
+// Two steps with the copies kept, so that a frame finds the lights with the view's index.
+static void KeepAndStep() {
+    GameLib_KeepCopies(1);
+    GameLib_Begin(nullptr, nullptr, nullptr);
+    GameLib_ProcLoop();
+    GameLib_ProcLoop();
+}
+
+// What a frame relights takes its colour from every light that reaches it, from beyond the view's
+// margin too (one just reaching, one of negative radius), as lighting against the whole registry does;
+// one that falls short adds nothing. The same whether a walk finds the lights or the view's index.
+TEST_F(WorldTest, a_frame_lights_what_it_draws_with_every_light_that_reaches_it) {
+    struct Case {
+        float x, radius;
+        bool reaches;
+    } cases[] = {{-270, 160, true}, {-300, 181, true}, {-300, -190, true}, {-400, 100, false}};
+    for (int kept : {0, 1}) {
+        for (const Case& c : cases) {
+            GameLib_DelEnts();
+            ClearLock();
+            Entity* lit = Add(-120, 100);
+            Entity_SetLight(lit, 0.1f, 0.1f, 0.1f, 0);
+            Entity* light = Add(c.x, 100);
+            light->flags = EntityFlag_Light;
+            Entity_SetLight(light, 0.5f, 0.25f, 0.125f, c.radius);
+            if (kept) KeepAndStep();
+            lit->flags |= EntityFlag_UpdateLight;
+            GameLib_DrawLoop();
+            EXPECT_EQ(lit->flags & EntityFlag_UpdateLight, 0) << "relit";
+            EXPECT_EQ(lit->color[0] > 0.1f, c.reaches) << c.x << " r " << c.radius << " kept " << kept;
+            EXPECT_TRUE(LitAsByAll(lit)) << c.x << " r " << c.radius << " kept " << kept;
+            GameLib_KeepCopies(0);
+        }
+    }
 }
 
 static void (*_light_act)(Entity* e) = nullptr;
@@ -456,14 +486,13 @@ static void LightActor(Entity* e, int) {
     act(e);
 }
 
-// Between two frames a hook adds, deletes or changes a light, or a deletion moves lights to other
-// slots: the next lighting finds the same lights, in the same order, as a look at every slot, and
-// goes on finding them in the frames after.
-TEST_F(WorldTest, the_lighting_finds_the_lights_a_step_added_removed_moved_or_changed) {
+// Between two frames a step adds, deletes, moves or changes a light beyond the view's margin, or a
+// deletion moves lights to other slots: the frames after light what they draw as the whole registry
+// does, with the view's index finding the lights.
+TEST_F(WorldTest, the_frames_find_the_lights_a_step_added_removed_moved_or_changed) {
     struct Case {
-        int actor;  // 0 plain, 1 light, 2 plain, 3 light
+        int actor;  // 0 plain, 1 light reaching, 2 plain, 3 light short of the view
         void (*act)(Entity* e);
-        int more;  // lights after the change, less before
         const char* what;
     };
     const Case cases[] = {
@@ -471,65 +500,44 @@ TEST_F(WorldTest, the_lighting_finds_the_lights_a_step_added_removed_moved_or_ch
          [](Entity*) {
              Entity* n = Entity_New();
              n->flags = EntityFlag_Light;
+             vec2_set(n->pos, -290, 100);
+             Entity_SetLight(n, 0.2f, 0.3f, 0.1f, 200);
              GameLib_AddEntity(n);
          },
-         1, "registered"},
-        {1, [](Entity* e) { GameLib_DelEntity(e); }, -1, "deleted"},
-        {0, [](Entity* e) { GameLib_DelEntity(e); }, 0, "moved by a deletion before it"},
-        {1, [](Entity* e) { e->flags &= ~EntityFlag_Light; }, -1, "flag cleared"},
-        {2, [](Entity* e) { e->flags |= EntityFlag_Light; }, 1, "flag set"},
+         "registered"},
+        {1, [](Entity* e) { GameLib_DelEntity(e); }, "deleted"},
+        {0, [](Entity* e) { GameLib_DelEntity(e); }, "moved by a deletion before it"},
+        {1, [](Entity* e) { e->flags &= ~EntityFlag_Light; }, "flag cleared"},
+        {2, [](Entity* e) { e->flags |= EntityFlag_Light; }, "flag set"},
+        {3, [](Entity* e) { e->pos[0] += 150; }, "moved into reach"},
+        {3, [](Entity* e) { GameLib_EntitySetLight(e, 0.3f, 0.1f, 0.2f, 330); }, "reach grown"},
+        {1, [](Entity* e) { GameLib_EntitySetLight(e, 0.3f, 0.1f, 0.2f, 20); }, "reach shrunk"},
     };
-    GameLib_KeepCopies(1);
     for (const Case& c : cases) {
         GameLib_DelEnts();
         ClearLock();
-        Entity* ents[4] = {Add(10, 10), Add(20, 20), Add(30, 30), Add(40, 40)};
+        Entity* ents[4] = {Add(40, 100), Add(-260, 120), Add(600, 300), Add(-420, 110)};
+        Entity_SetLight(ents[1], 0.4f, 0.2f, 0.1f, 190);
+        Entity_SetLight(ents[3], 0.1f, 0.4f, 0.2f, 150);
         ents[1]->flags = ents[3]->flags = EntityFlag_Light;
         ents[c.actor]->proc = LightActor;
-        GameLib_Begin(nullptr, nullptr, nullptr);
-        GameLib_ProcLoop();
-        GameLib_ProcLoop();  // the copies are kept from here on
-        std::vector<int> before = LightsCollected();
-        ASSERT_EQ(before, LightsByWalk()) << c.what;
+        Entity* lit[3] = {Add(-100, 110), Add(10, 100), Add(700, 500)};
+        for (Entity* e : lit) Entity_SetLight(e, 0.05f, 0.05f, 0.05f, 0);  // dark: every light shows
+        KeepAndStep();
         _light_act = c.act;
-        GameLib_ProcLoop();
-        for (int frame = 0; frame < 2; frame++) {
-            GameLib_Compactate();  // as a frame starts
-            std::vector<int> after = LightsByWalk();
-            EXPECT_EQ(after.size(), before.size() + c.more) << c.what;
-            EXPECT_EQ(LightsCollected(), after) << c.what << ", frame " << frame;
+        for (int frame = 0; frame < 3; frame++) {
             GameLib_ProcLoop();
+            for (Entity* e : lit) e->flags |= EntityFlag_UpdateLight;
+            GameLib_DrawLoop();
+            for (Entity* e : lit) {
+                EXPECT_EQ(e->flags & EntityFlag_UpdateLight, 0) << c.what;
+                EXPECT_TRUE(LitAsByAll(e)) << c.what << ", frame " << frame << ", at " << e->pos[0];
+            }
         }
+        EXPECT_EQ(_light_act, nullptr) << c.what;
     }
     _light_act = nullptr;
     GameLib_KeepCopies(0);
-}
-
-// What a frame relights takes its colour from every light that reaches it, from beyond the view's
-// margin too (one just reaching, one of negative radius), as lighting against the whole registry does;
-// one that falls short adds nothing.
-TEST_F(WorldTest, a_frame_lights_what_it_draws_with_every_light_that_reaches_it) {
-    struct Case {
-        float x, radius;
-        bool reaches;
-    } cases[] = {{-270, 160, true}, {-300, 181, true}, {-300, -190, true}, {-400, 100, false}};
-    for (const Case& c : cases) {
-        GameLib_DelEnts();
-        ClearLock();
-        Entity* lit = Add(-120, 100);
-        Entity_SetLight(lit, 0.1f, 0.1f, 0.1f, 0);
-        Entity* light = Add(c.x, 100);
-        light->flags = EntityFlag_Light;
-        Entity_SetLight(light, 0.5f, 0.25f, 0.125f, c.radius);
-        lit->flags |= EntityFlag_UpdateLight;
-        GameLib_DrawLoop();
-        float drawn[4];
-        memcpy(drawn, lit->color, sizeof(drawn));
-        Entity* all[2] = {lit, light};
-        Entity_Iluminate(lit, all, 2);
-        EXPECT_EQ(memcmp(drawn, lit->color, sizeof(drawn)), 0) << c.x << " r " << c.radius;
-        EXPECT_EQ(drawn[0] > 0.1f, c.reaches) << c.x << " r " << c.radius;
-    }
 }
 
 // ---- post-process hooks idle at rest ----

@@ -26,6 +26,9 @@ static char** _chunks = nullptr;
 static int _n_chunks = 0;
 static int _chunks_res = 0;
 static void (*_hook_trace)(int hook, const Entity* self, const Entity* other) = nullptr;
+// The largest light radius (by size) any entity was given: every radius comes from Entity_SetLight
+// or a copy of one, so no light reaches farther.
+static float _light_reach = 0.0f;
 
 // ---- lifecycle ----
 
@@ -280,7 +283,10 @@ void Entity_SetLight(Entity* e, float r, float g, float b, float rad) {
     e->light[1] = g;
     e->light[2] = b;
     e->light[3] = rad;
+    if (std::fabs(rad) > _light_reach) _light_reach = std::fabs(rad);
 }
+
+float Entity_LightReach() { return _light_reach; }
 
 void Entity_Iluminate(Entity* e, Entity** elist, int n) {
     if (e->flags & EntityFlag_Light) {

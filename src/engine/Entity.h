@@ -80,7 +80,10 @@ void Entity_SetHookTrace(void (*trace)(int hook, const Entity* self, const Entit
 // ---- colour and light ----
 void Entity_SetColor(Entity* e, float r, float g, float b, float a);
 void Entity_AddColor(Entity* e, float r, float g, float b, float a);
+// An entity's light is set here only (or copied with the entity), never written directly.
 void Entity_SetLight(Entity* e, float r, float g, float b, float rad);
+// How far the farthest-reaching light can reach: at least the size of every radius given so far.
+float Entity_LightReach();
 void Entity_Iluminate(Entity* e, Entity** elist, int n);
 
 #endif

@@ -80,8 +80,8 @@ static void GameLibDepth_Bubble() {
                 _copy[i - 1] = _copy[i];
                 _copy[i] = r;
                 unsigned char b = _bits[i - 1];
-                _bits[i - 1] = _bits[i] | GameLibBit_Relit;  // the lighting looks at both again
-                _bits[i] = b | GameLibBit_Relit;
+                _bits[i - 1] = _bits[i];
+                _bits[i] = b;
                 GameLib_ViewFollow(i - 1);
                 GameLib_ViewFollow(i);
             }
@@ -129,7 +129,7 @@ static inline void GameLibDepth_SlotMove(int to, int from) {
     if (_mark) _mark[to] = _mark[from];
     if (_copy) {
         _copy[to] = _copy[from];
-        _bits[to] = _bits[from] | GameLibBit_Relit;  // the lighting looks at it again
+        _bits[to] = _bits[from];
         GameLib_ViewFollow(to);
     }
     _depth[to] = _depth[from];
@@ -152,7 +152,7 @@ static inline void GameLibDepth_SlotRestore(int to, int b) {
     if (_mark) _mark[to] = _kept_id[b];
     if (_copy) {
         _copy[to] = _rec_tmp[b];
-        _bits[to] = _bits_tmp[b] | GameLibBit_Relit;
+        _bits[to] = _bits_tmp[b];
         GameLib_ViewFollow(to);
     }
     _depth[to] = _saved_depth[b];

@@ -44,8 +44,7 @@ enum {
     GameLibBit_Wrote = 8,  // its record may have been written since Rewind last asked (GameLib_TakeWrites)
     GameLibBit_Collision = 16,  // it collides (EntityFlag_Collision)
     GameLibBit_Overlap = 32,    // it overlaps (EntityFlag_Overlap)
-    GameLibBit_Key = 64,        // its order or depth may have changed since the last ordering
-    GameLibBit_Relit = 128      // written, registered or moved since the lights were last collected
+    GameLibBit_Key = 64         // its order or depth may have changed since the last ordering
 };
 extern int _pairwise;             // the reference passes and sort, which the fast ones must match
 extern GameLibSlot* _rec;         // per slot, while `_rec_on`
@@ -78,7 +77,7 @@ static inline void GameLib_SlotCopy(int to, int from) {
     if (_mark_state == 2) _mark_id[to] = _mark_id[from];
     if (_rec_on) {
         _rec[to] = _rec[from];
-        _rec_bits[to] = _rec_bits[from] | GameLibBit_Relit;  // a light moved here is looked at again
+        _rec_bits[to] = _rec_bits[from];
         GameLib_ViewFollow(to);
     }
 }
@@ -110,7 +109,7 @@ static inline void GameLib_Ahead(int i, int hooks) {
 
 // Slot i's record may have been written: a hook or a stage ran on it, or it was lit or registered.
 static inline void GameLib_Wrote(int i) {
-    if (_rec_on) _rec_bits[i] |= GameLibBit_Wrote | GameLibBit_Relit;
+    if (_rec_on) _rec_bits[i] |= GameLibBit_Wrote;
 }
 // The same for an entity whose slot is not at hand (marked by a light, or its light set).
 void GameLibStep_WroteEntity(Entity* e);

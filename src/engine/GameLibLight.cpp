@@ -1,28 +1,26 @@
 #include "GameLibLight.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 
 #include "GameLibInternal.h"
 #include "GameLibMarks.h"
+#include "GameLibView.h"
 #include "SlotGrid.h"
 
 // The lights of the registry, bucketed for a frame's lighting while `_lights_ready`, and the list of
-// those that can reach the entity being lit. `_light_slot` holds the light slots in registry order;
-// while `_lights_known` it is kept from one collection to the next, and a slot whose light may have
-// come or gone since has GameLibBit_Relit in its copy's bits, so a collection looks at those and at
-// the lights, not at the whole room.
+// those that can reach the entity being lit. `_light_slot` holds the light slots looked at, in
+// registry order: while a frame is drawn with the view's index, those the index finds within reach of
+// the view (no light reaches farther than Entity_LightReach), otherwise every light of the registry.
 static SlotGrid _light_grid = {};
 static int* _light_slot = nullptr;
-static int* _light_next = nullptr;
 static float* _light_xy = nullptr;
-static int _light_slot_res = 0, _light_next_res = 0, _light_xy_res = 0, _n_lights = 0;
-static int _lights_known = 0;
+static int _light_slot_res = 0, _light_xy_res = 0, _n_lights = 0;
 static int* _light_in = nullptr;  // per id in the grid: its slot
 static int _light_in_res = 0, _n_light_in = 0;
-static int _light_within = 0;  // while a frame is drawn: only lights that reach `_light_box` go in the grid
+// While a frame is drawn only lights that reach `_light_box` go in the grid; 2 when they are found
+// with the view's index.
+static int _light_within = 0;
 static float _light_box[4];
 static float _light_reach = 0.0f;
 static int _lights_ready = 0;
@@ -33,55 +31,32 @@ static int _light_list_res = 0;
 
 static constexpr float GAMELIB_LIGHT_CELL = 32.0f;
 
-static inline int GameLibLight_Is(int i) {
-    const Entity* e = _entity[i];
-    return e && (e->flags & EntityFlag_Light);
-}
-
-static inline void GameLibLight_Take(int i, int* n) {
-    GROW_NEED(_light_next, _light_next_res, *n + 1);
-    _light_next[(*n)++] = i;
-}
-
-// Every slot, as the reference: used whenever the copies' bits cannot be trusted.
+// Every slot, as the reference.
 static int GameLibLight_Walk() {
     int n = 0;
     for (int i = 0; i < _n_entities; i++) {
         GameLib_Ahead(i, 0);
-        if (GameLibLight_Is(i)) GameLibLight_Take(i, &n);
+        const Entity* e = _entity[i];
+        if (!e || !(e->flags & EntityFlag_Light)) continue;
+        GROW_NEED(_light_slot, _light_slot_res, n + 1);
+        _light_slot[n++] = i;
     }
     return n;
 }
 
-// The lights of the last collection that are still lights, merged with the noted slots that now are.
-static int GameLibLight_Update() {
-    int n = 0, a = 0;
-    for (int i = 0;; i++) {
-        i = GameLib_NextWith(i, _n_entities, GameLibBit_Relit);
-        for (; a < _n_lights && _light_slot[a] < i; a++) {
-            int s = _light_slot[a];
-            if (s < _n_entities && GameLibLight_Is(s)) GameLibLight_Take(s, &n);
-        }
-        if (i >= _n_entities) break;
-        _rec_bits[i] &= ~GameLibBit_Relit;
-        if (a < _n_lights && _light_slot[a] == i) a++;
-        if (GameLibLight_Is(i)) GameLibLight_Take(i, &n);
-    }
-    return n;
+// The index finds the slots whose copies lie in the box widened by the farthest reach (and a little,
+// for rounding far from the origin); a copy kept from the steps is where its entity is.
+static int GameLibLight_Near() {
+    float most = 0.0f;
+    for (float v : _light_box) most = std::fmax(most, std::fabs(v));
+    float h = Entity_LightReach() * 1.001f + 2.0f + most * 1e-5f;
+    return GameLibView_Lights(_light_box[0] - h, _light_box[1] - h, _light_box[2] + h, _light_box[3] + h,
+                              &_light_slot, &_light_slot_res);
 }
 
-// The bits hold for every slot only between walks of a step whose copies are kept.
 static void GameLibLight_Collect() {
-    int trusted = _rec_on && _rec_kept && _rec_upto == INT_MAX;
-    int n = trusted && _lights_known ? GameLibLight_Update() : GameLibLight_Walk();
-    if (trusted && !_lights_known) {
-        for (int i = 0; (i = GameLib_NextWith(i, _n_entities, GameLibBit_Relit)) < _n_entities; i++)
-            _rec_bits[i] &= ~GameLibBit_Relit;
-    }
-    _lights_known = trusted;
-    std::swap(_light_slot, _light_next);
-    std::swap(_light_slot_res, _light_next_res);
-    _n_lights = n;
+    int n = _light_within == 2 ? GameLibLight_Near() : -1;
+    _n_lights = n >= 0 ? n : GameLibLight_Walk();
 }
 
 // Whether the light e can reach a point of the box: Entity_Iluminate adds a light only
@@ -111,12 +86,6 @@ static void GameLibLight_Build() {
     }
     SlotGrid_Build(&_light_grid, _light_xy, _n_light_in, GAMELIB_LIGHT_CELL);
     _lights_ready = 1;
-}
-
-int GameLibLight_Slots(const int** slots) {
-    GameLibLight_Build();
-    *slots = _light_slot;
-    return _n_lights;
 }
 
 // Entity_Iluminate against the lights that can reach e, in registry order: the others add nothing,
@@ -151,9 +120,9 @@ void GameLibLight_Forget() {
     _light_within = 0;
 }
 
-void GameLibLight_Within(float x0, float y0, float x1, float y1) {
+void GameLibLight_Within(float x0, float y0, float x1, float y1, int indexed) {
     GameLibLight_Forget();
-    _light_within = 1;
+    _light_within = indexed ? 2 : 1;
     _light_box[0] = x0;
     _light_box[1] = y0;
     _light_box[2] = x1;

@@ -18,9 +18,8 @@ void GameLibLight_Unmark(int i);
 // The lights may have moved: bucket them again before the next relighting.
 void GameLibLight_Forget();
 // As GameLibLight_Forget, and until the next only the lights that can reach the box are bucketed:
-// entities outside it may be relit wrongly until then.
-void GameLibLight_Within(float x0, float y0, float x1, float y1);
-// The light slots in registry order, collected as the next relighting would (for tests).
-int GameLibLight_Slots(const int** slots);
+// entities outside it may be relit wrongly until then. `indexed`: the copies are kept, so the view's
+// index finds those lights.
+void GameLibLight_Within(float x0, float y0, float x1, float y1, int indexed);
 
 #endif

@@ -167,8 +167,7 @@ static inline void GameLib_Record(int i, int anew) {
         GameLibView_Loosen(r->view);  // moved: the view's index finds it among the loose
     }
     // What is noted until its walk takes it stays; a new order or depth is noted for the ordering.
-    int wrote = anew ? GameLibBit_Key | GameLibBit_Relit
-                     : _rec_bits[i] & (GameLibBit_Wrote | GameLibBit_Key | GameLibBit_Relit);
+    int wrote = anew ? GameLibBit_Key : _rec_bits[i] & (GameLibBit_Wrote | GameLibBit_Key);
     if (!e || r->y != e->pos[1] || r->zorder != e->zorder) wrote |= GameLibBit_Key;
     if (!e) {
         r->x = r->y = NAN;
@@ -670,11 +669,11 @@ void GameLib_DrawLoop() {
     _entities_lock = 1;
     float box[4];
     GameLib_DrawBox(box);
-    // Nothing moves while the entities are drawn, and only those in the box are relit.
-    GameLibLight_Within(box[0], box[1], box[2], box[3]);
     const int* slots = nullptr;
     // Only copies kept from the steps are where their entities are: forgotten ones are no guide.
     int n = !_rec_kept ? -1 : GameLibView_Slots(box[0], box[1], box[2], box[3], &slots);
+    // Nothing moves while the entities are drawn, and only those in the box are relit.
+    GameLibLight_Within(box[0], box[1], box[2], box[3], n >= 0);
     for (int k = 0; k < (n < 0 ? _n_entities : n); k++) {
         int i = n < 0 ? k : slots[k];
         if (n < 0) GameLib_Ahead(i, 0);

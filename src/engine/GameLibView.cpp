@@ -1,5 +1,6 @@
 #include "GameLibView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -20,10 +21,6 @@ static int* _view_list = nullptr;
 static int _view_list_res = 0;
 
 static constexpr float GAMELIB_VIEW_CELL = 64.0f;
-
-static int GameLibView_Compare(const void* a, const void* b) {
-    return *static_cast<const int*>(a) - *static_cast<const int*>(b);
-}
 
 // From the copies, but for the slots registered since they were copied: their entities may have been
 // set up since, so they go loose.
@@ -46,7 +43,9 @@ static void GameLibView_Build() {
     _view_on = 1;
 }
 
-int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** slots) {
+// The slots the index finds near the rectangle whose copies lie in it, or are fresh; with `lights`
+// only those whose entity is a light. In increasing order, into *out; -1 when there is no index.
+static int GameLibView_Query(float xlo, float ylo, float xhi, float yhi, int lights, int** out, int* res) {
     if (!_rec_on) {
         _view_on = 0;
         return -1;
@@ -55,7 +54,7 @@ int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** sl
     if (_view_on && _view_grid.n_loose > 1024 + _n_entities / 64) _view_on = 0;
     if (!_view_on) GameLibView_Build();
     int n = SlotGrid_Query(&_view_grid, xlo, ylo, xhi, yhi, &_view_near, &_view_near_res, 0);
-    if (!GROW_RESERVE(_view_list, _view_list_res, n + 1)) abort();
+    if (!GROW_RESERVE(*out, *res, n + 1)) abort();
     int m = 0;
     // A copy kept from the steps is where its entity is: the far ones go without a look at their record.
     for (int k = 0; k < n; k++) {
@@ -64,11 +63,21 @@ int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** sl
         const GameLibSlot* r = &_rec[s];
         if (!(_rec_bits[s] & GameLibBit_Fresh) && (r->x < xlo || r->x > xhi || r->y < ylo || r->y > yhi))
             continue;
-        _view_list[m++] = s;
+        if (lights && !(_entity[s] && (_entity[s]->flags & EntityFlag_Light))) continue;
+        (*out)[m++] = s;
     }
-    qsort(_view_list, m, sizeof(int), GameLibView_Compare);
-    *slots = _view_list;
+    std::sort(*out, *out + m);
     return m;
+}
+
+int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** slots) {
+    int n = GameLibView_Query(xlo, ylo, xhi, yhi, 0, &_view_list, &_view_list_res);
+    *slots = _view_list;
+    return n;
+}
+
+int GameLibView_Lights(float xlo, float ylo, float xhi, float yhi, int** out, int* res) {
+    return GameLibView_Query(xlo, ylo, xhi, yhi, 1, out, res);
 }
 
 void GameLibView_Off() { _view_on = 0; }

@@ -10,6 +10,9 @@
 // The slots whose entities may lie in the rectangle, in increasing order, in *slots (valid until the
 // next call); -1 when there is no index to ask (copies not kept): then every slot may.
 int GameLibView_Slots(float xlo, float ylo, float xhi, float yhi, const int** slots);
+// The same for the slots whose entity is a light, into *out (grown as needed, capacity *res), which
+// the caller keeps.
+int GameLibView_Lights(float xlo, float ylo, float xhi, float yhi, int** out, int* res);
 
 // ---- for the world runtime's other files ----
 // The index no longer holds: built again when next asked.
