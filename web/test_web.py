@@ -289,7 +289,8 @@ def boxes(build_dir):
 
 
 # Every action the touch controls reach, bound to other keys (W A S D and the arrows no longer walk).
-REBOUND = "key_up = i\nkey_down = k\nkey_left = j\nkey_right = l\nkey_jump = f\nkey_rewind = q\n"
+REBOUND = ("key_up = i\nkey_down = k\nkey_left = j\nkey_right = l\nkey_jump = f\nkey_rewind = q\n"
+           "key_pause = u\n")
 
 
 def keep_settings(browser, text):
@@ -298,6 +299,16 @@ def keep_settings(browser, text):
                  "FS.syncfs(false, function () { window.umbraSynced = true; })" % text)
     if not browser.wait_for("window.umbraSynced", timeout=10):
         raise AssertionError("the test's settings did not reach IndexedDB")
+
+
+def reload_with_settings(browser, server, settings):
+    keep_settings(browser, settings)
+    browser.console.clear()
+    start_page(browser, server.url("index.html"))
+    read = [line for line in browser.console if line.startswith("Settings_")]
+    if read:
+        raise AssertionError("the kept settings.ini was not read whole: %s" % read)
+    print("ok: the page reads a settings.ini that binds other keys")
 
 
 def phone(build_dir, settings=None):
@@ -320,13 +331,7 @@ def phone(build_dir, settings=None):
         emulate(browser, 390, 844, 3, True)
         start_page(browser, server.url("index.html"))
         if settings:
-            keep_settings(browser, settings)
-            browser.console.clear()
-            start_page(browser, server.url("index.html"))
-            read = [line for line in browser.console if line.startswith("Settings_")]
-            if read:
-                raise AssertionError("the kept settings.ini was not read whole: %s" % read)
-            print("ok: the page reads a settings.ini that binds other keys")
+            reload_with_settings(browser, server, settings)
         x, y, w, h = browser.canvas_rect()
         expect_text(exact(), "Press [Space] to Start.", 300, 300, "phone title")
         browser.tap(x + w / 2, y + h / 2)
@@ -369,6 +374,106 @@ def phone(build_dir, settings=None):
 
 def phone_rebound(build_dir):
     phone(build_dir, REBOUND)
+
+
+def touch_button(browser, label, hold=0.2):
+    """A finger on the touch button named `label` for `hold` seconds, then a moment for the game."""
+    where = browser.eval("(function(){var b=[].filter.call(document.querySelectorAll('#keys button'),"
+                         "function(b){return b.textContent === %r;})[0]; if (!b) return null;"
+                         "var r=b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];})()"
+                         % label)
+    if where is None:
+        raise AssertionError("no touch button %r on the page" % label)
+    browser.touch("Start", [tuple(where)])
+    browser.pump(hold)
+    browser.touch("End", [])
+    browser.pump(0.6)
+
+
+def finger_sized(browser):
+    """Upright and sideways on a phone, every touch button is large enough for a finger and shows
+    its whole name."""
+    for width, height in ((390, 844), (844, 390)):
+        emulate(browser, width, height, 3, True)
+        browser.pump(0.3)
+        small = browser.eval("[].filter.call(document.querySelectorAll('#keys button'), function(b){"
+                             "var r=b.getBoundingClientRect(); return !b.hidden && (r.width < 44 || "
+                             "r.height < 44 || b.scrollWidth > b.clientWidth);}).map(function(b){"
+                             "var r=b.getBoundingClientRect(); return [b.textContent, r.width, r.height];})")
+        if small:
+            raise AssertionError("%d x %d: buttons too small for a finger or their names: %s" % (width, height, small))
+    print("ok: every touch button is at least 44 x 44 and shows its name, upright and sideways")
+
+
+def phone_screens(build_dir, settings=None):
+    """Every screen by touch, on a touch screen at one pixel a picture pixel (so the picture reads
+    back exactly, the controls below it): Levels and Settings on the title and Back from them,
+    Pause freezing the world and a second touch going on, the solution and any button ending it,
+    and Back from a level to the title. With `settings`, only the game's buttons, through the keys
+    that settings.ini binds."""
+    with cdp.session(build_dir) as (browser, server):
+        emulate(browser, 640, 1100, 1, True)
+        start_page(browser, server.url("index.html"))
+        if settings:
+            reload_with_settings(browser, server, settings)
+        else:
+            finger_sized(browser)
+            emulate(browser, 640, 1100, 1, True)
+            browser.pump(0.3)
+            for button, heading, x in (("Levels", "Levels", 296), ("Settings", "Settings", 288)):
+                touch_button(browser, button)
+                expect_text(browser.screenshot(), heading, x, 24, "%s touched on the title" % button)
+                touch_button(browser, "Back")
+                expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "Back from %s" % heading)
+        touch_button(browser, "Go")
+        expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "Go touched on the title")
+
+        pad = browser.eval("(function(){var r=document.getElementById('pad').getBoundingClientRect();"
+                           "return [r.left + r.width / 2, r.top + r.height / 2, r.width];})()")
+        offsets = {"Right": (1, 0), "Down": (0, 1), "Left": (-1, 0), "Up": (0, -1)}
+
+        def hold_pad(direction):
+            dx, dy = offsets[direction]
+            browser.touch("Start", [(pad[0] + dx * pad[2] * 0.35, pad[1] + dy * pad[2] * 0.35)])
+            browser.pump(0.8)
+            browser.touch("End", [])
+
+        touch_button(browser, "Pause")
+        paused = browser.screenshot()
+        expect_text(paused, "Paused", 296, 240, "Pause touched in a level")
+        for direction in offsets:
+            hold_pad(direction)
+        browser.pump(0.3)
+        frozen = differing_pixels(paused, browser.screenshot())
+        if frozen:
+            raise AssertionError("paused, %d pixels changed while the pad was held" % frozen)
+        touch_button(browser, "Pause")
+        if not text_problems(browser.screenshot(), "Paused", 296, 240):
+            raise AssertionError("a second touch on Pause did not go on")
+        moved, changed, still = walk_changes(browser, hold_pad)
+        print("ok: Pause froze the world (no pixel changed with the pad held), a second touch went on "
+              "and the pad walked %s (%d pixels, %d standing)" % (moved, changed, still))
+
+        if not settings:
+            touch_button(browser, "Solution")
+            yellow = (255, 255, 0)
+            problems = text_problems(browser.screenshot(), "Solution", 288, 40, yellow)
+            if problems:
+                raise AssertionError("Solution touched: the solution is not shown: %s" % problems[:3])
+            touch_button(browser, "Go")
+            if not text_problems(browser.screenshot(), "Solution", 288, 40, yellow):
+                raise AssertionError("the solution goes on after Go was touched")
+            expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "back from the solution")
+            print("ok: Solution shows the level solved and any button ends it")
+
+        touch_button(browser, "Back")
+        expect_text(browser.screenshot(), "Press [Space] to Continue.", 300, 300, "Back touched in a level")
+        check_loaders(browser)
+        check_clean(browser, "on every screen by touch")
+
+
+def phone_screens_rebound(build_dir):
+    phone_screens(build_dir, REBOUND)
 
 
 def offline(build_dir):
@@ -501,7 +606,8 @@ def zip_site(build_dir):
 
 
 def run(build_dir):
-    for part in (desktop, boxes, phone, phone_rebound, offline, gamepad, plain_server, zip_site):
+    for part in (desktop, boxes, phone, phone_rebound, phone_screens, phone_screens_rebound, offline, gamepad,
+                 plain_server, zip_site):
         print("-- %s" % part.__name__)
         part(build_dir)
 

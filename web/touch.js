@@ -1,8 +1,8 @@
 // The page around the game: the 640 x 480 picture fitted to the window, the touch controls and the
 // fullscreen button. The controls hold actions through the browser platform (Platform_TouchKey),
 // which holds the keys bound to them in the key state the keyboard feeds, so the game reads a touch
-// as a key, rebound keys included. On a screen without touch none of them shows, until the first
-// touch.
+// as a key, rebound keys included; Back, Solution, Levels and Settings are the keys Escape, H, L
+// and O themselves. On a screen without touch none of them shows, until the first touch.
 (function () {
   'use strict';
   var W = 640, H = 480;

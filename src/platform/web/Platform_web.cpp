@@ -13,12 +13,19 @@
 
 static double _last_frame_ms = 0.0;
 
-// What the page's touch controls hold (web/touch.js), in the order the page numbers them: actions,
-// so a player who rebound their keys in the settings finds the buttons doing the same.
-static const InputKey _touch_actions[] = {InputKey_Up,    InputKey_Down,   InputKey_Left,
-                                          InputKey_Right, InputKey_Jump,   InputKey_Restart,
-                                          InputKey_Mute,  InputKey_Rewind, InputKey_Action2};
-static constexpr int PLATFORM_TOUCH_KEYS = sizeof(_touch_actions) / sizeof(_touch_actions[0]);
+// What the page's touch controls hold (web/touch.js), in the order the page numbers them. Mostly
+// actions, so a player who rebound their keys in the settings finds the buttons doing the same; the
+// keys the game reads as such (Escape, and H, L, O of the game and title screens) are those keys.
+struct PlatformTouch {
+    InputKey action;  // InputKey_Max: the key `sym` itself
+    int sym;
+};
+static const PlatformTouch _touch[] = {
+    {InputKey_Up, 0},       {InputKey_Down, 0},    {InputKey_Left, 0},          {InputKey_Right, 0},
+    {InputKey_Jump, 0},     {InputKey_Restart, 0}, {InputKey_Mute, 0},          {InputKey_Rewind, 0},
+    {InputKey_Action2, 0},  {InputKey_Pause, 0},   {InputKey_Max, SDLK_ESCAPE}, {InputKey_Max, SDLK_h},
+    {InputKey_Max, SDLK_l}, {InputKey_Max, SDLK_o}};
+static constexpr int PLATFORM_TOUCH_KEYS = sizeof(_touch) / sizeof(_touch[0]);
 static unsigned char _touch_down[PLATFORM_TOUCH_KEYS];
 
 int64_t Platform_Counter() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
@@ -65,27 +72,42 @@ void Platform_BeforeVideoMode(int, int, int, int) {}  // the page sizes the canv
 void Platform_CatchQuitSignals() {}
 int Platform_QuitRequested() { return 0; }
 
-// The browser's SDL indexes its key state by the SDL 1.2 codes: SDL 2 codes that carry the scancode
-// flag (arrows, F keys, keypad) sit at the scancode plus 1024 there.
 // An action held on the touch controls holds the keys it is bound to now, so every screen reads
 // touch as keys.
+static int Platform_TouchHolds(int i, int sym) {
+    if (_touch[i].action == InputKey_Max) return _touch[i].sym == sym;
+    int syms[INPUT_MAX_BINDING];
+    int n = Input_GetBinding(_touch[i].action, syms);
+    for (int k = 0; k < n; k++) {
+        if (syms[k] == sym) return 1;
+    }
+    return 0;
+}
+
+// The browser's SDL indexes its key state by the SDL 1.2 codes: SDL 2 codes that carry the scancode
+// flag (arrows, F keys, keypad) sit at the scancode plus 1024 there.
 int Platform_KeyDown(int sym) {
     for (int i = 0; i < PLATFORM_TOUCH_KEYS; i++) {
-        if (!_touch_down[i]) continue;
-        int syms[INPUT_MAX_BINDING];
-        int n = Input_GetBinding(_touch_actions[i], syms);
-        for (int k = 0; k < n; k++) {
-            if (syms[k] == sym) return 1;
-        }
+        if (_touch_down[i] && Platform_TouchHolds(i, sym)) return 1;
     }
     int index = (sym & SDLK_SCANCODE_MASK) ? ((sym & ~SDLK_SCANCODE_MASK) | 1 << 10) : sym;
     if (index < 0 || index >= 0x10000) return 0;
     return SDL_GetKeyboardState(nullptr)[index] != 0;
 }
 
-// Called by the page's touch controls: action `key` of _touch_actions went down (1) or up (0).
+// Called by the page's touch controls: control `key` of _touch went down (1) or up (0). Going down
+// and up it also sends the key-down and key-up events a keyboard sends for its key (an action's
+// first key now), so the screens that take any key, Escape, or a letter see the touch too.
 extern "C" EMSCRIPTEN_KEEPALIVE void Platform_TouchKey(int key, int down) {
-    if (key >= 0 && key < PLATFORM_TOUCH_KEYS) _touch_down[key] = down != 0;
+    if (key < 0 || key >= PLATFORM_TOUCH_KEYS || _touch_down[key] == (down != 0)) return;
+    _touch_down[key] = down != 0;
+    int syms[INPUT_MAX_BINDING] = {_touch[key].sym};
+    if (_touch[key].action != InputKey_Max && Input_GetBinding(_touch[key].action, syms) < 1) return;
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = syms[0];
+    SDL_PushEvent(&event);
 }
 
 int Platform_CanQuit() { return 0; }
