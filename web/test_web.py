@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The whole game in headless Chromium: the page from a local server, real key presses and touches,
 and the canvas read back. Title text, a new game's level line, walking, and progress kept over a
-reload; the picture's box at each window size; a phone by touch, also with its keys rebound; the
-offline copy and its renewal; a gamepad; a clean console; the bytes on the wire; and the zip for
-any static host.
+reload; the picture's box at each window size; a phone by touch, on every screen, also with its
+keys rebound; the offline copy and its renewal; a gamepad; a clean console; the bytes on the wire;
+and the zip for any static host.
 
 usage: web/test_web.py BUILD_WEB_DIR"""
 
