@@ -311,6 +311,23 @@ def reload_with_settings(browser, server, settings):
     print("ok: the page reads a settings.ini that binds other keys")
 
 
+PAD_WAYS = {"Right": (1, 0), "Down": (0, 1), "Left": (-1, 0), "Up": (0, -1)}
+
+
+def pad_holder(browser):
+    """hold_pad(direction): a finger held on the pad toward one of PAD_WAYS for 0.8 s."""
+    pad = browser.eval("(function(){var r=document.getElementById('pad').getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2, r.width];})()")
+
+    def hold_pad(direction):
+        dx, dy = PAD_WAYS[direction]
+        browser.touch("Start", [(pad[0] + dx * pad[2] * 0.35, pad[1] + dy * pad[2] * 0.35)])
+        browser.pump(0.8)
+        browser.touch("End", [])
+
+    return hold_pad
+
+
 def phone(build_dir, settings=None):
     """A phone held upright: a tap on the title starts the game, the pad walks, Rewind held runs
     the world back, and the sound starts with the first touch. With `settings`, the page keeps that
@@ -342,16 +359,7 @@ def phone(build_dir, settings=None):
             raise AssertionError("sound after the first touch: %s" % audio)
         print("ok: the first touch starts the sound")
 
-        pad = browser.eval("(function(){var r=document.getElementById('pad').getBoundingClientRect();"
-                           "return [r.left + r.width / 2, r.top + r.height / 2, r.width];})()")
-        offsets = {"Right": (1, 0), "Down": (0, 1), "Left": (-1, 0), "Up": (0, -1)}
-
-        def hold_pad(direction):
-            dx, dy = offsets[direction]
-            browser.touch("Start", [(pad[0] + dx * pad[2] * 0.35, pad[1] + dy * pad[2] * 0.35)])
-            browser.pump(0.8)
-            browser.touch("End", [])
-
+        hold_pad = pad_holder(browser)
         moved, changed, still = walk_changes(browser, hold_pad)
         print("ok: holding the pad %s changed %d pixels (%d standing still)" % (moved, changed, still))
 
@@ -428,20 +436,11 @@ def phone_screens(build_dir, settings=None):
         touch_button(browser, "Go")
         expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "Go touched on the title")
 
-        pad = browser.eval("(function(){var r=document.getElementById('pad').getBoundingClientRect();"
-                           "return [r.left + r.width / 2, r.top + r.height / 2, r.width];})()")
-        offsets = {"Right": (1, 0), "Down": (0, 1), "Left": (-1, 0), "Up": (0, -1)}
-
-        def hold_pad(direction):
-            dx, dy = offsets[direction]
-            browser.touch("Start", [(pad[0] + dx * pad[2] * 0.35, pad[1] + dy * pad[2] * 0.35)])
-            browser.pump(0.8)
-            browser.touch("End", [])
-
+        hold_pad = pad_holder(browser)
         touch_button(browser, "Pause")
         paused = browser.screenshot()
         expect_text(paused, "Paused", 296, 240, "Pause touched in a level")
-        for direction in offsets:
+        for direction in PAD_WAYS:
             hold_pad(direction)
         browser.pump(0.3)
         frozen = differing_pixels(paused, browser.screenshot())
