@@ -415,8 +415,8 @@ def finger_sized(browser):
 
 def phone_screens(build_dir, settings=None):
     """Every screen by touch, on a touch screen at one pixel a picture pixel (so the picture reads
-    back exactly, the controls below it): Levels and Settings on the title and Back from them,
-    Pause freezing the world and a second touch going on, the solution and any button ending it,
+    back exactly, the controls below it): Levels and Settings on the title and Back from them, the
+    pad and Go on the level list, Pause freezing the world and a second touch going on, the solution and any button ending it,
     and Back from a level to the title. With `settings`, only the game's buttons, through the keys
     that settings.ini binds."""
     with cdp.session(build_dir) as (browser, server):
@@ -433,10 +433,23 @@ def phone_screens(build_dir, settings=None):
                 expect_text(browser.screenshot(), heading, x, 24, "%s touched on the title" % button)
                 touch_button(browser, "Back")
                 expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "Back from %s" % heading)
-        touch_button(browser, "Go")
-        expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "Go touched on the title")
-
         hold_pad = pad_holder(browser)
+        if settings:
+            touch_button(browser, "Go")
+            expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "Go touched on the title")
+        else:
+            # On the level list the pad moves the marker (to the locked second level and back) and Go plays.
+            touch_button(browser, "Levels")
+            for way, row in (("Down", 1), ("Up", 0)):
+                hold_pad(way)
+                browser.pump(0.3)
+                problems = text_problems(browser.screenshot(), ">", 40, 64 + 16 * row, (255, 255, 0))
+                if problems:
+                    raise AssertionError("the pad held %s: the marker is not on row %d: %s"
+                                         % (way, row, problems[:3]))
+            print("ok: on the level list the pad moves the marker down and back up")
+            touch_button(browser, "Go")
+            expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "Go touched on the level list")
         touch_button(browser, "Pause")
         paused = browser.screenshot()
         expect_text(paused, "Paused", 296, 240, "Pause touched in a level")
