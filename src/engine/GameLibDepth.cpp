@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "GameLibInternal.h"
 
@@ -64,24 +65,12 @@ static void GameLibDepth_Bubble() {
         int last = 0;
         for (int i = 1; i < n; i++) {
             if (!GameLibDepth_DrawsAfter(_ent[i - 1], _ent[i])) continue;
-            Entity* t = _ent[i - 1];
-            _ent[i - 1] = _ent[i];
-            _ent[i] = t;
-            int f = _flag[i - 1];
-            _flag[i - 1] = _flag[i];
-            _flag[i] = f;
-            if (_mark) {
-                f = _mark[i - 1];
-                _mark[i - 1] = _mark[i];
-                _mark[i] = f;
-            }
+            std::swap(_ent[i - 1], _ent[i]);
+            std::swap(_flag[i - 1], _flag[i]);
+            if (_mark) std::swap(_mark[i - 1], _mark[i]);
             if (_copy) {
-                GameLibSlot r = _copy[i - 1];
-                _copy[i - 1] = _copy[i];
-                _copy[i] = r;
-                unsigned char b = _bits[i - 1];
-                _bits[i - 1] = _bits[i];
-                _bits[i] = b;
+                std::swap(_copy[i - 1], _copy[i]);
+                std::swap(_bits[i - 1], _bits[i]);
                 GameLib_ViewFollow(i - 1);
                 GameLib_ViewFollow(i);
             }
