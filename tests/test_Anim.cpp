@@ -103,7 +103,7 @@ TEST(Animation, strips_that_cannot_play_are_refused_with_one_line) {
         float fps;
     } cases[] = {{64, 0, 3}, {64, -1, 3}, {64, 2, 0}, {64, 2, -5}, {64, 2, 1001}, {64, 2, NAN}, {3, 4, 3}};
     for (const Case& c : cases) {
-        StdoutCapture cap;
+        LogCapture cap;
         EXPECT_EQ(LoadStrip(c.w, c.frames, c.fps), nullptr) << c.frames << " at " << c.fps;
         std::string out = cap.Finish();
         EXPECT_EQ(out.rfind("Anim_LoadAnim: ", 0), 0u) << out;

@@ -178,13 +178,13 @@ TEST(SoundLoader, refuses_anything_but_44100_hz_16_bit_mono) {
     } cases[] = {{"22050.wav", 22050, 1, 16}, {"stereo.wav", 44100, 2, 16}, {"8bit.wav", 44100, 1, 8}};
     for (const Case& c : cases) {
         WriteFile(c.name, MakeWav(c.rate, c.channels, c.bits, two_bytes));
-        StdoutCapture cap;
+        LogCapture cap;
         AudioSnd snd = Audio_LoadSound(c.name);
         std::string out = cap.Finish();
         EXPECT_EQ(snd, nullptr) << c.name;
         EXPECT_EQ(out, "Audio_LoadSound: Failure opening sound. (44.1Khz/16b/1c).\n") << c.name;
     }
-    StdoutCapture cap;
+    LogCapture cap;
     EXPECT_EQ(Audio_LoadSound("missing.wav"), nullptr);
     std::string out = cap.Finish();
     EXPECT_EQ(
@@ -200,7 +200,7 @@ TEST(SoundLoader, chunks_claiming_gigabytes_load_only_what_the_file_holds) {
     for (const char* name : {"huge-data-chunk.wav", "no-riff-header-huge-data.wav"}) {
         std::string path = std::string(GAME_SOURCE_DIR) + "/tests/regress/sound/" + name;
         ASSERT_GT(ReadFile(path).size(), 40u) << name;
-        StdoutCapture cap;
+        LogCapture cap;
         AudioSnd snd = Audio_LoadSound(path.c_str());
         cap.Finish();
         if (!snd) continue;  // refused is as good as read short

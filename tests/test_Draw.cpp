@@ -118,7 +118,7 @@ TEST_F(DrawTest, a_24_bit_bmp_is_drawn_opaque_instead_of_read_past_its_end) {
 }
 
 TEST_F(DrawTest, loader_failures_are_reported_and_harmless) {
-    StdoutCapture cap;
+    LogCapture cap;
     DrawImg img = Draw_LoadImage("no/such/picture.bmp");
     DrawFnt fnt = Draw_LoadFont("no/such/font.bmp", 32, 127);
     DrawFnt empty = Draw_LoadFont("no/such/font.bmp", 40, 40);
@@ -305,7 +305,7 @@ TEST_F(DrawTest, damaged_pictures_found_by_fuzzing_load_or_are_refused) {
                  {"rle8-claims-8192-square.bmp", true}};
     for (const Case& c : cases) {
         const char* name = c.name;
-        StdoutCapture cap;
+        LogCapture cap;
         SDL_Surface* s = Draw_LoadSurface((dir + name).c_str());
         std::string out = cap.Finish();
         EXPECT_EQ(s == nullptr, c.refused) << name;
@@ -346,7 +346,7 @@ TEST_F(DrawTest, pictures_whose_headers_do_not_match_the_file_are_refused) {
     for (const Case& c : cases) {
         ScratchDir dir("draw-headers");
         WriteFile("p.bmp", c.bytes);
-        StdoutCapture cap;
+        LogCapture cap;
         SDL_Surface* s = Draw_LoadSurface("p.bmp");
         std::string out = cap.Finish();
         EXPECT_EQ(s != nullptr, c.loads) << c.what << ": " << out;

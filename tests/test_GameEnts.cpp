@@ -399,7 +399,7 @@ TEST_F(GameTest, each_asset_missing_or_damaged_in_turn_is_reported_and_play_goes
             } else {
                 remove(path.c_str());
             }
-            StdoutCapture cap;
+            LogCapture cap;
             GameEnts_Init();
             std::string out = cap.Finish();
             EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << name << ": " << out;
@@ -424,7 +424,7 @@ TEST_F(GameTest, absurd_saved_progress_is_kept_aside_and_still_shows) {
                  {"\xFB\xFF\xFF\xFF\x00\0\0\x80", -5, INT32_MIN}};
     for (const Case& c : cases) {
         WriteFile("game.save", std::string(c.bytes, 8));
-        StdoutCapture cap;
+        LogCapture cap;
         LoadGame("game.save");
         std::string out = cap.Finish();
         EXPECT_EQ(out.rfind("LoadGame: game.save names data/level_", 0), 0u) << out;

@@ -312,7 +312,7 @@ TEST_F(WorldTest, the_profile_of_a_screen_left_before_any_step_shows_zero) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     gamelib_debug = 1;
-    StdoutCapture cap;
+    LogCapture cap;
     GameLib_Loop(nullptr, nullptr, nullptr);
     std::string out = cap.Finish();
     gamelib_debug = 0;
@@ -331,7 +331,7 @@ TEST_F(WorldTest, no_profile_without_debug_mode) {
     SDL_Event quit;
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    StdoutCapture cap;
+    LogCapture cap;
     GameLib_Loop(nullptr, nullptr, nullptr);
     EXPECT_EQ(cap.Finish(), "");
 }
@@ -413,8 +413,7 @@ TEST_F(WorldTest, a_change_behind_the_kept_copies_stops_the_checked_step_and_nam
                            " \\(call GameLib_Forget after changing entities\\)\\.\n$";
         EXPECT_EXIT(
             {
-                fflush(stdout);  // what the set-up printed stays out of the line read
-                dup2(2, 1);      // the death test reads standard error
+                LogToStderr();  // the death test reads standard error
                 c.change(slots[c.slot]);
                 GameLib_ProcLoop();
                 exit(0);

@@ -144,7 +144,7 @@ TEST_F(LevelTest, untrusted_headers_and_lines_are_handled_with_one_message) {
     };
     for (const Case& c : cases) {
         WriteLevel(0, c.header, c.rows);
-        StdoutCapture cap;
+        LogCapture cap;
         ASSERT_EQ(GameMap_CreateLevel(0, 1), 1) << c.what;
         std::string out = cap.Finish();
         if (c.message) {
@@ -164,7 +164,7 @@ TEST_F(LevelTest, rows_of_exactly_512_cells_are_one_row_each) {
     row[1022] = 'l';
     for (const char* eol : {"\n", "\r\n"}) {
         WriteLevel(0, "512 3", {row, row, row}, eol);
-        StdoutCapture cap;
+        LogCapture cap;
         ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
         EXPECT_EQ(cap.Finish(), "");
         std::vector<Placed> lamps;
@@ -182,14 +182,14 @@ TEST_F(LevelTest, a_level_may_make_as_many_entities_as_a_full_512_by_256_room) {
     for (int i = 0; i < 512; i++) row += "l.";  // lamps: each one lights its neighbours
     std::vector<std::string> rows(256, row);
     WriteLevel(0, "512 256", rows);
-    StdoutCapture cap;
+    LogCapture cap;
     ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
     EXPECT_EQ(cap.Finish(), "");
     EXPECT_EQ(GameLib_EntityCount(), GAMEMAP_MAX_ENTITIES);
 
     rows.push_back(row);
     WriteLevel(0, "512 257", rows);
-    StdoutCapture cap2;
+    LogCapture cap2;
     ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
     EXPECT_EQ(
         cap2.Finish(),
@@ -216,7 +216,7 @@ TEST_F(LevelTest, running_out_of_memory_while_building_ends_with_one_line) {
     WriteLevel(0, "512 256", std::vector<std::string>(256, row));
     EXPECT_EXIT(
         {
-            dup2(2, 1);  // the death test reads standard error
+            LogToStderr();  // the death test reads standard error
             struct rlimit lim;
             getrlimit(RLIMIT_AS, &lim);
             FILE* f = fopen("/proc/self/statm", "r");

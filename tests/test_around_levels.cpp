@@ -33,7 +33,7 @@ TEST_F(GameTest, settings_read_clamp_and_report_once_and_keep_what_they_do_not_k
         "settings.ini",
         "# mine\r\nvolume = 150\nmusic_volume=40\nbrightness = 3\nkey_left = j, left\nkey_jump = nokey\n"
         "scale = two\n");
-    StdoutCapture cap;
+    LogCapture cap;
     ASSERT_EQ(Settings_Load("settings.ini"), 1);
     Settings_Apply();
     std::string out = cap.Finish();
@@ -115,7 +115,7 @@ TEST_F(GameTest, records_missing_or_damaged_are_rebuilt_from_the_save_in_one_lin
     for (const Case& c : cases) {
         remove("progress.txt");
         if (c.file) WriteFile("progress.txt", std::string(c.file, strlen(c.file) + (c.saved == 3)));
-        StdoutCapture cap;
+        LogCapture cap;
         Records_Load("progress.txt", c.saved);
         std::string out = cap.Finish();
         EXPECT_EQ(Lines(out), 1) << c.what << ": " << out;
@@ -123,7 +123,7 @@ TEST_F(GameTest, records_missing_or_damaged_are_rebuilt_from_the_save_in_one_lin
         EXPECT_EQ(Records_Furthest(), c.furthest) << c.what;
         EXPECT_EQ(Records_Done(c.furthest - 1), c.furthest > 0) << c.what;
         // What was rebuilt is on the disk and reads back in silence.
-        StdoutCapture again;
+        LogCapture again;
         Records_Load("progress.txt", -1);
         EXPECT_EQ(again.Finish(), "") << c.what;
         EXPECT_EQ(Records_Furthest(), c.furthest) << c.what;
@@ -269,7 +269,7 @@ TEST_F(GameTest, the_solution_plays_the_proof_to_the_exit_and_puts_the_player_ba
     EXPECT_GT(Rewind_Back(1), 0) << "the history before the demonstration is kept";
 
     remove("data/proofs/level_00.txt");
-    StdoutCapture cap;
+    LogCapture cap;
     EXPECT_EQ(Solution_Start(nullptr), 0);
     std::string out = cap.Finish();
     EXPECT_EQ(out.rfind("Solution_Start: ", 0), 0u) << out;

@@ -39,28 +39,28 @@ TEST_F(GameTest, a_fifo_in_place_of_any_file_is_refused_with_one_line) {
     } cases[] = {
         {"picture",
          [] {
-             StdoutCapture cap;
+             LogCapture cap;
              EXPECT_EQ(Draw_LoadImage("data/logo.bmp"), nullptr);
              return cap.Finish();
          },
          "Draw_LoadImage: SDL Error: data/logo.bmp is a FIFO, not a regular file\n"},
         {"sound",
          [] {
-             StdoutCapture cap;
+             LogCapture cap;
              EXPECT_EQ(Audio_LoadSound("data/drag.wav"), nullptr);
              return cap.Finish();
          },
          "Audio_LoadSound: SDL Error: data/drag.wav is a FIFO, not a regular file\n"},
         {"level",
          [] {
-             StdoutCapture cap;
+             LogCapture cap;
              EXPECT_EQ(GameMap_CreateLevel(0, 1), 0);
              return cap.Finish();
          },
          "GameMap_CreateLevel: data/level_00.txt is a FIFO, not a regular file; not built.\n"},
         {"save",
          [] {
-             StdoutCapture cap;
+             LogCapture cap;
              LoadGame("game.save");
              EXPECT_EQ(game_started, 0);
              return cap.Finish();
@@ -83,7 +83,7 @@ TEST_F(GameTest, a_sound_that_is_a_folder_or_empty_says_what_is_wrong) {
         const char* reason;
     } cases[] = {{"folder.wav", "folder.wav is a folder, not a file"}, {"empty.wav", "empty.wav is empty"}};
     for (const Case& c : cases) {
-        StdoutCapture cap;
+        LogCapture cap;
         EXPECT_EQ(Audio_LoadSound(c.file), nullptr);
         std::string out = cap.Finish();
         EXPECT_NE(out.find(std::string("Audio_LoadSound: SDL Error: ") + c.reason + "\n"), std::string::npos)
@@ -131,7 +131,7 @@ TEST_F(GameTest, a_save_in_a_folder_that_takes_no_new_files_is_written_in_place)
     EXPECT_LT(open("locked/new", O_CREAT | O_WRONLY, 0644), 0) << "the folder must refuse new files";
     game_level = 3;
     game_level_point = 5;
-    StdoutCapture cap;
+    LogCapture cap;
     SaveGame("locked/game.save");
     std::string out = cap.Finish();
     if (geteuid() == 0) {
@@ -153,7 +153,7 @@ TEST_F(GameTest, a_screenshot_that_does_not_fit_leaves_the_old_one_and_says_so) 
     signal(SIGXFSZ, SIG_IGN);
     small.rlim_max = old.rlim_max;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    StdoutCapture cap;
+    LogCapture cap;
     Draw_SaveScreenshoot("shot.bmp");
     setrlimit(RLIMIT_FSIZE, &old);
     std::string out = cap.Finish();

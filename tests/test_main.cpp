@@ -63,7 +63,7 @@ TEST_F(GameTest, no_save_file_changes_nothing) {
 
 TEST_F(GameTest, a_save_that_cannot_be_written_says_so) {
     mkdir("game.save", 0755);  // a folder in the way
-    StdoutCapture cap;
+    LogCapture cap;
     SaveGame("game.save");
     std::string out = cap.Finish();
     EXPECT_EQ(out.rfind("SaveGame: ", 0), 0u) << out;

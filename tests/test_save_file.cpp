@@ -55,7 +55,7 @@ TEST_F(GameTest, two_copies_on_one_save_keep_the_furthest_progress) {
         }
         game_level = c.b_level;
         game_level_point = c.b_point;
-        StdoutCapture cap;
+        LogCapture cap;
         SaveGameOnChange();  // as the game does after each step and on its way out
         SaveGameOnChange();
         std::string out = cap.Finish();
@@ -144,7 +144,7 @@ TEST_F(GameTest, a_save_naming_a_missing_level_or_save_point_is_kept_aside_and_a
         SCOPED_TRACE(c.line);
         WriteFile("game.save", c.bytes);
         game_started = 0;
-        StdoutCapture cap;
+        LogCapture cap;
         LoadGame("game.save");
         SaveGameOnChange();  // leaving from the title writes nothing over it
         EXPECT_EQ(cap.Finish(), c.line);

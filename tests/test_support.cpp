@@ -112,20 +112,20 @@ void OpenTestWindow() {
     opened = 1;
 }
 
-StdoutCapture::StdoutCapture() {
-    fflush(stdout);
-    file = std::string(GAME_BINARY_DIR) + "/stdout-capture-" + std::to_string(getpid()) + ".txt";
-    saved_fd = dup(1);
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    close(fd);
+static void LogAppend(const char* text, void* user) { static_cast<std::string*>(user)->append(text); }
+
+LogCapture::LogCapture() : previous(Log_BeginRedirect(LogAppend, &text)), open(1) {}
+
+LogCapture::~LogCapture() {
+    if (open) Log_EndRedirect(previous);
 }
 
-std::string StdoutCapture::Finish() {
-    fflush(stdout);
-    dup2(saved_fd, 1);
-    close(saved_fd);
-    std::string out = ReadFile(file);
-    remove(file.c_str());
-    return out;
+std::string LogCapture::Finish() {
+    if (open) Log_EndRedirect(previous);
+    open = 0;
+    return text;
 }
+
+static void LogStderr(const char* text, void*) { fputs(text, stderr); }
+
+void LogToStderr() { Log_BeginRedirect(LogStderr, nullptr); }

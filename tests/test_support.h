@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Log.h"
+
 // A fresh empty folder under the build tree, made the working directory until the object goes.
 struct ScratchDir {
     explicit ScratchDir(const std::string& name);
@@ -32,11 +34,16 @@ void MixLocked(void* stream, int bytes);
 void OpenTestWindow();
 
 // Captures what the code under test prints on standard output.
-struct StdoutCapture {
-    StdoutCapture();
+struct LogCapture {
+    LogCapture();
+    ~LogCapture();
     std::string Finish();
-    int saved_fd;
-    std::string file;
+    std::string text;
+    LogRedirect previous;
+    int open;
 };
+
+// Sends the log to standard error from here on: death tests read standard error.
+void LogToStderr();
 
 #endif

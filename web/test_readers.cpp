@@ -5,15 +5,16 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Log.h"
 
 static int _failures = 0;
 
-#define CHECK(cond, what)                                             \
-    do {                                                              \
-        if (!(cond)) {                                                \
-            printf("FAIL %s: %s (line %d)\n", what, #cond, __LINE__); \
-            _failures++;                                              \
-        }                                                             \
+#define CHECK(cond, what)                                                 \
+    do {                                                                  \
+        if (!(cond)) {                                                    \
+            Log_Printf("FAIL %s: %s (line %d)\n", what, #cond, __LINE__); \
+            _failures++;                                                  \
+        }                                                                 \
     } while (0)
 
 typedef std::vector<Uint8> Bytes;
@@ -255,7 +256,7 @@ static void TestKeyNames() {
     for (const Name& n : names) {
         const char* got = SDL_GetKeyName(n.sym);
         if (!got || strcmp(got, n.name) != 0) {
-            printf("FAIL key %d is called \"%s\", not \"%s\"\n", n.sym, got ? got : "(null)", n.name);
+            Log_Printf("FAIL key %d is called \"%s\", not \"%s\"\n", n.sym, got ? got : "(null)", n.name);
             _failures++;
         }
     }
@@ -269,6 +270,6 @@ int main() {
     TestBmp();
     TestWav();
     TestKeyNames();
-    printf("%s: %d failures\n", _failures ? "FAIL" : "ok", _failures);
+    Log_Printf("%s: %d failures\n", _failures ? "FAIL" : "ok", _failures);
     return _failures ? 1 : 0;
 }

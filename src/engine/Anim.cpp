@@ -1,4 +1,5 @@
 #include "Anim.h"
+#include "Log.h"
 
 #include <climits>
 #include <cstdio>
@@ -16,7 +17,7 @@ struct Animation {
 Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {
     // Frames narrower than a pixel, or shorter than a millisecond, would divide by zero later.
     if (frames < 1 || !(fps > 0.0f && fps <= 1000.0f)) {
-        printf("Anim_LoadAnim: %d frames at %g a second cannot play: %s\n", frames, fps, fichero);
+        Log_Printf("Anim_LoadAnim: %d frames at %g a second cannot play: %s\n", frames, fps, fichero);
         return nullptr;
     }
     DrawImg img = Draw_LoadImage(fichero);
@@ -24,13 +25,13 @@ Anim Anim_LoadAnim(const char* fichero, int frames, float fps) {
     int w, h;
     Draw_GetSize(img, &w, &h);
     if (w < frames) {
-        printf("Anim_LoadAnim: %s is %d pixels wide, too narrow for %d frames.\n", fichero, w, frames);
+        Log_Printf("Anim_LoadAnim: %s is %d pixels wide, too narrow for %d frames.\n", fichero, w, frames);
         Draw_FreeImage(img);
         return nullptr;
     }
     Animation* a = static_cast<Animation*>(malloc(sizeof(Animation)));
     if (!a) {
-        printf("Anim_LoadAnim: Out of memory: %s\n", fichero);
+        Log_Printf("Anim_LoadAnim: Out of memory: %s\n", fichero);
         Draw_FreeImage(img);
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Log.h"
 #include "SafeFile.h"
 
 struct AudioWave {
@@ -46,8 +47,8 @@ static void Audio_CloseAtExit() {
 int Audio_Init() {
     // The driver is SDL's choice, or the user's through SDL_AUDIODRIVER; we never override it.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
-        printf("Audio_Init: Failure initializing SDL Audio.\n");
-        printf("Audio_Init: SDL Error: %s\n", SDL_GetError());
+        Log_Printf("Audio_Init: Failure initializing SDL Audio.\n");
+        Log_Printf("Audio_Init: SDL Error: %s\n", SDL_GetError());
         return 0;
     }
     SDL_AudioSpec want, have;
@@ -58,12 +59,12 @@ int Audio_Init() {
     want.samples = 1024;
     want.callback = Audio_MixerCallback;
     if (SDL_OpenAudio(&want, &have) < 0) {
-        printf("Audio_Init: Failure opening audio.\n");
-        printf("Audio_Init: SDL Error: %s\n", SDL_GetError());
+        Log_Printf("Audio_Init: Failure opening audio.\n");
+        Log_Printf("Audio_Init: SDL Error: %s\n", SDL_GetError());
         return 0;
     }
     if (have.format != want.format || have.freq != want.freq || have.channels != want.channels) {
-        printf("Audio_Init: Failure opening audio. (44.1Khz/16b/2c).\n");
+        Log_Printf("Audio_Init: Failure opening audio. (44.1Khz/16b/2c).\n");
         SDL_CloseAudio();
         return 0;
     }
@@ -203,13 +204,13 @@ static int Audio_LoadWaveMem(Uint8* file, size_t size, AudioWave* wave) {
 // Checks the format and keeps the wave, or reports why not and frees it.
 static AudioSnd Audio_KeepWave(AudioWave* wave, int loaded, const char* filename) {
     if (!loaded) {
-        printf("Audio_LoadSound: Failure Loading sound: %s\n", filename);
-        printf("Audio_LoadSound: SDL Error: %s\n", SDL_GetError());
+        Log_Printf("Audio_LoadSound: Failure Loading sound: %s\n", filename);
+        Log_Printf("Audio_LoadSound: SDL Error: %s\n", SDL_GetError());
         free(wave);
         return nullptr;
     }
     if (wave->spec.format != AUDIO_S16LSB || wave->spec.freq != 44100 || wave->spec.channels != 1) {
-        printf("Audio_LoadSound: Failure opening sound. (44.1Khz/16b/1c).\n");
+        Log_Printf("Audio_LoadSound: Failure opening sound. (44.1Khz/16b/1c).\n");
         SDL_FreeWAV(wave->buffer);
         free(wave);
         return nullptr;
@@ -295,7 +296,7 @@ AudioSnd Audio_NewSound(uint32_t len) {
     AudioWave* wave = static_cast<AudioWave*>(calloc(1, sizeof(AudioWave)));
     Uint8* buffer = static_cast<Uint8*>(SDL_malloc(2 * static_cast<size_t>(len) + 2));
     if (!wave || !buffer) {
-        printf("Audio_NewSound: Out of memory for %u samples.\n", static_cast<unsigned>(len));
+        Log_Printf("Audio_NewSound: Out of memory for %u samples.\n", static_cast<unsigned>(len));
         free(wave);
         SDL_free(buffer);
         return nullptr;

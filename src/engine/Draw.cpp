@@ -8,6 +8,7 @@
 #include "Display.h"
 #include "FontData.h"
 #include "Grow.h"
+#include "Log.h"
 #include "Platform.h"
 #include "SafeFile.h"
 
@@ -123,12 +124,12 @@ static void Draw_SetupGL(int width, int height) {
     }
     glClear(GL_COLOR_BUFFER_BIT);
 
-    printf("\n*********************************\n");
-    printf("*** Draw Info\n");
-    printf(" Vendor: %s\n", glGetString(GL_VENDOR));
-    printf(" Renderer: %s\n", glGetString(GL_RENDERER));
-    printf(" Version: %s\n", glGetString(GL_VERSION));
-    printf("*********************************\n");
+    Log_Printf("\n*********************************\n");
+    Log_Printf("*** Draw Info\n");
+    Log_Printf(" Vendor: %s\n", glGetString(GL_VENDOR));
+    Log_Printf(" Renderer: %s\n", glGetString(GL_RENDERER));
+    Log_Printf(" Version: %s\n", glGetString(GL_VERSION));
+    Log_Printf("*********************************\n");
 
     Draw_SetProjection(width, height);
     Draw_SetBlend();
@@ -147,14 +148,15 @@ int Draw_Init(int width, int height, const char* title, int fps) {
     // No console to attach to here: our standard streams already reach the terminal that started us.
     Platform_BeforeVideo();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        printf("Draw_Init: Failure initializing SDL.\n");
-        printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
+        Log_Printf("Draw_Init: Failure initializing SDL.\n");
+        Log_Printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
         return 0;
     }
     char driver[64];
     if (Draw_NoDisplay(driver, sizeof(driver))) {
-        printf("Draw_Init: Failure initializing video mode.\n");
-        printf("Draw_Init: SDL Error: No display to open a window on (only the \"%s\" driver).\n", driver);
+        Log_Printf("Draw_Init: Failure initializing video mode.\n");
+        Log_Printf("Draw_Init: SDL Error: No display to open a window on (only the \"%s\" driver).\n",
+                   driver);
         return 0;
     }
     // Known before the first mode is set; afterwards SDL reports the window instead.
@@ -165,8 +167,8 @@ int Draw_Init(int width, int height, const char* title, int fps) {
     Draw_SetAttributes();
     _screen = SDL_SetVideoMode(width, height, 32, SDL_HWSURFACE | SDL_OPENGL);
     if (!_screen) {
-        printf("Draw_Init: Failure initializing video mode.\n");
-        printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
+        Log_Printf("Draw_Init: Failure initializing video mode.\n");
+        Log_Printf("Draw_Init: SDL Error: %s\n", SDL_GetError());
         return 0;
     }
     SDL_WM_SetCaption(title, nullptr);
@@ -215,8 +217,8 @@ static int Draw_SetMode(int fullscreen) {
     }
     SDL_Surface* screen = SDL_SetVideoMode(mode_w, mode_h, 32, flags);
     if (!screen) {
-        printf("Draw_SetMode: Cannot switch to %s.\n", fullscreen ? "fullscreen" : "a window");
-        printf("Draw_SetMode: SDL Error: %s\n", SDL_GetError());
+        Log_Printf("Draw_SetMode: Cannot switch to %s.\n", fullscreen ? "fullscreen" : "a window");
+        Log_Printf("Draw_SetMode: SDL Error: %s\n", SDL_GetError());
         _view_x = _view_y = 0;
         _view_k = 1;
         return 0;
@@ -337,7 +339,7 @@ void Draw_SaveScreenshoot(const char* filename) {
     Draw_Flush();
     SDL_Surface* surf = Draw_NewARGBSurface(_width, _height);
     if (!surf) {
-        printf("Draw_SaveScreenshoot: Out of memory; %s not written.\n", filename);
+        Log_Printf("Draw_SaveScreenshoot: Out of memory; %s not written.\n", filename);
         return;
     }
     SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
@@ -357,7 +359,7 @@ void Draw_SaveScreenshoot(const char* filename) {
     SDL_UnlockSurface(surf);
     Draw_FlipRows(surf);
     Draw_SwapRedBlue(surf);
-    if (!Draw_WriteShot(filename, surf)) printf("Draw_SaveScreenshoot: Cannot write %s.\n", filename);
+    if (!Draw_WriteShot(filename, surf)) Log_Printf("Draw_SaveScreenshoot: Cannot write %s.\n", filename);
     SDL_FreeSurface(surf);
 }
 
@@ -401,8 +403,8 @@ SDL_Surface* Draw_LoadSurface(const char* filename) {
         free(data);
     }
     if (!surf) {
-        printf("Draw_LoadImage: Failure Loading image: %s\n", filename);
-        printf("Draw_LoadImage: SDL Error: %s\n", SDL_GetError());
+        Log_Printf("Draw_LoadImage: Failure Loading image: %s\n", filename);
+        Log_Printf("Draw_LoadImage: SDL Error: %s\n", SDL_GetError());
     }
     return surf;
 }
@@ -508,7 +510,7 @@ void Draw_SetPages(int on) {
 // Uploads the surface into a new image and frees it; null (surface freed too) when memory is out.
 static DrawImage* Draw_NewImage(DrawImage* img, SDL_Surface* surf) {
     if (!img) {
-        printf("Draw_LoadImage: Out of memory.\n");
+        Log_Printf("Draw_LoadImage: Out of memory.\n");
         SDL_FreeSurface(surf);
         return nullptr;
     }
@@ -732,7 +734,7 @@ DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsi
 
 DrawFnt Draw_LoadFont(const char* fichero, int min, int max) {
     if (max <= min) {
-        printf("Draw_LoadFont: Empty code range %d to %d: %s\n", min, max, fichero);
+        Log_Printf("Draw_LoadFont: Empty code range %d to %d: %s\n", min, max, fichero);
         return nullptr;
     }
     SDL_Surface* surf = Draw_LoadSurface(fichero);

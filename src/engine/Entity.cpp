@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Grow.h"
+#include "Log.h"
 #include "Platform.h"
 
 static Entity* _free_entity = nullptr;
@@ -51,7 +52,7 @@ Entity* Entity_New() {
                                                     : aligned_alloc(64, cap * ENTITY_STRIDE))
                           : nullptr;
             if (!c) {
-                printf("Entity_New: Out of memory after %d entities.\n", _entities_allocated);
+                Log_Printf("Entity_New: Out of memory after %d entities.\n", _entities_allocated);
                 exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
             }
             if (huge) Grow_Huge(c, GROW_HUGE);

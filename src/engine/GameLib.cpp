@@ -11,6 +11,7 @@
 #include "GameLibInternal.h"
 #include "GameLibView.h"
 #include "Input.h"
+#include "Log.h"
 
 int gamelib_debug = 0;
 
@@ -62,7 +63,7 @@ static void GameLib_Grow() {
     Entity** ents = fits ? static_cast<Entity**>(malloc(sizeof(Entity*) * res)) : nullptr;
     int* flags = fits ? static_cast<int*>(malloc(sizeof(int) * res)) : nullptr;
     if (!ents || !flags) {
-        printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
+        Log_Printf("GameLib_AddEntity: Out of memory at %d entities.\n", _n_entities);
         exit(EXIT_FAILURE);  // a world with things missing would play wrong; leave cleanly
     }
     for (int i = 0; i < _n_entities; i++) {

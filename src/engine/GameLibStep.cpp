@@ -13,6 +13,7 @@
 #include "GameLibDepth.h"
 #include "GameLibInternal.h"
 #include "GameLibView.h"
+#include "Log.h"
 #include "SlotGrid.h"
 #include "Time.h"
 
@@ -275,7 +276,7 @@ static void GameLib_CheckKept() {
         if (!_entity[i] || (_rec_bits[i] & (GameLibBit_Awake | GameLibBit_Fresh))) continue;
         const char* field = GameLib_CopyDiffers(i);
         if (!field) continue;
-        printf(
+        Log_Printf(
             "GameLib_ProcLoop: slot %d (kind %d) changed between steps behind the world's back: %s "
             "(call GameLib_Forget after changing entities).\n",
             i, _entity[i]->type, field);
@@ -711,12 +712,12 @@ static long long GameLib_Average(int64_t total, int count) {
 }
 
 void GameLib_PrintProfile() {
-    printf("Profiling:::::::::\n");
-    printf("t_proc.....:%6lld\n", GameLib_Average(t_proc, fproc_count));
-    printf("t_col......:%6lld\n", GameLib_Average(t_col, fproc_count));
-    printf("t_over.....:%6lld\n", GameLib_Average(t_over, fproc_count));
-    printf("t_postproc.:%6lld\n", GameLib_Average(t_postproc, fproc_count));
-    printf("t_draw.....:%6lld\n", GameLib_Average(t_draw, fdraw_count));
+    Log_Printf("Profiling:::::::::\n");
+    Log_Printf("t_proc.....:%6lld\n", GameLib_Average(t_proc, fproc_count));
+    Log_Printf("t_col......:%6lld\n", GameLib_Average(t_col, fproc_count));
+    Log_Printf("t_over.....:%6lld\n", GameLib_Average(t_over, fproc_count));
+    Log_Printf("t_postproc.:%6lld\n", GameLib_Average(t_postproc, fproc_count));
+    Log_Printf("t_draw.....:%6lld\n", GameLib_Average(t_draw, fdraw_count));
 }
 
 void GameLib_ProfileTotals(long long* us, int* steps, int* frames) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Log.h"
 #include "Platform.h"
 #include "Time.h"
 
@@ -58,7 +59,7 @@ static void Gamepad_Open() {
     _layout = env && strcmp(env, "1") == 0 ? GamepadLayout_Controller : GamepadLayout_Raw;
     int known = Platform_GamepadLayout();
     if (known >= 0) _layout = static_cast<GamepadLayout>(known);
-    printf("Gamepad_Init: Using %s.\n", SDL_JoystickName(0) ? SDL_JoystickName(0) : "a gamepad");
+    Log_Printf("Gamepad_Init: Using %s.\n", SDL_JoystickName(0) ? SDL_JoystickName(0) : "a gamepad");
 }
 
 void Gamepad_Init() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Log.h"
 #include "Platform.h"
 
 static constexpr int GROW_FIRST = 64;
@@ -24,7 +25,7 @@ int Grow_Reserve(void** p, int* res, int want, size_t size) {
 
 void Grow_Need(void** p, int* res, int want, size_t size) {
     if (Grow_Reserve(p, res, want, size)) return;
-    printf("Grow_Need: Out of memory for %d entries of %zu bytes.\n", want, size);
+    Log_Printf("Grow_Need: Out of memory for %d entries of %zu bytes.\n", want, size);
     abort();  // the world cannot go on without it
 }
 

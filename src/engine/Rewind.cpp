@@ -6,6 +6,7 @@
 
 #include "GameLib.h"
 #include "Grow.h"
+#include "Log.h"
 
 static constexpr int REWIND_MAX_STEPS = 60 * 60;  // 60 s at 60 steps a second
 static constexpr int64_t REWIND_MAX_BYTES = 32ll
@@ -687,7 +688,7 @@ void Rewind_Record() {
             Rewind_Start();  // the copy of the world may be half updated: begin again from the world
         }
     }
-    if (_oom) printf("Rewind_Record: Out of memory; the history starts again.\n");
+    if (_oom) Log_Printf("Rewind_Record: Out of memory; the history starts again.\n");
 }
 
 // ---- the way back ----
@@ -808,7 +809,7 @@ int Rewind_Back(int steps) {
         done++;
     }
     if (_oom || (done && !Rewind_Apply())) {
-        printf("Rewind_Back: Out of memory; the history is lost.\n");
+        Log_Printf("Rewind_Back: Out of memory; the history is lost.\n");
         Rewind_Clear();
         return 0;
     }
@@ -818,7 +819,7 @@ int Rewind_Back(int steps) {
 int Rewind_Restore() {
     if (_fresh) return 0;
     if (_oom || !Rewind_Apply()) {
-        printf("Rewind_Restore: Out of memory; the history is lost.\n");
+        Log_Printf("Rewind_Restore: Out of memory; the history is lost.\n");
         Rewind_Clear();
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "DrawLoop.h"
 #include "GameEnts.h"
 #include "GameMap.h"
+#include "Log.h"
 #include "Platform.h"
 #include "Proof.h"
 #include "SafeFile.h"
@@ -196,7 +197,7 @@ static int Editor_Write() {
     if (slash != std::string::npos && slash > 0) mkdir(_path.substr(0, slash).c_str(), 0755);  // levels/
     if (!SafeFile_Replace(_path.c_str(), out.data(), out.size())) {
         _status = "Cannot write " + _path + ".";
-        printf("Editor_Write: Cannot write %s.\n", _path.c_str());
+        Log_Printf("Editor_Write: Cannot write %s.\n", _path.c_str());
         return 0;
     }
     Platform_Saved(_path.c_str());
@@ -228,7 +229,7 @@ static int Editor_Open(const std::string& path) {
         ProofFile file;
         std::string why;
         if (!Proof_Load(path.c_str(), &file, &why)) {
-            printf("Editor_Open: %s\n", why.c_str());
+            Log_Printf("Editor_Open: %s\n", why.c_str());
             return 0;
         }
         Editor_SetText(file.level);
@@ -531,7 +532,7 @@ static void Editor_AskDraw() {
 static int Editor_MayLeave() {
     if (Editor_Text() == _on_disk) return 1;
     if (Platform_QuitRequested()) {
-        printf("Editor_Run: Asked to quit; the changes to %s are not saved.\n", _path.c_str());
+        Log_Printf("Editor_Run: Asked to quit; the changes to %s are not saved.\n", _path.c_str());
         return 1;
     }
     _ask_answer = 0;

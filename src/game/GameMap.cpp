@@ -4,6 +4,7 @@
 
 #include "GameEnts.h"
 #include "GameLib.h"
+#include "Log.h"
 #include "SafeFile.h"
 
 static int _startpoint = 0;
@@ -148,12 +149,13 @@ static int GameMap_ReadHeader(FILE* f, const char* filename, int* w, int* h) {
     Aux_Linea(f, line);
     *w = *h = 0;
     if (sscanf(line, "%d %d", w, h) != 2 || *w < 0 || *h < 0) {
-        printf("GameMap_CreateLevel: Bad header in %s: want width and height.\n", filename);
+        Log_Printf("GameMap_CreateLevel: Bad header in %s: want width and height.\n", filename);
         *w = *h = 0;
         return 1;
     }
     if (*w > GAMEMAP_LINE / 2) {
-        printf("GameMap_CreateLevel: %s is %d cells wide; a row holds %d.\n", filename, *w, GAMEMAP_LINE / 2);
+        Log_Printf("GameMap_CreateLevel: %s is %d cells wide; a row holds %d.\n", filename, *w,
+                   GAMEMAP_LINE / 2);
         *w = GAMEMAP_LINE / 2;  // the cells beyond read as empty anyway
         return 1;
     }
@@ -174,13 +176,14 @@ static void GameMap_Build(FILE* f, const char* filename, int point) {
         int r = GameMap_ReadLine(f, line, &len);
         if (r < 0) break;
         if (r == 1 && !warned) {
-            printf("GameMap_CreateLevel: %s has a line longer than %d characters.\n", filename, GAMEMAP_LINE);
+            Log_Printf("GameMap_CreateLevel: %s has a line longer than %d characters.\n", filename,
+                       GAMEMAP_LINE);
             warned = 1;
         }
         int made = GameMap_BuildRow(line, len, j, w, room);
         if (made < 0) {
-            printf("GameMap_CreateLevel: %s makes more than %d entities; stopped in row %d.\n", filename,
-                   GAMEMAP_MAX_ENTITIES, j + 1);
+            Log_Printf("GameMap_CreateLevel: %s makes more than %d entities; stopped in row %d.\n", filename,
+                       GAMEMAP_MAX_ENTITIES, j + 1);
             break;
         }
         room -= made;
@@ -197,7 +200,7 @@ int GameMap_CreateLevelFile(const char* filename, int point) {
     FILE* f = SafeFile_Open(filename, &err, why, sizeof(why));
     if (!f) {
         // A missing level is the end of the game, not a fault; anything else in its place is.
-        if (err != SafeFile_Missing) printf("GameMap_CreateLevel: %s; not built.\n", why);
+        if (err != SafeFile_Missing) Log_Printf("GameMap_CreateLevel: %s; not built.\n", why);
         return 0;
     }
     GameMap_Build(f, filename, point);
@@ -209,7 +212,7 @@ int GameMap_CreateLevelText(const char* text, size_t size, const char* name, int
     FILE* f =
         size ? fmemopen(const_cast<char*>(text), size, "r") : fmemopen(const_cast<char*>(empty), 1, "r");
     if (!f) {
-        printf("GameMap_CreateLevelText: Cannot read %s from memory; not built.\n", name);
+        Log_Printf("GameMap_CreateLevelText: Cannot read %s from memory; not built.\n", name);
         return 0;
     }
     GameMap_Build(f, name, point);

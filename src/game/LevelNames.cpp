@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GameMap.h"
+#include "Log.h"
 #include "SafeFile.h"
 
 static char _names[LEVELNAMES_MAX][LEVELNAMES_LEN];
@@ -15,7 +16,7 @@ void LevelNames_Load(const char* fname) {
     size_t size = 0;
     unsigned char* buf = SafeFile_ReadAll(fname, 64 << 10, &size, nullptr, why, sizeof(why));
     if (!buf) {
-        printf("LevelNames_Load: %s; the levels are shown without names.\n", why);
+        Log_Printf("LevelNames_Load: %s; the levels are shown without names.\n", why);
         return;
     }
     char* text = static_cast<char*>(realloc(buf, size + 1));

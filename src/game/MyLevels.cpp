@@ -13,6 +13,7 @@
 #include "Editor.h"
 #include "GameMap.h"
 #include "Input.h"
+#include "Log.h"
 #include "Platform.h"
 #include "Proof.h"
 #include "Screens.h"
@@ -69,9 +70,9 @@ void MyLevels_Scan() {
     }
     if (d) closedir(d);
     std::sort(names.begin(), names.end());
-    int out = Proof_Mute(-1);  // a bad file is said on its row, not on the terminal
+    LogRedirect was = Log_BeginRedirect(Log_Discard, nullptr);  // a bad file is said on its row, not on the terminal
     for (const std::string& n : names) _levels.push_back(MyLevels_Check(n));
-    close(Proof_Mute(out));
+    Log_EndRedirect(was);
     MyLevels_RestoreWorld();
     if (_selected >= MyLevels_Count()) _selected = MyLevels_Count() - 1;
     if (_selected < 0) _selected = 0;
@@ -156,7 +157,7 @@ int MyLevels_Act() {
     if (action != MyLevels_Make) {
         std::string path = MyLevels_Path(_levels[_selected].name);
         if (action == MyLevels_Delete && remove(path.c_str()) != 0)
-            printf("MyLevels_Act: Cannot delete %s.\n", path.c_str());
+            Log_Printf("MyLevels_Act: Cannot delete %s.\n", path.c_str());
         if (action == MyLevels_Delete) Platform_Saved(path.c_str());  // the browser forgets its copy too
         if (action == MyLevels_Edit) Editor_Run(path);
         if (action == MyLevels_Play) {

@@ -7,6 +7,7 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Log.h"
 #include "Platform.h"
 #include "Rewind.h"
 #include "SafeFile.h"
@@ -55,11 +56,12 @@ static void Progress_PutAside(const char* fname, int built) {
     GameMap_LevelFileName(level, sizeof(level), game_level);
     const char* where = rename(fname, bad) == 0 ? bad : "its place (it could not be moved)";
     if (built)
-        printf("LoadGame: %s names save point %d, which %s lacks; kept in %s, the title offers a new game.\n",
-               fname, game_level_point, level, where);
+        Log_Printf(
+            "LoadGame: %s names save point %d, which %s lacks; kept in %s, the title offers a new game.\n",
+            fname, game_level_point, level, where);
     else
-        printf("LoadGame: %s names %s, which cannot be read; kept in %s, the title offers a new game.\n",
-               fname, level, where);
+        Log_Printf("LoadGame: %s names %s, which cannot be read; kept in %s, the title offers a new game.\n",
+                   fname, level, where);
     _disk_size = -1;
     game_started = 0;
     Progress_MarkSaved();
@@ -73,7 +75,7 @@ void LoadGame(const char* fname) {
     char why[512];
     FILE* f = SafeFile_Open(fname, &err, why, sizeof(why));
     if (!f) {
-        if (err != SafeFile_Missing) printf("LoadGame: %s; progress not read.\n", why);
+        if (err != SafeFile_Missing) Log_Printf("LoadGame: %s; progress not read.\n", why);
         return;
     }
     unsigned char bytes[8];
@@ -106,7 +108,7 @@ void SaveGame(const char* fname) {
         Progress_Remember(bytes, sizeof(bytes));
         Platform_Saved(fname);
     } else {
-        printf("SaveGame: Cannot write %s; progress not saved.\n", fname);
+        Log_Printf("SaveGame: Cannot write %s; progress not saved.\n", fname);
     }
 }
 
@@ -124,7 +126,7 @@ static int Progress_DiskIsFurther(const char* fname) {
         for (int k = 0; k < 4; k++) SetByte(&level, k, now[k]);
         further = level > game_level;
         if (further)
-            printf(
+            Log_Printf(
                 "SaveGame: %s holds level %lld from another copy of the game; level %lld is not written "
                 "over it.\n",
                 fname, static_cast<long long>(level) + 1, static_cast<long long>(game_level) + 1);

@@ -1,6 +1,5 @@
 #include "Proof.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
+#include "Log.h"
 #include "Progress.h"
 #include "SafeFile.h"
 
@@ -196,25 +196,16 @@ std::string Proof_LinkFragment(const std::string& file) {
 
 // ---- the headless run ----
 
-int Proof_Mute(int saved) {
-    fflush(stdout);
-    int old = dup(1);
-    int to = saved >= 0 ? saved : open("/dev/null", O_WRONLY);
-    if (to >= 0) dup2(to, 1);
-    if (to >= 0) close(to);
-    return old;
-}
-
 int Proof_OpenHeadless(int quiet) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    int saved = quiet ? Proof_Mute(-1) : -1;
+    LogRedirect was = quiet ? Log_BeginRedirect(Log_Discard, nullptr) : LogRedirect{};
     int ok = GameLib_Init(640, 480, "Game", 60);
     if (ok) GameEnts_Init();
     Progress_RegisterRewind();
     GameLib_KeepCopies(1);  // as the game steps its world
-    if (quiet) close(Proof_Mute(saved));
-    if (!ok) printf("Proof_OpenHeadless: No offscreen window.\n");
+    if (quiet) Log_EndRedirect(was);
+    if (!ok) Log_Printf("Proof_OpenHeadless: No offscreen window.\n");
     return ok;
 }
 

@@ -59,8 +59,6 @@ std::string Proof_LinkFragment(const std::string& file);
 // Opens the window offscreen with dummy audio (unless the environment names others) and loads the
 // catalogue; `quiet` hides what the engine prints meanwhile. 0 with a line when there is no window.
 int Proof_OpenHeadless(int quiet);
-// Points standard output at /dev/null, or back at `saved` when it is not -1. Returns the old one.
-int Proof_Mute(int saved);
 // Progress and view as a new game sets them, every key up, srand(seed).
 void Proof_Reset(unsigned seed);
 // One logic step of the world with the given LevelKey bits held.

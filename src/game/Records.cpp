@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Log.h"
 #include "Platform.h"
 #include "SafeFile.h"
 
@@ -74,11 +75,11 @@ void Records_Load(const char* fname, int saved_level) {
             free(buf);
             snprintf(why, sizeof(why), "no memory to read it");
         }
-        printf("Records_Load: %s is damaged (%s); rebuilt from game.save.\n", fname, why);
+        Log_Printf("Records_Load: %s is damaged (%s); rebuilt from game.save.\n", fname, why);
     } else if (err == SafeFile_Missing) {
-        printf("Records_Load: %s is missing; rebuilt from game.save.\n", fname);
+        Log_Printf("Records_Load: %s is missing; rebuilt from game.save.\n", fname);
     } else {
-        printf("Records_Load: %s; rebuilt from game.save.\n", why);
+        Log_Printf("Records_Load: %s; rebuilt from game.save.\n", why);
     }
     Records_Rebuild(saved_level);
     Records_Save();
@@ -96,7 +97,7 @@ int Records_Save() {
                         r.deaths);
     }
     if (!SafeFile_Replace(_fname, text, len)) {
-        printf("Records_Save: Cannot write %s; the records are not kept.\n", _fname);
+        Log_Printf("Records_Save: Cannot write %s; the records are not kept.\n", _fname);
         return 0;
     }
     Platform_Saved(_fname);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Log.h"
 #include "SafeFile.h"
 
 static const char REPLAY_LETTERS[] = "UDLRZXJC";
@@ -132,7 +133,7 @@ int Replay_Save(const std::string& path, const std::vector<uint8_t>& steps, cons
     out << Replay_Format(steps, header);
     out.close();
     if (!out) {
-        printf("Replay_Save: Cannot write %s.\n", path.c_str());
+        Log_Printf("Replay_Save: Cannot write %s.\n", path.c_str());
         return 0;
     }
     return 1;

@@ -15,6 +15,7 @@
 #include "Input.h"
 #include "LevelList.h"
 #include "LevelNames.h"
+#include "Log.h"
 #include "Music.h"
 #include "Pause.h"
 #include "Platform.h"
@@ -273,7 +274,7 @@ int Game_Main(int argc, char** argv) {
     srand(static_cast<unsigned>(time(nullptr)));
     if (argc > 1 && strcmp(argv[1], "debug") == 0) {
         gamelib_debug = 1;
-        printf("Debug Mode Activated!\n");
+        Log_Printf("Debug Mode Activated!\n");
     }
     // One level file instead of the campaign: checked headless, played alone, or edited.
     const char* level_mode = argc > 2 && argv[1][0] == '-' ? argv[1] : "";
@@ -284,7 +285,7 @@ int Game_Main(int argc, char** argv) {
     Settings_Load("settings.ini");
     Settings_ApplyBeforeWindow();
     if (!GameLib_Init(640, 480, "Game", 60)) {
-        printf("main: No window could be opened; the game cannot run.\n");
+        Log_Printf("main: No window could be opened; the game cannot run.\n");
         return 1;
     }
     GameLib_KeepCopies(1);  // the game changes its entities between steps only by building levels

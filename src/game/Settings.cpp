@@ -7,6 +7,7 @@
 
 #include "Audio.h"
 #include "Draw.h"
+#include "Log.h"
 #include "Platform.h"
 #include "SafeFile.h"
 
@@ -119,14 +120,14 @@ static void Settings_ReadInt(SettingsInt* s, const char* value, int lineno) {
     char* end = nullptr;
     long v = strtol(value, &end, 10);
     if (!*value || *end) {
-        printf("Settings_Load: %s:%d: %s = \"%s\" is not a whole number; %d is used.\n", _fname, lineno,
-               s->name, value, s->value);
+        Log_Printf("Settings_Load: %s:%d: %s = \"%s\" is not a whole number; %d is used.\n", _fname, lineno,
+                   s->name, value, s->value);
         return;
     }
     long kept = v < s->min ? s->min : v > s->max ? s->max : v;
     if (kept != v) {
-        printf("Settings_Load: %s:%d: %s = %s is outside %d to %d; %ld is used.\n", _fname, lineno, s->name,
-               value, s->min, s->max, kept);
+        Log_Printf("Settings_Load: %s:%d: %s = %s is outside %d to %d; %ld is used.\n", _fname, lineno,
+                   s->name, value, s->min, s->max, kept);
     }
     s->value = static_cast<int>(kept);
 }
@@ -146,7 +147,7 @@ static int Settings_Read(const char* fname, int quiet) {
     unsigned char* buf = SafeFile_ReadAll(fname, SETTINGS_MAX_FILE, &size, &err, why, sizeof(why));
     if (!buf) {
         if (err == SafeFile_Missing) return 1;
-        printf("Settings_Load: %s; the default settings are used.\n", why);
+        Log_Printf("Settings_Load: %s; the default settings are used.\n", why);
         return 0;
     }
     char unknown[SETTINGS_LINE] = "";
@@ -177,7 +178,7 @@ static int Settings_Read(const char* fname, int quiet) {
         }
     }
     free(buf);
-    if (*unknown && !quiet) printf("Settings_Load: %s: unknown, kept as written: %s.\n", _fname, unknown);
+    if (*unknown && !quiet) Log_Printf("Settings_Load: %s: unknown, kept as written: %s.\n", _fname, unknown);
     return 1;
 }
 
@@ -210,8 +211,8 @@ static void Settings_ReadKey(SettingsKey* k) {
             syms[n++] = sym;
         }
     }
-    if (*bad) printf("Settings_Apply: %s: no key is called %s.\n", k->name, bad);
-    if (!n) printf("Settings_Apply: %s keeps its default keys.\n", k->name);
+    if (*bad) Log_Printf("Settings_Apply: %s: no key is called %s.\n", k->name, bad);
+    if (!n) Log_Printf("Settings_Apply: %s keeps its default keys.\n", k->name);
     Input_SetBinding(k->key, syms, n);
     k->pending = 0;
 }
@@ -292,7 +293,7 @@ int Settings_Save() {
         Settings_Put(text, sizeof(text), &len, line);
     }
     if (!SafeFile_Replace(_fname, text, len)) {
-        printf("Settings_Save: Cannot write %s; the settings are not kept.\n", _fname);
+        Log_Printf("Settings_Save: Cannot write %s; the settings are not kept.\n", _fname);
         return 0;
     }
     Platform_Saved(_fname);

@@ -10,6 +10,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
+#include "Log.h"
 #include "Proof.h"
 #include "Screens.h"
 
@@ -95,14 +96,14 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
 }
 
 int Solo_VerifyMain(const char* path) {
-    int out = Proof_Mute(-1);  // the engine's banners and a builder's complaints: the line says it all
+    LogRedirect was = Log_BeginRedirect(Log_Discard, nullptr);  // the engine's banners and a builder's complaints: the line says it all
     std::string why;
     ProofFile file;
     int pass = Proof_OpenHeadless(0);
     if (!pass) why = "no offscreen window to play it in";
     pass = pass && Proof_Load(path, &file, &why) && Proof_Verify(file, &why);
-    close(Proof_Mute(out));
-    printf("%s %s (%s)\n", path, pass ? "PASS" : "FAIL", why.c_str());
+    Log_EndRedirect(was);
+    Log_Printf("%s %s (%s)\n", path, pass ? "PASS" : "FAIL", why.c_str());
     return pass ? 0 : 1;
 }
 
@@ -110,12 +111,12 @@ int Solo_PlayMain(const char* path) {
     ProofFile file;
     std::string why;
     if (!Proof_Load(path, &file, &why)) {
-        printf("Solo_PlayMain: %s\n", why.c_str());
+        Log_Printf("Solo_PlayMain: %s\n", why.c_str());
         return 1;
     }
     SoloResult result;
     if (!Solo_Play(file.level, path, 1, &result)) {
-        printf("Solo_PlayMain: %s: %s.\n", path, result.why.c_str());
+        Log_Printf("Solo_PlayMain: %s: %s.\n", path, result.why.c_str());
         return 1;
     }
     return 0;
@@ -157,7 +158,7 @@ void Solo_LinkMain(const char* path) {
                      : proven ? "[Space] play it   [Esc] to the title"
                               : "[Space] play it anyway   [Esc] to the title";
     if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76) + " " + _link_lines[2];
-    printf("Solo_LinkMain: %s %s (%s)\n", path, proven ? "PROVEN" : "NOT PROVEN", why.c_str());
+    Log_Printf("Solo_LinkMain: %s %s (%s)\n", path, proven ? "PROVEN" : "NOT PROVEN", why.c_str());
     for (;;) {
         _link_play = 0;
         Draw_Loop(Solo_LinkProc, Solo_LinkDraw);

@@ -7,6 +7,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
+#include "Log.h"
 #include "Progress.h"
 #include "Proof.h"
 #include "Replay.h"
@@ -32,7 +33,7 @@ int Solution_Start(void (*draw)()) {
     std::string err;
     Solution_ProofPath(path, sizeof(path), game_level);
     if (!Replay_Load(path, &_steps, &err)) {
-        printf("Solution_Start: %s; there is no solution to show.\n", err.c_str());
+        Log_Printf("Solution_Start: %s; there is no solution to show.\n", err.c_str());
         return 0;
     }
     _n_steps = static_cast<long>(_steps.size());

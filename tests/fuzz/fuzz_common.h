@@ -14,12 +14,11 @@
 
 #include "GameEnts.h"
 #include "GameLib.h"
+#include "Log.h"
 #include "Progress.h"
 
-// The engine reports bad files on standard output; a fuzzer run would drown in them.
-inline void Fuzz_QuietStdout() {
-    if (!freopen("/dev/null", "w", stdout)) abort();
-}
+// The engine reports bad files in the log; a fuzzer run would drown in them.
+inline void Fuzz_QuietLog() { Log_BeginRedirect(Log_Discard, nullptr); }
 
 // A file in memory with a path the game's readers can open: /proc/self/fd/N of a memfd.
 struct FuzzMemFile {
@@ -64,7 +63,7 @@ inline void Fuzz_InitWorld() {
 // The world set up once, quietly, and the in-memory level file the world harnesses build from.
 inline const FuzzMemFile& Fuzz_WorldLevel() {
     static const FuzzMemFile level = [] {
-        Fuzz_QuietStdout();
+        Fuzz_QuietLog();
         Fuzz_InRepository(Fuzz_InitWorld);
         return Fuzz_MemFile("level.txt");
     }();

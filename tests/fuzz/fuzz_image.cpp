@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Fuzz_QuietStdout();
+        Fuzz_QuietLog();
         if (!Draw_Init(64, 64, "fuzz", 60)) abort();
         return true;
     }();

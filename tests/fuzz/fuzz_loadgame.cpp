@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int home = -1;
     static const char* dir = nullptr;
     static bool ready = [] {
-        Fuzz_QuietStdout();
+        Fuzz_QuietLog();
         GameLib_SetSize(640, 480, 60);
         GameEnts_Init();  // no pictures: the save, not the drawing, is under test here
         home = open(".", O_RDONLY | O_DIRECTORY);

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        Fuzz_QuietStdout();
+        Fuzz_QuietLog();
         if (SDL_Init(0) < 0) abort();
         if (Audio_Init()) SDL_PauseAudio(1);
         return true;

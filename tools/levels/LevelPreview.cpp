@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LevelSim.h"
+#include "Log.h"
 #include "Preview.h"
 #include "Replay.h"
 #include "Verify.h"
@@ -31,17 +32,17 @@ static int LevelPreview_Play(int level, long step) {
     std::vector<uint8_t> steps;
     std::string err;
     if (!Replay_Load(Verify_ProofPath(level), &steps, &err)) {
-        printf("LevelPreview_Play: %s\n", err.c_str());
+        Log_Printf("LevelPreview_Play: %s\n", err.c_str());
         return 0;
     }
     if (step > static_cast<long>(steps.size())) {
-        printf("LevelPreview_Play: the proof of level %d has only %zu steps.\n", level, steps.size());
+        Log_Printf("LevelPreview_Play: the proof of level %d has only %zu steps.\n", level, steps.size());
         return 0;
     }
     for (long i = 0; i < step; i++) {
         LevelSim_Step(steps[i]);
         if (LevelSim_Outcome() != LevelOutcome_Playing) {
-            printf("LevelPreview_Play: the level ended at step %ld.\n", i + 1);
+            Log_Printf("LevelPreview_Play: the level ended at step %ld.\n", i + 1);
             return 0;
         }
     }
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
         }
     }
     if (args.size() != 2 || scale < 1 || step < 0) {
-        printf("usage: level-preview N out.(bmp|png) [--scale K] [--step K] [--root DIR]\n");
+        Log_Printf("usage: level-preview N out.(bmp|png) [--scale K] [--step K] [--root DIR]\n");
         return 2;
     }
     int level = atoi(args[0]);

@@ -9,11 +9,12 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Log.h"
 #include "Screens.h"
 
 int LevelSim_Init(const char* root, int quiet) {
     if (chdir(root) != 0) {
-        printf("LevelSim_Init: Cannot enter %s.\n", root);
+        Log_Printf("LevelSim_Init: Cannot enter %s.\n", root);
         return 0;
     }
     return Proof_OpenHeadless(quiet);

@@ -1,4 +1,5 @@
 #include "Picture.h"
+#include "Log.h"
 
 #include <cstdio>
 #include <fstream>
@@ -105,7 +106,7 @@ int Picture_Save(const std::string& path, const Picture& pic) {
     out << (png ? Picture_Png(pic) : Picture_Bmp(pic));
     out.close();
     if (!out) {
-        printf("Picture_Save: Cannot write %s.\n", path.c_str());
+        Log_Printf("Picture_Save: Cannot write %s.\n", path.c_str());
         return 0;
     }
     return 1;

@@ -8,6 +8,7 @@
 #include "Draw.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Log.h"
 
 static constexpr int PREVIEW_TILE_W = 640;
 static constexpr int PREVIEW_TILE_H = 480;
@@ -18,7 +19,7 @@ int Preview_LevelSize(int level, int* w, int* h) {
     FILE* f = fopen(name, "r");
     int ok = f && fscanf(f, "%d %d", w, h) == 2 && *w > 0 && *h > 0;
     if (f) fclose(f);
-    if (!ok) printf("Preview_LevelSize: %s has no size to read.\n", name);
+    if (!ok) Log_Printf("Preview_LevelSize: %s has no size to read.\n", name);
     return ok;
 }
 

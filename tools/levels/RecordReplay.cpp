@@ -11,6 +11,7 @@
 #include <string>
 
 #include "GameEnts.h"
+#include "Log.h"
 #include "Pilot.h"
 #include "Replay.h"
 #include "Verify.h"
@@ -28,7 +29,7 @@ static void RecordReplay_Trace(int level, const std::vector<uint8_t>& keys) {
         LevelSim_Step(keys[i]);
         Entity* p = LevelSim_Player();
         if (!p) break;
-        printf("%5zu %-4s %8.2f %8.2f\n", i + 1, Replay_KeyNames(keys[i]).c_str(), p->pos[0], p->pos[1]);
+        Log_Printf("%5zu %-4s %8.2f %8.2f\n", i + 1, Replay_KeyNames(keys[i]).c_str(), p->pos[0], p->pos[1]);
     }
 }
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
         }
     }
     if (args.empty() || args.size() > 3) {
-        printf("usage: record-replay N [route.txt [out.txt]] [--trace]\n");
+        Log_Printf("usage: record-replay N [route.txt [out.txt]] [--trace]\n");
         return 2;
     }
     int level = atoi(args[0].c_str());
@@ -53,11 +54,11 @@ int main(int argc, char** argv) {
     std::vector<RouteCmd> route;
     std::string why;
     if (!Route_Load(route_path, &route, &why)) {
-        printf("record-replay: %s\n", why.c_str());
+        Log_Printf("record-replay: %s\n", why.c_str());
         return 1;
     }
     if (!LevelSim_Start(level, 1, LEVELSIM_SEED)) {
-        printf("record-replay: level %d cannot be read\n", level);
+        Log_Printf("record-replay: level %d cannot be read\n", level);
         return 1;
     }
     // The level's own goal: the campaign may still be growing behind it.
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     LevelOutcome outcome = Pilot_Play(route, 0, VERIFY_MAX_STEPS, &keys, &why);
     if (trace) RecordReplay_Trace(level, keys);
     if (outcome != want) {
-        printf("level_%02d not recorded: %s\n", level, why.empty() ? "ended elsewhere" : why.c_str());
+        Log_Printf("level_%02d not recorded: %s\n", level, why.empty() ? "ended elsewhere" : why.c_str());
         return 1;
     }
     char header[256];
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
              level, keys.size(), keys.size() / 60.0, LEVELSIM_SEED,
              args.size() > 1 ? args[1].c_str() : route_path.c_str());
     if (!Replay_Save(out_path, keys, header)) return 1;
-    printf("level_%02d recorded: %zu steps (%.1f s) in %s\n", level, keys.size(), keys.size() / 60.0,
-           out_path.c_str());
+    Log_Printf("level_%02d recorded: %zu steps (%.1f s) in %s\n", level, keys.size(), keys.size() / 60.0,
+               out_path.c_str());
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LevelSim.h"
+#include "Log.h"
 #include "Replay.h"
 #include "SoundPlay.h"
 #include "Verify.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
         } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
             levels.push_back(atoi(argv[i]));
         } else {
-            printf("usage: sound-levels [--no-music] [--wav DIR] [--keys FILE] [--seed S] [N ...]\n");
+            Log_Printf("usage: sound-levels [--no-music] [--wav DIR] [--keys FILE] [--seed S] [N ...]\n");
             return 2;
         }
     }
@@ -70,10 +71,11 @@ int main(int argc, char** argv) {
         std::vector<int16_t> out;
         if (!Replay_Load(keys ? std::string(keys) : Verify_ProofPath(level), &steps, &why) ||
             !SoundPlay_Level(level, seed, steps, music, &st, wavdir ? &out : nullptr)) {
-            printf("level_%02d cannot be played (%s)\n", level, why.empty() ? "no level file" : why.c_str());
+            Log_Printf("level_%02d cannot be played (%s)\n", level,
+                       why.empty() ? "no level file" : why.c_str());
             return 1;
         }
-        printf(
+        Log_Printf(
             "level_%02d %6.1f s  peak %5d (%6.2f dBFS) at %6.2f s  rms %6.1f dBFS  at clamp %5ld  sounds "
             "%d%s\n",
             level, st.frames / 44100.0, st.peak, SoundLevels_Db(st.peak), st.loudest_frame / 44100.0,
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
             char name[64];
             snprintf(name, sizeof(name), "/level_%02d.wav", level);
             if (!SoundLevels_Write(wavdir + std::string(name), out))
-                printf("sound-levels: cannot write %s\n", name);
+                Log_Printf("sound-levels: cannot write %s\n", name);
         }
         clamped += st.clamped;
         frames += st.frames;
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
         if (st.peak > peak) peak = st.peak;
     }
     double rms = frames ? std::sqrt(power / (2.0 * frames)) : 0.0;
-    printf("all    %6.1f s  peak %5d (%6.2f dBFS)  rms %6.1f dBFS  at clamp %ld: %s\n", frames / 44100.0,
-           peak, SoundLevels_Db(peak), SoundLevels_Db(rms), clamped, clamped ? "FAIL" : "PASS");
+    Log_Printf("all    %6.1f s  peak %5d (%6.2f dBFS)  rms %6.1f dBFS  at clamp %ld: %s\n", frames / 44100.0,
+               peak, SoundLevels_Db(peak), SoundLevels_Db(rms), clamped, clamped ? "FAIL" : "PASS");
     return clamped ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LevelSim.h"
+#include "Log.h"
 #include "Replay.h"
 #include "Timing.h"
 #include "Verify.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
         } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
             levels.push_back(atoi(argv[i]));
         } else {
-            printf("usage: timing-levels [--slack] [N ...]\n");
+            Log_Printf("usage: timing-levels [--slack] [N ...]\n");
             return 2;
         }
     }
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
         std::string why;
         TimingReport r;
         if (!Replay_Load(Verify_ProofPath(level), &steps, &why) || !Timing_Level(level, steps, &r, &why)) {
-            printf("level_%02d cannot be measured (%s)\n", level, why.c_str());
+            Log_Printf("level_%02d cannot be measured (%s)\n", level, why.c_str());
             unfair = 1;
             continue;
         }
@@ -64,27 +65,27 @@ int main(int argc, char** argv) {
                 fair = Timing_SlackFair(slacks, &why);
             }
         }
-        printf("level_%02d %s: %zu crossings, %zu pushes (%d on open floor)%s%s\n", level,
-               fair ? "PASS" : "FAIL", r.crossings.size(), r.pushes.size(), open, fair ? "" : ": ",
-               fair ? "" : why.c_str());
+        Log_Printf("level_%02d %s: %zu crossings, %zu pushes (%d on open floor)%s%s\n", level,
+                   fair ? "PASS" : "FAIL", r.crossings.size(), r.pushes.size(), open, fair ? "" : ": ",
+                   fair ? "" : why.c_str());
         for (const TimingCrossing& c : r.crossings)
-            printf(
+            Log_Printf(
                 "  lane of (%d, %d) from (%d, %d), steps %d-%d: arrow passed %d before, %d sooner, %d later, "
                 "%d to spare\n",
                 c.shooter[0], c.shooter[1], c.at[0], c.at[1], c.from, c.to, c.passed, c.sooner, c.later,
                 c.spare());
         for (const TimingPush& p : r.pushes) {
-            printf("  push (%d, %d) -> ", p.from[0], p.from[1]);
+            Log_Printf("  push (%d, %d) -> ", p.from[0], p.from[1]);
             if (p.stop == TimingStop_Taken)
-                printf("taken");
+                Log_Printf("taken");
             else
-                printf("(%d, %d)", p.to[0], p.to[1]);
-            printf(", steps %d-%d: %s%s\n", p.begin, p.end, TimingLevels_Stop(p.stop),
-                   p.under_fire ? ", under fire" : "");
+                Log_Printf("(%d, %d)", p.to[0], p.to[1]);
+            Log_Printf(", steps %d-%d: %s%s\n", p.begin, p.end, TimingLevels_Stop(p.stop),
+                       p.under_fire ? ", under fire" : "");
         }
         for (const TimingSlack& k : slacks)
-            printf("  open-floor stop of route line %d at (%g, %g): %d px short, %d px past still win\n",
-                   k.line, k.to[0], k.to[1], k.short_px, k.past_px);
+            Log_Printf("  open-floor stop of route line %d at (%g, %g): %d px short, %d px past still win\n",
+                       k.line, k.to[0], k.to[1], k.short_px, k.past_px);
         unfair |= !fair;
     }
     return unfair;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Log.h"
 #include "Route.h"
 #include "Verify.h"
 
@@ -25,9 +26,9 @@ static int VerifyLevels_One(int level, int last, int seeds) {
              Verify_Route(level, last, route, seeds, &why);
     }
     if (ok) {
-        printf("level_%02d PASS\n", level);
+        Log_Printf("level_%02d PASS\n", level);
     } else {
-        printf("level_%02d FAIL (%s)\n", level, why.c_str());
+        Log_Printf("level_%02d FAIL (%s)\n", level, why.c_str());
     }
     return ok;
 }
@@ -39,7 +40,8 @@ static int VerifyLevels_Files(const std::vector<std::string>& files, const std::
     for (size_t i = 0; i < files.size(); i++) {
         std::string why;
         int ok = Verify_File(files[i], &why);
-        printf("%s %s%s%s\n", names[i].c_str(), ok ? "PASS" : "FAIL (", ok ? "" : why.c_str(), ok ? "" : ")");
+        Log_Printf("%s %s%s%s\n", names[i].c_str(), ok ? "PASS" : "FAIL (", ok ? "" : why.c_str(),
+                   ok ? "" : ")");
         failed += !ok;
     }
     return failed ? 1 : 0;
@@ -60,7 +62,7 @@ int main(int argc, char** argv) {
             files.push_back(argv[i][0] == '/' ? argv[i] : here + argv[i]);  // read after the move to the root
             names.push_back(argv[i]);
         } else {
-            printf("usage: verify-levels [--seeds K] [--root DIR] [FILE ...]\n");
+            Log_Printf("usage: verify-levels [--seeds K] [--root DIR] [FILE ...]\n");
             return 2;
         }
     }
@@ -72,7 +74,8 @@ int main(int argc, char** argv) {
         failed += !VerifyLevels_One(level, level == count - 1, seeds);
     }
     if (count < VERIFY_MIN_LEVELS) {
-        printf("verify-levels: FAIL (%d levels in data/; the campaign needs %d)\n", count, VERIFY_MIN_LEVELS);
+        Log_Printf("verify-levels: FAIL (%d levels in data/; the campaign needs %d)\n", count,
+                   VERIFY_MIN_LEVELS);
         failed++;
     }
     return failed ? 1 : 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "Display.h"
+#include "Log.h"
 #include "Platform.h"
 
 static constexpr int64_t PLATFORM_COUNTER_FREQ = 1000000000;  // nanoseconds
@@ -47,7 +48,7 @@ void Platform_Saved(const char*) {}
 
 // No page to add it to: the fragment is printed, for the browser build's address.
 int Platform_ShareLink(const char* fragment) {
-    printf("Platform_ShareLink: %s\n", fragment);
+    Log_Printf("Platform_ShareLink: %s\n", fragment);
     return 0;
 }
 
@@ -82,7 +83,7 @@ void Platform_BeforeVideoMode(int desk_w, int desk_h, int w, int h) {
         if (fit != a) {
             char factor[16];
             snprintf(factor, sizeof(factor), "%d", static_cast<int>(fit));
-            printf(
+            Log_Printf(
                 "Platform_BeforeVideoMode: SDL12COMPAT_WINDOW_SCALING=%s does not fit the %d x %d screen; "
                 "scaling %s instead.\n",
                 asked, desk_w, desk_h, factor);
