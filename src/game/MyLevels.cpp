@@ -70,7 +70,8 @@ void MyLevels_Scan() {
     }
     if (d) closedir(d);
     std::sort(names.begin(), names.end());
-    LogRedirect was = Log_BeginRedirect(Log_Discard, nullptr);  // a bad file is said on its row, not on the terminal
+    LogRedirect was =
+        Log_BeginRedirect(Log_Discard, nullptr);  // a bad file is said on its row, not on the terminal
     for (const std::string& n : names) _levels.push_back(MyLevels_Check(n));
     Log_EndRedirect(was);
     MyLevels_RestoreWorld();

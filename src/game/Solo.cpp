@@ -96,7 +96,8 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
 }
 
 int Solo_VerifyMain(const char* path) {
-    LogRedirect was = Log_BeginRedirect(Log_Discard, nullptr);  // the engine's banners and a builder's complaints: the line says it all
+    LogRedirect was = Log_BeginRedirect(
+        Log_Discard, nullptr);  // the engine's banners and a builder's complaints: the line says it all
     std::string why;
     ProofFile file;
     int pass = Proof_OpenHeadless(0);
