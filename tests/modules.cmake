@@ -19,6 +19,9 @@ game_test(test_hostile_files)
 game_test(test_save_file)
 # Level files that carry their proof: the reader, the check, the editor's room.
 game_test(test_Proof)
+# The budget of a proof the player did not make, in the world and in --verify; signals stop it.
+game_test(test_proof_budget)
+add_dependencies(test_proof_budget game)
 game_test(test_rewind)
 game_test(test_soak)
 game_test(test_audio_threads)
