@@ -25,6 +25,7 @@
 #include "SettingsScreen.h"
 #include "Solo.h"
 #include "Solution.h"
+#include "StepKeys.h"
 
 int play = GamePlay_Quit;
 DrawImg img_logo = nullptr;
@@ -272,6 +273,7 @@ static void RunScreens() {
 int Game_Main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);  // diagnostics as they happen, even through a pipe
     srand(static_cast<unsigned>(time(nullptr)));
+    if (!StepKeys_Options(&argc, argv)) return 1;  // --keys, --sound: a run driven by logic steps
     if (argc > 1 && strcmp(argv[1], "debug") == 0) {
         gamelib_debug = 1;
         Log_Printf("Debug Mode Activated!\n");
