@@ -21,9 +21,6 @@ void E2e_Sleep(int ms);
 bool E2e_PollUntil(const std::function<bool()>& ok, int ms);
 // The file's size in bytes, -1 when it is not there.
 long E2e_FileSize(const std::string& path);
-// Waits until the disk audio driver's stream holds `ms` more of sound than now: what the game
-// played before is in it. The driver writes as it plays, so this waits on the game, not the clock.
-bool E2e_StreamOn(const std::string& stream, int ms);
 // Starts argv with its output (and errors) to out_file; with `to_stdin`, its standard input a pipe
 // whose writing end is left there.
 pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file, int* to_stdin = nullptr);
@@ -45,9 +42,6 @@ class E2eGame : public ::testing::Test {
     // Holds the key `ms`, then leaves it up 100 ms, so that the game sees the release before the
     // next press.
     void Key(const std::string& key, int ms = 200);
-    // Holds the key until `done` holds (at most `ms`), then leaves it up as Key does: for a walk to a
-    // place the game reports, which a starved game reaches later than the clock says.
-    bool HoldUntil(const std::string& key, const std::function<bool()>& done, int ms = 5000);
     // Screenshots of the game (F12) until one shows what `ok` looks for; false after 15 s.
     bool ShotUntil(const std::function<bool(SDL_Surface*)>& ok);
     // "WxH" of the game's window as the X server has it.
@@ -64,6 +58,9 @@ class E2eGame : public ::testing::Test {
     // Waits until the game has played every step sent (a "state" line); the step count, -1 if the
     // game did not get there within 20 s.
     long Played();
+    // Holds `keys` in runs of 6 steps until `done` holds (at most `steps`), then none for 6: for a
+    // walk to a place the game reports in its files. Whether it got there.
+    bool HoldStepsUntil(const std::string& keys, const std::function<bool()>& done, int steps = 600);
     // The frame drawn after the steps sent so far: whether it shows what `ok` looks for.
     bool StepShot(const std::function<bool(SDL_Surface*)>& ok);
     // The key file ended: the game goes on with the real (offscreen: no) keys and clock.
@@ -74,7 +71,7 @@ class E2eGame : public ::testing::Test {
     std::string display, window, screen;
     std::string shot = "shot.bmp";  // where the game writes its screenshots
     int keys = -1;                  // the writing end of the game's key file
-    int shots = 0;                  // the frames asked for so far
+    int shots = 0;                  // the frames and states asked for so far, for their names
 };
 
 #endif

@@ -17,10 +17,10 @@
 static constexpr int STEPKEYS_SOUND_FRAMES = 735;
 
 static struct {
-    FILE* in = nullptr;  // the key file while it lasts
-    std::string name;    // its name, for the lines that name a bad line
-    int line = 0;        // the line last read
-    long left = 0;       // steps left of the run being played
+    FILE* in = nullptr;                               // the key file while it lasts
+    std::string name;                                 // its name, for the lines that name a bad line
+    int line = 0;                                     // the line last read
+    long left = 0;                                    // steps left of the run being played
     int run[STEPKEYS_MAX_PRESSES] = {}, n_run = 0;    // the keys of that run
     int held[STEPKEYS_MAX_PRESSES] = {}, n_held = 0;  // the keys of the step being played
     long step = 0;                                    // steps played
