@@ -1,6 +1,7 @@
 // The real build/game played from its key file a logic step, as a player would play it.
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -82,4 +83,29 @@ TEST_F(E2eGame, no_display_ends_at_once_with_a_message_and_a_failure_status) {
     std::string log = ReadFile("game.log");
     EXPECT_NE(log.find("Draw_Init: "), std::string::npos) << log;
     EXPECT_NE(log.find("main: "), std::string::npos) << log;
+}
+
+TEST(StepKeysE2e, a_bad_key_file_ends_the_game_at_once_naming_the_file_and_line) {
+    ScratchDir dir("bad-keys");
+    struct Case {
+        const char* keys;
+        const char* args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"10 -\n1 nokey\n", "--keys -", 2, "StepKeys: -:2: \"nokey\" is not a key.\n"},
+        {"# fine\n5 R+left_alt\nwalk 3\n", "--keys -", 2, "StepKeys: -:3: want \"<steps> <keys>\""},
+        {"0 R\n", "--keys -", 2, "StepKeys: -:1: want"},
+        {"", "--keys missing.txt", 1, "StepKeys_Options: Cannot open missing.txt.\n"},
+        {"", "--keys", 1, "StepKeys_Options: --keys wants a file.\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFile("keys.txt", c.keys);
+        std::string out =
+            E2e_Shell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(GAME_BINARY_DIR) +
+                      "/game " + c.args + " < keys.txt 2>&1; echo \"rc=$?\"");
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.keys << ": " << out;
+        EXPECT_NE(out.find("rc=" + std::to_string(c.status)), std::string::npos) << c.keys << ": " << out;
+        EXPECT_NE(access("game.save", F_OK), 0) << "a run that never began saved";
+    }
 }
