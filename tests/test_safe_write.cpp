@@ -131,7 +131,8 @@ TEST_F(SafeWrite, a_file_written_over_a_longer_or_shorter_one_holds_the_new_byte
     for (const Kind& k : kKinds) {
         for (int longer = 0; longer < 2; longer++) {
             for (int which = 0; which < 2; which++) {
-                std::string what = std::string(k.name) + (longer ? " over a longer file" : " over a shorter file") +
+                std::string what = std::string(k.name) +
+                                   (longer ? " over a longer file" : " over a shorter file") +
                                    (which ? ", the smaller state" : ", the larger state");
                 const std::string& old = longer ? k.old_long : k.old_short;
                 std::string tag = std::to_string(longer) + std::to_string(which) + k.name;
@@ -196,7 +197,8 @@ TEST(SafeWriteKill, a_write_killed_at_any_moment_leaves_the_old_file_or_the_new_
                 std::string kept = got.substr(0, end + 1 <= got.size() ? end + 1 : end);
                 bool whole = got == p.a || got == p.b || (locked && (kept == p.a || kept == p.b));
                 EXPECT_TRUE(whole) << path << " after a kill in round " << round << ": " << got.size()
-                                   << " bytes:\n" << got;
+                                   << " bytes:\n"
+                                   << got;
                 if (!whole) break;
             }
         }
