@@ -30,20 +30,24 @@ TEST_F(KeptSettings, a_long_file_is_read_to_its_end_and_written_back_whole) {
         std::string text;
         int volume, music;
     } cases[] = {
-        {"over 64 KB", std::string(100 * 1024 / 50, ' ') + "\n" + [] {
-             std::string t;
-             for (int i = 0; i < 2100; i++) t += "# a comment line of fifty characters, or close..\n";
-             return t;
-         }() + "volume = 7\n",
+        {"over 64 KB",
+         std::string(100 * 1024 / 50, ' ') + "\n" +
+             [] {
+                 std::string t;
+                 for (int i = 0; i < 2100; i++) t += "# a comment line of fifty characters, or close..\n";
+                 return t;
+             }() +
+             "volume = 7\n",
          7, 100},
-        {"over 256 lines, the setting on line 306", [] {
+        {"over 256 lines, the setting on line 306",
+         [] {
              std::string t;
              for (int i = 1; i < 306; i++) t += "# line " + std::to_string(i) + "\n";
              return t + "music_volume = 7\n";
          }(),
          100, 7},
-        {"lines over 255 characters", comment + "\nmy_own_name = " + std::string(400, 'v') + "\nvolume = 8\n", 8,
-         100},
+        {"lines over 255 characters", comment + "\nmy_own_name = " + std::string(400, 'v') + "\nvolume = 8\n",
+         8, 100},
     };
     for (const Case& c : cases) {
         WriteFile("settings.ini", c.text);
@@ -58,7 +62,8 @@ TEST_F(KeptSettings, a_long_file_is_read_to_its_end_and_written_back_whole) {
         std::string saved = ReadFile("settings.ini");
         // Every line the player wrote is there, in its place, the changed one excepted.
         std::string want = c.text;
-        if (c.volume != 100) want.replace(want.find("volume = " + std::to_string(c.volume)), 10, "volume = 55");
+        if (c.volume != 100)
+            want.replace(want.find("volume = " + std::to_string(c.volume)), 10, "volume = 55");
         EXPECT_EQ(saved.substr(0, want.size()), want) << c.what;
         EXPECT_EQ(Lines(saved) - Lines(c.text), 14) << c.what << ": the other names, each once";
         Settings_SetInt("volume", 100);
@@ -74,8 +79,8 @@ TEST_F(KeptSettings, comments_unknown_names_and_their_order_are_kept_when_the_sc
     ASSERT_EQ(Settings_Save(), 1);
     std::string saved = ReadFile("settings.ini");
     EXPECT_EQ(saved.rfind("# mine\nzeta = 1\n\nvolume = 50\n  # indented\nalpha=two words\n"
-                                        "not a setting\nmusic_volume = 100\n",
-                                        0),
+                          "not a setting\nmusic_volume = 100\n",
+                          0),
               0u)
         << saved;
 }
