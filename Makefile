@@ -134,6 +134,13 @@ test-server: deps build
 	cd server && UMBRA_GAME=$(abspath $(BUILD))/game $(PYTEST) tests
 	cd server && UMBRA_GAME=$(abspath $(BUILD))/game tests/with_postgres $(PYTEST) tests
 
+# The server under load on both databases: 1 000 levels published, then listed while 50 clients post
+# runs (server/bench.py prints requests a second and latencies).
+bench-server: deps build
+	@$(MAKE) --no-print-directory install-missing LIST="$(SERVER_PACKAGES) postgresql"
+	UMBRA_GAME=$(abspath $(BUILD))/game $(SERVER_PYTHON) server/bench.py
+	UMBRA_GAME=$(abspath $(BUILD))/game server/tests/with_postgres $(SERVER_PYTHON) server/bench.py
+
 deb:
 	@$(MAKE) --no-print-directory install-missing LIST="$(DEB_PACKAGES)"
 	dpkg-buildpackage -us -uc -b

@@ -122,3 +122,52 @@ TEST_F(KeptSettings, a_file_over_a_megabyte_is_kept_aside_whole_and_its_first_li
     EXPECT_EQ(now.rfind("music_volume = 9\n# xxx", 0), 0u);
     EXPECT_EQ(now.substr(now.size() - 14), "key_pause = p\n") << "written whole";
 }
+
+// ---- progress.txt ----
+
+TEST_F(GameTest, a_bad_line_in_the_records_loses_that_line_alone_kept_aside_with_why) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string bad_line;  // as it is kept aside
+        const char* why;
+    } cases[] = {
+        {"a last line cut short", "0 1 1 500 2\n2 1 1 700 4\n1 1 1 6", "1 1 1 6",
+         "3: the death count is not a number"},
+        {"deaths -5", "0 1 1 500 2\n1 1 1 600 -5\n2 1 1 700 4\n", "1 1 1 600 -5",
+         "2: the death count -5 is not from 0 to 2147483647"},
+        {"a best time that does not fit", "0 1 1 500 2\n1 1 1 99999999999 0\n2 1 1 700 4\n",
+         "1 1 1 99999999999 0", "2: the best time 99999999999 is not from 0 to 2147483647"},
+        {"a zero byte", std::string("0 1 1 500 2\n1 1 1 6\0 0\n2 1 1 700 4\n", 35),
+         std::string("1 1 1 6\0 0", 10), "2: it holds a zero byte"},
+    };
+    for (const Case& c : cases) {
+        remove("progress.txt");
+        remove("progress.txt.bad");
+        WriteFile("progress.txt", c.file);
+        LogCapture cap;
+        Records_Load("progress.txt", 2);
+        std::string out = cap.Finish();
+        EXPECT_EQ(Lines(out), 1) << c.what << ": " << out;
+        EXPECT_NE(out.find(std::string("Records_Load: progress.txt:") + c.why), std::string::npos)
+            << c.what << ": " << out;
+        EXPECT_NE(
+            out.find("; not a record: kept in progress.txt.bad with the reason; every other record is kept."),
+            std::string::npos)
+            << c.what << ": " << out;
+        EXPECT_EQ(Records_Best(0), 500) << c.what;
+        EXPECT_EQ(Records_Deaths(0), 2) << c.what;
+        EXPECT_EQ(Records_Best(2), 700) << c.what;
+        EXPECT_EQ(Records_Deaths(2), 4) << c.what;
+        EXPECT_EQ(Records_Best(1), 0) << c.what << ": the lost line's time is not made up";
+        EXPECT_TRUE(Records_Done(1)) << c.what << ": a level before the saved one is completed";
+        EXPECT_EQ(ReadFile("progress.txt.bad"),
+                  std::string("# progress.txt:") + c.why + "\n" + c.bad_line + "\n")
+            << c.what;
+        // The file now holds the records kept, and reads back in silence.
+        LogCapture again;
+        Records_Load("progress.txt", -1);
+        EXPECT_EQ(again.Finish(), "") << c.what;
+        EXPECT_EQ(Records_Best(2), 700) << c.what;
+    }
+}
