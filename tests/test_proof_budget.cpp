@@ -25,11 +25,16 @@ static std::string HeavyRoom(int w, int h, int exit, const std::string& proof) {
     for (int j = 0; j < h; j++) {
         for (int i = 0; i < w; i++) {
             int edge = i == 0 || j == 0 || i == w - 1 || j == h - 1 || j == 2;
-            if (edge) text += "# ";
-            else if (j == 1 && i == 1) text += "S1";
-            else if (j == 1 && i == w - 2) text += exit ? "E " : "# ";
-            else if (j == 1) text += ". ";
-            else text += std::string(1, kinds[(i * 7 + j * 5) % 6]) + " ";
+            if (edge)
+                text += "# ";
+            else if (j == 1 && i == 1)
+                text += "S1";
+            else if (j == 1 && i == w - 2)
+                text += exit ? "E " : "# ";
+            else if (j == 1)
+                text += ". ";
+            else
+                text += std::string(1, kinds[(i * 7 + j * 5) % 6]) + " ";
         }
         text += "\n";
     }
@@ -102,7 +107,8 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
     }
 }
 
-TEST_F(ProofBudgetWorld, a_check_in_slices_ends_as_the_whole_check_and_the_game_keeps_its_progress_meanwhile) {
+TEST_F(ProofBudgetWorld,
+       a_check_in_slices_ends_as_the_whole_check_and_the_game_keeps_its_progress_meanwhile) {
     struct Case {
         const char* what;
         int exit;
@@ -183,4 +189,19 @@ TEST(ProofBudgetE2e, verify_says_too_heavy_with_its_own_status_and_a_signal_stop
         EXPECT_EQ(status, 4) << strsignal(sig) << ": " << out;
         EXPECT_EQ(out.rfind("room.txt STOPPED (stopped at step", 0), 0u) << strsignal(sig) << ": " << out;
     }
+}
+
+TEST(ProofBudget, a_verdict_is_remembered_by_the_files_bytes_and_a_stopped_check_is_not) {
+    const std::string room = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n# proof seed 1234\n";
+    ProofFile a = Parsed(room + "90 R\n"), b = Parsed(room + "91 R\n"), c = Parsed(room + "92 R\n");
+    ProofVerdict verdict = ProofVerdict_Fail;
+    std::string why;
+    EXPECT_FALSE(Proof_Remembered(a, &verdict, &why));
+    Proof_Remember(a, ProofVerdict_Heavy, "too heavy to check: here");
+    Proof_Remember(c, ProofVerdict_Stopped, "stopped at step 3 by a signal");
+    ASSERT_TRUE(Proof_Remembered(Parsed(room + "90 R\n"), &verdict, &why));
+    EXPECT_EQ(verdict, ProofVerdict_Heavy);
+    EXPECT_EQ(why, "too heavy to check: here");
+    EXPECT_FALSE(Proof_Remembered(b, &verdict, &why)) << "another file";
+    EXPECT_FALSE(Proof_Remembered(c, &verdict, &why)) << "a stopped check decides nothing";
 }
