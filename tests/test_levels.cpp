@@ -430,7 +430,8 @@ TEST_F(LevelFixture, nothing_may_hide_behind_any_sprite_drawn_after_it) {
         EXPECT_EQ(Verify_Structure(0, &why), c.pass) << c.level << why;
         if (c.tall) (*c.tall)->anim.img = own;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.level << " -> " << why;
-    }    Draw_FreeImage(tall);
+    }
+    Draw_FreeImage(tall);
     Draw_FreeImage(post);
 }
 
