@@ -69,7 +69,8 @@ def main():
         (b"GET /out.js HTTP/1.1\r\n\r\n", 404, "a link out"),
         (b"GET /alias.html HTTP/1.1\r\n\r\n", 404, "a link inside"),
         (b"GET /../" + os.path.basename(d).encode() + b"-secret.js HTTP/1.1\r\n\r\n", 404, "a climb"),
-        (b"GET /%2e%2e/" + os.path.basename(d).encode() + b"-secret.js HTTP/1.1\r\n\r\n", 404, "a quoted climb"),
+        (b"GET /%2e%2e/" + os.path.basename(d).encode() + b"-secret.js HTTP/1.1\r\n\r\n", 404,
+         "a quoted climb"),
         (b"GET /%00 HTTP/1.1\r\n\r\n", 400, "a NUL"),
         (b"GET /game.js%00.html HTTP/1.1\r\n\r\n", 400, "a NUL inside"),
         (b"GET /%ff%fe.js HTTP/1.1\r\n\r\n", 400, "not UTF-8"),
@@ -108,7 +109,8 @@ def main():
         failures.append("idle connections: %d of %d closed; %d threads before, %d held, %d after"
                         % (closed, len(held), before, busy, after))
     else:
-        print("ok: %d half-sent requests closed after the idle time (%d threads, then %d)" % (closed, busy, after))
+        print("ok: %d half-sent requests closed after the idle time (%d threads, then %d)"
+              % (closed, busy, after))
     server.close()
 
     # A busy port: one line, no traceback.
