@@ -6,6 +6,7 @@
 
 #include "Bmp.h"
 #include "Display.h"
+#include "DrawBatch.h"
 #include "FontData.h"
 #include "Grow.h"
 #include "Log.h"
@@ -25,40 +26,6 @@ static int _view_x = 0, _view_y = 0, _view_k = 1;
 static GLuint* _textures = nullptr;
 static int _n_textures = 0, _cap_textures = 0;
 static GLint _tex_filter = GL_LINEAR;
-// The quads drawn since the last flush, all with one texture (0: none, a filled rectangle), each
-// vertex with its own colour, so that a run of sprites costs one draw call (one WebGL call in the
-// browser instead of one per sprite). Any other state change flushes first.
-struct DrawVertex {
-    GLfloat x, y, u, v, r, g, b, a;
-};
-static constexpr int DRAW_BATCH_QUADS = 4096;  // well inside the browser's 16-bit quad indexes
-static DrawVertex _batch[4 * DRAW_BATCH_QUADS];
-static int _n_batch = 0;  // vertices
-static GLuint _batch_tex = 0;
-static GLfloat _color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-static int _batching = 1;
-static long _draw_calls = 0;
-// Every picture that fits is also copied into one of a few large textures (pages), side by side on
-// shelves, so that the sprites of a frame share one texture and run together. llvmpipe stores its
-// whole sampling state (about 60 KB) into the frame for each texture change: with a texture per
-// picture that cost more than the drawing. Pages are sampled nearest: every quad is drawn one texel
-// to one pixel at whole pixels, where linear filtering gives the texel itself too. Drawing from them
-// is for the game to switch on (Draw_SetPages); pictures are placed in any case.
-struct DrawShelf {
-    int y, h, x;  // top, height, first free column
-};
-static constexpr int DRAW_SHELVES = 64;
-struct DrawPage {
-    GLuint tex;
-    int live;  // pictures placed here and not freed; none left empties the page
-    int used_h, n_shelves;
-    DrawShelf shelves[DRAW_SHELVES];
-};
-static constexpr int DRAW_MAX_PAGES = 8;
-static DrawPage _pages[DRAW_MAX_PAGES];
-static int _n_pages = 0;
-static int _page_w = 0, _page_h = 0;  // powers of two, so texel edges are exact in floats
-static int _use_pages = 0;
 
 // The colours live in the texture only; the alpha is kept beside it for Draw_GetAlpha (a quarter of
 // the picture), since the level tools ask what each pixel covers.
@@ -66,9 +33,8 @@ struct DrawImage {
     int w, h;
     GLuint tex;
     int x, y;
-    Uint8* alpha;        // w * h bytes, top row first; null when memory was short
-    int page;            // the page holding a copy, -1 for none
-    int page_x, page_y;  // where the copy's top-left texel is in it
+    Uint8* alpha;       // w * h bytes, top row first; null when memory was short
+    DrawPageCopy copy;  // the copy drawn from when pages are on
 };
 
 struct DrawFont {
@@ -427,86 +393,6 @@ GLuint Draw_UploadGLTexture(SDL_Surface* surf) {
     return tex;
 }
 
-// ---- pages ----
-
-// 2048 x 512 texels (4 MB) hold every picture and font of the game; none where GL's textures are
-// smaller.
-static int Draw_PageSize() {
-    if (!_page_w) {
-        GLint max = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
-        _page_w = max >= 2048 ? 2048 : -1;
-        _page_h = 512;
-    }
-    return _page_w > 0;
-}
-
-static int Draw_NewPage() {
-    if (!Draw_PageSize() || _n_pages == DRAW_MAX_PAGES) return -1;
-    DrawPage* page = &_pages[_n_pages];
-    memset(page, 0, sizeof(*page));
-    glGenTextures(1, &page->tex);
-    glBindTexture(GL_TEXTURE_2D, page->tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _page_w, _page_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    return _n_pages++;
-}
-
-// A place for w x h texels on a shelf at least as tall and at most twice as tall, or a new shelf
-// under the last; 0 when this page has none.
-static int Draw_PlaceOnPage(DrawPage* page, int w, int h, int* x, int* y) {
-    for (int i = 0; i < page->n_shelves; i++) {
-        DrawShelf* shelf = &page->shelves[i];
-        if (shelf->x + w > _page_w || h > shelf->h || 2 * h < shelf->h) continue;
-        *x = shelf->x;
-        *y = shelf->y;
-        shelf->x += w;
-        return 1;
-    }
-    if (page->n_shelves == DRAW_SHELVES || page->used_h + h > _page_h) return 0;
-    page->shelves[page->n_shelves++] = {page->used_h, h, w};
-    *x = 0;
-    *y = page->used_h;
-    page->used_h += h;
-    return 1;
-}
-
-// Copies the surface into a page where it fits; the image's own texture stays bound afterwards.
-static void Draw_PutOnPage(DrawImage* img, SDL_Surface* surf) {
-    img->page = -1;
-    if (!Draw_PageSize() || img->w <= 0 || img->h <= 0 || img->w > _page_w || img->h > _page_h) return;
-    int x = 0, y = 0, k = 0;
-    while (k < _n_pages && !Draw_PlaceOnPage(&_pages[k], img->w, img->h, &x, &y)) k++;
-    if (k == _n_pages && (Draw_NewPage() < 0 || !Draw_PlaceOnPage(&_pages[k], img->w, img->h, &x, &y))) {
-        glBindTexture(GL_TEXTURE_2D, img->tex);
-        return;
-    }
-    img->page = k;
-    img->page_x = x;
-    img->page_y = y;
-    _pages[k].live++;
-    glBindTexture(GL_TEXTURE_2D, _pages[k].tex);
-    SDL_LockSurface(surf);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, surf->w, surf->h, GL_RGBA, GL_UNSIGNED_BYTE, surf->pixels);
-    SDL_UnlockSurface(surf);
-    glBindTexture(GL_TEXTURE_2D, img->tex);
-}
-
-static void Draw_TakeOffPage(DrawImage* img) {
-    if (img->page < 0) return;
-    DrawPage* page = &_pages[img->page];
-    if (--page->live > 0) return;
-    page->used_h = page->n_shelves = 0;  // its texels are garbage now, but nothing samples them
-}
-
-void Draw_SetPages(int on) {
-    Draw_Flush();
-    _use_pages = on;
-}
-
 // Uploads the surface into a new image and frees it; null (surface freed too) when memory is out.
 static DrawImage* Draw_NewImage(DrawImage* img, SDL_Surface* surf) {
     if (!img) {
@@ -523,7 +409,8 @@ static DrawImage* Draw_NewImage(DrawImage* img, SDL_Surface* surf) {
         const Uint8* px = static_cast<const Uint8*>(surf->pixels) + row * surf->pitch;
         for (int i = 0; i < surf->w; i++) img->alpha[row * surf->w + i] = px[4 * i + 3];
     }
-    Draw_PutOnPage(img, surf);
+    Draw_PutOnPage(&img->copy, surf);
+    glBindTexture(GL_TEXTURE_2D, img->tex);  // as the upload left it
     SDL_FreeSurface(surf);
     return img;
 }
@@ -550,7 +437,7 @@ void Draw_FreeImage(DrawImg img) {
         break;
     }
     glDeleteTextures(1, &image->tex);
-    Draw_TakeOffPage(image);
+    Draw_TakeOffPage(&image->copy);
     free(image->alpha);
     free(image);
 }
@@ -579,66 +466,6 @@ int Draw_GetAlpha(DrawImg img, int x, int y) {
     return image->alpha[y * image->w + x];
 }
 
-void Draw_Flush() {
-    if (!_n_batch) return;
-    if (_batch_tex) {
-        glBindTexture(GL_TEXTURE_2D, _batch_tex);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
-    glVertexPointer(2, GL_FLOAT, sizeof(DrawVertex), &_batch[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(DrawVertex), &_batch[0].u);
-    glColorPointer(4, GL_FLOAT, sizeof(DrawVertex), &_batch[0].r);
-    glDrawArrays(GL_QUADS, 0, _n_batch);
-    if (!_batch_tex) glEnable(GL_TEXTURE_2D);
-    _n_batch = 0;
-    _draw_calls++;
-}
-
-void Draw_SetBatching(int on) {
-    Draw_Flush();
-    _batching = on;
-}
-
-long Draw_DrawCalls() { return _draw_calls; }
-
-static void Draw_Vertex(DrawVertex* v, int x, int y, float u, float t) {
-    v->x = static_cast<GLfloat>(x);
-    v->y = static_cast<GLfloat>(y);
-    v->u = u;
-    v->v = t;
-    v->r = _color[0];
-    v->g = _color[1];
-    v->b = _color[2];
-    v->a = _color[3];
-}
-
-// One screen-aligned quad, counter-clockwise on screen so culling keeps it; texture 0 for none. The
-// texture's columns u1 to u2 and rows t1 (top) to t2 cover it.
-static void Draw_Quad(GLuint tex, int x1, int y1, int x2, int y2, float u1, float u2, float t1, float t2) {
-    if (_n_batch && (tex != _batch_tex || _n_batch == 4 * DRAW_BATCH_QUADS)) Draw_Flush();
-    _batch_tex = tex;
-    DrawVertex* v = &_batch[_n_batch];
-    Draw_Vertex(v, x2, y1, u2, t1);
-    Draw_Vertex(v + 1, x1, y1, u1, t1);
-    Draw_Vertex(v + 2, x1, y2, u1, t2);
-    Draw_Vertex(v + 3, x2, y2, u2, t2);
-    _n_batch += 4;
-    if (!_batching) Draw_Flush();
-}
-
-// The image's columns c to c + w drawn from its page; 0 when it has no page or they are not all in
-// the picture (past its edge only its own texture's clamp gives the edge column).
-static int Draw_QuadFromPage(const DrawImage* image, int x1, int y1, int x2, int y2, long long c, int w) {
-    if (!_use_pages || image->page < 0 || c < 0 || w <= 0 || c + w > image->w) return 0;
-    float pw = static_cast<float>(_page_w), ph = static_cast<float>(_page_h);
-    float u1 = (image->page_x + static_cast<int>(c)) / pw,
-          u2 = (image->page_x + static_cast<int>(c) + w) / pw;
-    float t1 = image->page_y / ph, t2 = (image->page_y + image->h) / ph;
-    Draw_Quad(_pages[image->page].tex, x1, y1, x2, y2, u1, u2, t1, t2);
-    return 1;
-}
-
 void Draw_DrawImg(DrawImg img, int x, int y) {
     DrawImage* image = img;
     if (!image) return;  // a picture that failed to load shows nothing
@@ -646,7 +473,7 @@ void Draw_DrawImg(DrawImg img, int x, int y) {
     int x2 = x1 + image->w;
     int y1 = _height - (y + image->y);
     int y2 = _height - (y + image->y + image->h);
-    if (Draw_QuadFromPage(image, x1, y1, x2, y2, 0, image->w)) return;
+    if (Draw_QuadFromPage(&image->copy, x1, y1, x2, y2, 0, image->w)) return;
     Draw_Quad(image->tex, x1, y1, x2, y2, 0.0f, 1.0f, 0.0f, 1.0f);
 }
 
@@ -657,18 +484,11 @@ void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i) {
     int x2 = x1 + w;
     int y1 = _height - (y + image->y);
     int y2 = _height - (y + image->y + image->h);
-    if (Draw_QuadFromPage(image, x1, y1, x2, y2, static_cast<long long>(i) * w, w)) return;
+    if (Draw_QuadFromPage(&image->copy, x1, y1, x2, y2, static_cast<long long>(i) * w, w)) return;
     float us = 1.0f / image->w;
     float u1 = i * us * w;
     float u2 = u1 + w * us;
     Draw_Quad(image->tex, x1, y1, x2, y2, u1, u2, 0.0f, 1.0f);
-}
-
-void Draw_SetColor(float r, float g, float b, float a) {
-    _color[0] = r;
-    _color[1] = g;
-    _color[2] = b;
-    _color[3] = a;
 }
 
 // The queue is flushed on both sides, as the scissor applies when quads reach GL. In window pixels

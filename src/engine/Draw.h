@@ -1,12 +1,15 @@
 // Draw: the window with its OpenGL context, the screenshot, images, sprites and text. Every screen
 // of the game is a logic/draw pair run by Draw_Loop (DrawLoop), which draws with it. Images are
-// loaded once at start-up and live until the program ends. Main thread only: it owns the GL context.
+// loaded once at start-up and live until the program ends. Their quads are queued in DrawBatch, whose
+// tint and flush come with this header. Main thread only: it owns the GL context.
 #ifndef DRAW_H
 #define DRAW_H
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <cstdint>
+
+#include "DrawBatch.h"  // the tint and the flush every caller of Draw uses
 
 extern SDL_Surface* _screen;
 extern int _width, _height;
@@ -45,25 +48,11 @@ DrawImg Draw_LoadImageMem(const Uint8* data, size_t size);
 void Draw_FreeImage(DrawImg img);
 void Draw_DrawImg(DrawImg img, int x, int y);
 void Draw_DrawImgPart(DrawImg img, int x, int y, int w, int i);
-void Draw_SetColor(float r, float g, float b, float a);
 // A rectangle of window pixels in the current colour, blended by its opacity.
 void Draw_FillRect(int x, int y, int w, int h);
 // Keeps all drawing inside the rectangle (x, y, w, h) of window pixels until Draw_Unclip.
 void Draw_Clip(int x, int y, int w, int h);
 void Draw_Unclip();
-
-// Sprites, text and rectangles are queued and drawn in runs that share a texture. Draw_Flush sends
-// the queue to GL: anything else that reads or draws with GL (glReadPixels, a swap, glFinish) calls it
-// first. Draw itself flushes before it clears, reads, switches mode or changes a texture.
-void Draw_Flush();
-// For tests: 0 draws every quad at once (one draw call each), 1 (the default) queues them; and the
-// number of draw calls made so far.
-void Draw_SetBatching(int on);
-long Draw_DrawCalls();
-// 1: pictures are drawn from the large textures they are also copied into, so that sprites of
-// different pictures share a run; the same pixels, far fewer texture changes. 0 (the default): each
-// from its own texture.
-void Draw_SetPages(int on);
 
 // ---- fonts ----
 SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a);

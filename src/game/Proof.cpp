@@ -14,8 +14,10 @@
 #include "GameMap.h"
 #include "Input.h"
 #include "Log.h"
+#include "Platform.h"
 #include "Progress.h"
 #include "SafeFile.h"
+#include "Time.h"
 
 // ---- the file ----
 
@@ -241,57 +243,162 @@ int Proof_Won(LevelOutcome outcome, ProofGoal goal, std::string* why) {
     return 0;
 }
 
+// After step `i`: -1 while playing on, else 1 when it won the goal and 0 when not, *why saying so.
+static int Proof_Judge(size_t i, ProofGoal goal, std::string* why) {
+    LevelOutcome outcome = Proof_Outcome();
+    if (outcome == LevelOutcome_Playing) return -1;
+    if (outcome == LevelOutcome_Dead) {
+        *why = "died at step " + std::to_string(i + 1);
+        return 0;
+    }
+    if (!Proof_Won(outcome, goal, why)) return 0;
+    char won[96];
+    snprintf(won, sizeof(won), "reaches the %s at step %zu (%.1f s)",
+             outcome == LevelOutcome_End ? "end point" : "exit", i + 1, static_cast<double>(i + 1) / 60.0);
+    *why = won;
+    return 1;
+}
+
 int Proof_Replay(const std::vector<uint8_t>& steps, ProofGoal goal, std::string* why) {
     for (size_t i = 0; i < steps.size(); i++) {
         Proof_Step(steps[i]);
-        LevelOutcome outcome = Proof_Outcome();
-        if (outcome == LevelOutcome_Playing) continue;
-        if (outcome == LevelOutcome_Dead) {
-            *why = "died at step " + std::to_string(i + 1);
-            return 0;
-        }
-        if (!Proof_Won(outcome, goal, why)) return 0;
-        char won[96];
-        snprintf(won, sizeof(won), "reaches the %s at step %zu (%.1f s)",
-                 outcome == LevelOutcome_End ? "end point" : "exit", i + 1,
-                 static_cast<double>(i + 1) / 60.0);
-        *why = won;
-        return 1;
+        int judged = Proof_Judge(i, goal, why);
+        if (judged >= 0) return judged;
     }
     *why = "ran out of steps after " + std::to_string(steps.size());
     return 0;
 }
 
-int Proof_Verify(const ProofFile& file, std::string* why) {
-    if (!file.has_proof) {
-        *why = file.no_proof.empty() ? "no proof" : file.no_proof;
-        return 0;
-    }
-    // The player's progress and keys are put back afterwards: a check from inside the game changes
-    // nothing, and a key held across it is not seen pressed again.
-    int progress[3] = {game_level, game_level_point, game_level_reset};
-    InputKeyStatus keys[InputKey_Max];
+// ---- a check within a budget, a slice at a time ----
+
+static void Proof_GetKeys(InputKeyStatus* keys) {
     for (int k = 0; k < InputKey_Max; k++) keys[k] = Input_GetKey(static_cast<InputKey>(k));
-    Proof_Reset(file.seed);
-    GameLib_Begin(nullptr, nullptr, nullptr);  // no screen's hooks: nothing rebuilds or saves meanwhile
-    int pass = 0;
-    if (!GameMap_CreateLevelText(file.level.data(), file.level.size(), "the level", 1)) {
-        *why = "the level cannot be built";
-    } else if (!Proof_Player()) {
-        *why = "no save point 1 to start on";
-    } else {
-        pass = Proof_Replay(file.steps, ProofGoal_Either, why);
-    }
-    game_level = progress[0];
-    game_level_point = progress[1];
-    game_level_reset = progress[2];
+}
+
+// Puts each key back as it was, pressed or held, so that a key held across a check is not seen
+// pressed again.
+static void Proof_SetKeys(const InputKeyStatus* keys) {
     for (int k = 0; k < InputKey_Max; k++) {
         InputKey key = static_cast<InputKey>(k);
         Input_SetKey(key, 0);
         if (keys[k] != InputKey_Released) Input_SetKey(key, 1);
         if (keys[k] == InputKey_Holded) Input_SetKey(key, 1);
     }
-    return pass;
+}
+
+// The game's progress and keys and the run's trade places: on entering a slice and on leaving it.
+static void Proof_Swap(ProofRun* run) {
+    int progress[3] = {game_level, game_level_point, game_level_reset};
+    InputKeyStatus keys[InputKey_Max];
+    Proof_GetKeys(keys);
+    game_level = run->progress[0];
+    game_level_point = run->progress[1];
+    game_level_reset = run->progress[2];
+    Proof_SetKeys(run->keys);
+    std::copy(progress, progress + 3, run->progress);
+    std::copy(keys, keys + InputKey_Max, run->keys);
+}
+
+static long Proof_Cells(const ProofRun& run) { return static_cast<long>(run.file.w) * run.file.h; }
+
+int Proof_Begin(ProofRun* run, const ProofFile& file, const ProofBudget& budget) {
+    *run = ProofRun();
+    run->budget = budget;
+    if (!file.has_proof) {
+        run->why = file.no_proof.empty() ? "no proof" : file.no_proof;
+        return 0;
+    }
+    run->file = file;
+    if (run->file.w < 1 || run->file.h < 1) sscanf(file.level.c_str(), "%d %d", &run->file.w, &run->file.h);
+    Proof_Swap(run);  // every key up, the progress zero, until Proof_Reset sets a new game's
+    Proof_Reset(file.seed);
+    GameLib_Begin(nullptr, nullptr, nullptr);  // no screen's hooks: nothing rebuilds or saves meanwhile
+    if (!GameMap_CreateLevelText(file.level.data(), file.level.size(), "the level", 1)) {
+        run->why = "the level cannot be built";
+    } else if (!Proof_Player()) {
+        run->why = "no save point 1 to start on";
+    } else {
+        run->running = 1;
+    }
+    Proof_Swap(run);
+    return run->running;
+}
+
+// 1 when the budget allows one more step, else *why says it is too heavy.
+static int Proof_WithinBudget(const ProofRun& run, std::string* why) {
+    char line[192];
+    if (run.budget.work > 0 && run.work + std::max(1L, Proof_Cells(run)) > run.budget.work) {
+        snprintf(line, sizeof(line),
+                 "%s: past step %zu in a room of %d x %d cells (a check may take %ld cell-steps)",
+                 PROOF_TOO_HEAVY, run.step, run.file.w, run.file.h, run.budget.work);
+    } else if (run.budget.ms > 0 && run.spent > run.budget.ms * 1000) {
+        snprintf(line, sizeof(line), "%s: still playing at step %zu after %ld s of checking", PROOF_TOO_HEAVY,
+                 run.step, run.budget.ms / 1000);
+    } else {
+        return 1;
+    }
+    *why = line;
+    return 0;
+}
+
+int Proof_Continue(ProofRun* run, long slice_ms) {
+    if (!run->running) return 0;
+    Proof_Swap(run);
+    int64_t slice_start = Time_GetTime(), last = slice_start;
+    int decided = 1;
+    ProofVerdict verdict = ProofVerdict_Fail;
+    for (;;) {
+        if (Platform_QuitRequested()) {
+            run->why = "stopped at step " + std::to_string(run->step) + " by a signal";
+            verdict = ProofVerdict_Stopped;
+            break;
+        }
+        if (run->step >= run->file.steps.size()) {
+            run->why = "ran out of steps after " + std::to_string(run->file.steps.size());
+            break;
+        }
+        if (!Proof_WithinBudget(*run, &run->why)) {
+            verdict = ProofVerdict_Heavy;
+            break;
+        }
+        Proof_Step(run->file.steps[run->step]);
+        int judged = Proof_Judge(run->step, ProofGoal_Either, &run->why);
+        run->step++;
+        run->work += std::max(1L, Proof_Cells(*run));
+        int64_t now = Time_GetTime();
+        run->spent += now - last;
+        last = now;
+        if (judged >= 0) {
+            verdict = judged ? ProofVerdict_Pass : ProofVerdict_Fail;
+            break;
+        }
+        if (slice_ms > 0 && now - slice_start >= slice_ms * 1000) {
+            decided = 0;
+            break;
+        }
+    }
+    Proof_Swap(run);
+    run->running = !decided;
+    if (decided) run->verdict = verdict;
+    return run->running;
+}
+
+double Proof_Progress(const ProofRun& run) {
+    double total = static_cast<double>(run.file.steps.size());
+    long cells = std::max(1L, Proof_Cells(run));
+    if (run.budget.work > 0) total = std::min(total, static_cast<double>(run.budget.work / cells));
+    return total > 0 ? std::min(1.0, static_cast<double>(run.step) / total) : 1.0;
+}
+
+ProofVerdict Proof_Check(const ProofFile& file, const ProofBudget& budget, std::string* why) {
+    ProofRun run;
+    if (Proof_Begin(&run, file, budget)) Proof_Continue(&run, 0);
+    *why = run.why;
+    return run.verdict;
+}
+
+int Proof_Verify(const ProofFile& file, std::string* why) {
+    return Proof_Check(file, PROOF_BUDGET, why) == ProofVerdict_Pass;
 }
 
 // ---- the level as built ----

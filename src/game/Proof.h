@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Entity.h"
+#include "Input.h"
 #include "Replay.h"
 
 enum LevelOutcome { LevelOutcome_Playing, LevelOutcome_Dead, LevelOutcome_Exit, LevelOutcome_End };
@@ -71,10 +72,53 @@ int Proof_Won(LevelOutcome outcome, ProofGoal goal, std::string* why);
 // Plays `steps` on the level just built. 1 when they reach the goal, else *why: "died at step 412",
 // "ran out of steps after 529", or the wrong ending.
 int Proof_Replay(const std::vector<uint8_t>& steps, ProofGoal goal, std::string* why);
-// Builds the file's level (srand of its seed) and plays its proof: 1 when it wins, else *why
-// ("no proof ...", "no save point 1 to start on", a death, out of steps). The progress is put back;
-// the world holds the played level.
+// Builds the file's level (srand of its seed) and plays its proof within PROOF_BUDGET: 1 when it
+// wins, else *why ("no proof ...", "no save point 1 to start on", a death, out of steps, too heavy to
+// check). The progress is put back; the world holds the played level.
 int Proof_Verify(const ProofFile& file, std::string* why);
+
+// ---- the budget of a proof the player did not make ----
+// A step costs about the same for every cell of the room, so a check's work is counted in
+// cell-steps: the room's width times its height, for every step played. The largest proof of the
+// campaign (level 23: 26 x 14 cells, 1690 steps) costs 615 160; the budget is 32 times that,
+// rounded: a room of the campaign's size may be proven by a quarter of an hour of play, a 64 x 64
+// room by 81 s. Past it, or past the time, the level is "too heavy to check" and plays unproven.
+static constexpr long PROOF_BUDGET_WORK = 20000000;
+static constexpr long PROOF_BUDGET_MS = 10000;
+struct ProofBudget {
+    long work;  // cell-steps; 0: no bound (the player's own run)
+    long ms;    // the time spent playing it; 0: no bound
+};
+static constexpr ProofBudget PROOF_BUDGET = {PROOF_BUDGET_WORK, PROOF_BUDGET_MS};
+static constexpr ProofBudget PROOF_NO_BUDGET = {0, 0};
+static constexpr char PROOF_TOO_HEAVY[] = "too heavy to check";
+
+enum ProofVerdict { ProofVerdict_Fail, ProofVerdict_Pass, ProofVerdict_Heavy, ProofVerdict_Stopped };
+
+// A check played a slice at a time, so that a screen draws between slices. Between slices the
+// game's progress and keys are its own; the run keeps the proof's.
+struct ProofRun {
+    ProofFile file;
+    ProofBudget budget = PROOF_NO_BUDGET;
+    size_t step = 0;
+    long work = 0;         // cell-steps spent
+    int64_t spent = 0;     // microseconds spent playing
+    int progress[3] = {};  // the proof's game_level, game_level_point and game_level_reset
+    InputKeyStatus keys[InputKey_Max] = {};
+    int running = 0;
+    ProofVerdict verdict = ProofVerdict_Fail;
+    std::string why;
+};
+// Builds the file's level and readies its proof. 0 when it is decided already (no proof, no start):
+// run->verdict and run->why say how.
+int Proof_Begin(ProofRun* run, const ProofFile& file, const ProofBudget& budget);
+// Plays for about `slice_ms` (all of it for 0): 1 while the run goes on, 0 once decided. Ctrl+C,
+// SIGTERM and SIGHUP end it at the next step as ProofVerdict_Stopped.
+int Proof_Continue(ProofRun* run, long slice_ms);
+// How far it is, from 0 to 1: the steps played of those the budget or the proof allows.
+double Proof_Progress(const ProofRun& run);
+// The whole check at once: the verdict, with *why as Proof_Verify says it.
+ProofVerdict Proof_Check(const ProofFile& file, const ProofBudget& budget, std::string* why);
 
 // ---- the level as built ----
 // The live entities of a type (GameEnts' EntityType), or all of them for -1, in registry order.

@@ -9,10 +9,13 @@
 #include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "GameScreen.h"
 #include "Input.h"
 #include "Log.h"
+#include "Platform.h"
+#include "ProgressState.h"
 #include "Proof.h"
-#include "Screens.h"
+#include "Text.h"
 
 // The run being recorded: the keys of each step forward, popped as steps are rewound. Only a run
 // built fresh at save point 1 with the proofs' seed can be a proof; `valid` says this one is.
@@ -56,7 +59,7 @@ static void Solo_Rebuilt(int point) {
 int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out) {
     static const GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt};
     *out = SoloResult();
-    int saved[5] = {game_level, game_level_point, game_level_reset, game_started, play};
+    int saved[4] = {game_level, game_level_point, game_level_reset, game_started};
     Proof_Reset(PROOF_SEED);
     game_level_point = point;
     _keys.clear();
@@ -81,7 +84,7 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
         file.level = level;
         file.has_proof = 1;
         file.steps = _finished;
-        out->proven = Proof_Verify(file, &out->why);
+        out->proven = Proof_Check(file, PROOF_NO_BUDGET, &out->why) == ProofVerdict_Pass;  // played here
         if (out->proven) out->proof = _finished;
         if (!out->proven) out->why = "the run did not replay (" + out->why + "): walk with the keys only";
     }
@@ -89,23 +92,28 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
     game_level_point = saved[1];
     game_level_reset = saved[2];
     game_started = saved[3];
-    play = saved[4];
     // The game's own level, as it was, for the screens that come next.
     if (game_started) GameMap_CreateLevel(game_level, game_level_point);
     return ok;
 }
 
 int Solo_VerifyMain(const char* path) {
+    Platform_CatchQuitSignals();  // before SDL, which would turn them into an event nobody reads here
     LogRedirect was = Log_BeginRedirect(
         Log_Discard, nullptr);  // the engine's banners and a builder's complaints: the line says it all
     std::string why;
     ProofFile file;
-    int pass = Proof_OpenHeadless(0);
-    if (!pass) why = "no offscreen window to play it in";
-    pass = pass && Proof_Load(path, &file, &why) && Proof_Verify(file, &why);
+    ProofVerdict verdict = ProofVerdict_Fail;
+    if (!Proof_OpenHeadless(0)) {
+        why = "no offscreen window to play it in";
+    } else if (Proof_Load(path, &file, &why)) {
+        verdict = Proof_Check(file, PROOF_BUDGET, &why);
+    }
     Log_EndRedirect(was);
-    Log_Printf("%s %s (%s)\n", path, pass ? "PASS" : "FAIL", why.c_str());
-    return pass ? 0 : 1;
+    static const char* const words[] = {"FAIL", "PASS", "TOO HEAVY", "STOPPED"};
+    static const int status[] = {SOLO_VERIFY_FAIL, SOLO_VERIFY_PASS, SOLO_VERIFY_HEAVY, SOLO_VERIFY_STOPPED};
+    Log_Printf("%s %s (%s)\n", path, words[verdict], why.c_str());
+    return status[verdict];
 }
 
 int Solo_PlayMain(const char* path) {
@@ -149,17 +157,25 @@ void Solo_LinkMain(const char* path) {
     ProofFile file;
     std::string why;
     int level = Proof_Load(path, &file, &why);
-    int proven = level && Proof_Verify(file, &why);
+    ProofVerdict verdict = level ? Proof_Check(file, PROOF_BUDGET, &why) : ProofVerdict_Fail;
+    int proven = verdict == ProofVerdict_Pass, heavy = verdict == ProofVerdict_Heavy;
     _link_lines[0] = !level   ? "This link holds no level:"
                      : proven ? "A shared level: PROVEN."
+                     : heavy  ? "A shared level: TOO HEAVY TO CHECK."
                               : "A shared level: NOT PROVEN.";
     _link_lines[1] = proven ? "Its proof " + why + "." : why + ".";
-    _link_lines[2] = !level || proven ? "" : "Nobody has shown that it can be won.";
+    _link_lines[2] = !level || proven ? ""
+                     : heavy          ? "Its proof is too long to check here; it may not be won."
+                                      : "Nobody has shown that it can be won.";
     _link_lines[3] = !level   ? "[Esc] to the title"
                      : proven ? "[Space] play it   [Esc] to the title"
                               : "[Space] play it anyway   [Esc] to the title";
     if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76) + " " + _link_lines[2];
-    Log_Printf("Solo_LinkMain: %s %s (%s)\n", path, proven ? "PROVEN" : "NOT PROVEN", why.c_str());
+    Log_Printf("Solo_LinkMain: %s %s (%s)\n", path,
+               proven  ? "PROVEN"
+               : heavy ? "TOO HEAVY"
+                       : "NOT PROVEN",
+               why.c_str());
     for (;;) {
         _link_play = 0;
         Draw_Loop(Solo_LinkProc, Solo_LinkDraw);

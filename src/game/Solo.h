@@ -21,8 +21,10 @@ struct SoloResult {
 // done. 0 when the level has no such save point to start on (*why says so).
 int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out);
 
-// build/game --verify FILE: the file's proof played headless. Prints one line, "FILE PASS (reaches
-// the exit at step 529 (8.8 s))" or "FILE FAIL (why)"; returns the exit status, 0 on a pass.
+// build/game --verify FILE: the file's proof played headless within the proofs' budget. Prints one
+// line, "FILE PASS (reaches the exit at step 529 (8.8 s))", "FILE FAIL (why)", "FILE TOO HEAVY (too
+// heavy to check: ...)" or "FILE STOPPED (...)" after Ctrl+C, SIGTERM or SIGHUP; returns the status.
+enum { SOLO_VERIFY_PASS = 0, SOLO_VERIFY_FAIL = 1, SOLO_VERIFY_HEAVY = 3, SOLO_VERIFY_STOPPED = 4 };
 int Solo_VerifyMain(const char* path);
 // build/game --play FILE, after the window is open: that level alone, then back to the shell.
 int Solo_PlayMain(const char* path);
