@@ -49,7 +49,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/sw.js ${CMAKE_BINARY_DIR}/manifest
 add_custom_target(web_site ALL DEPENDS ${CMAKE_BINARY_DIR}/sw.js)
 
 # The browser platform's own readers, tested under node (make test-web).
-add_executable(test_readers web/test_readers.cpp src/platform/web/WebSdl.cpp)
+add_executable(test_readers web/test_readers.cpp src/platform/web/WebSdl.cpp src/engine/Log.cpp)
 target_include_directories(test_readers PRIVATE src/engine)
 set_target_properties(test_readers PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # One file: node 20 would fetch() a separate .wasm by its path and fail.
