@@ -25,11 +25,16 @@ static std::string HeavyRoom(int w, int h, int exit, const std::string& proof) {
     for (int j = 0; j < h; j++) {
         for (int i = 0; i < w; i++) {
             int edge = i == 0 || j == 0 || i == w - 1 || j == h - 1 || j == 2;
-            if (edge) text += "# ";
-            else if (j == 1 && i == 1) text += "S1";
-            else if (j == 1 && i == w - 2) text += exit ? "E " : "# ";
-            else if (j == 1) text += ". ";
-            else text += std::string(1, kinds[(i * 7 + j * 5) % 6]) + " ";
+            if (edge)
+                text += "# ";
+            else if (j == 1 && i == 1)
+                text += "S1";
+            else if (j == 1 && i == w - 2)
+                text += exit ? "E " : "# ";
+            else if (j == 1)
+                text += ". ";
+            else
+                text += std::string(1, kinds[(i * 7 + j * 5) % 6]) + " ";
         }
         text += "\n";
     }
@@ -102,7 +107,8 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
     }
 }
 
-TEST_F(ProofBudgetWorld, a_check_in_slices_ends_as_the_whole_check_and_the_game_keeps_its_progress_meanwhile) {
+TEST_F(ProofBudgetWorld,
+       a_check_in_slices_ends_as_the_whole_check_and_the_game_keeps_its_progress_meanwhile) {
     struct Case {
         const char* what;
         int exit;

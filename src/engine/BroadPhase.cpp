@@ -13,25 +13,28 @@ struct BroadPhaseBody {
     int slot, flags, hooked;
 };
 
-static BroadPhaseBody* _body = nullptr;
-static int _n_body = 0, _body_res = 0;
-static float* _xy = nullptr;
-static int _xy_res = 0;
-static SlotGrid _grid = {};
-static int* _near = nullptr;  // bucket query results
-static int _near_res = 0;
-static int* _pairs = nullptr;  // filtered and sorted
-static int _pairs_res = 0;
-static int* _woken = nullptr;  // what a body's change wakes
-static int _woken_res = 0;
-// Per body, in the current pass: 1 when it must be visited as a first body. Only a body that moves
-// (collisions) or has the hook (overlaps), or one near it, can act: the rest are left asleep.
-static unsigned char* _want = nullptr;
-static int _want_res = 0;
-static BroadPhaseMode _mode = BroadPhase_Collision;
-static int _tracked = 0;  // registry slots taken in so far
-// Bounds over all bodies: |radius|, |vel.x|, |vel.y|, and |radius| of bodies with a hook (-1: none).
-static float _rmax, _vxmax, _vymax, _rhook;
+// A stage's bodies and what the passes ask of them.
+static struct {
+    BroadPhaseBody* body;
+    int n_body, body_res;
+    float* xy;
+    int xy_res;
+    SlotGrid grid;
+    int* near;  // bucket query results
+    int near_res;
+    int* pairs;  // filtered and sorted
+    int pairs_res;
+    int* woken;  // what a body's change wakes
+    int woken_res;
+    // Per body, in the current pass: 1 when it must be visited as a first body. Only a body that
+    // moves (collisions) or has the hook (overlaps), or one near it, can act: the rest are left asleep.
+    unsigned char* want;
+    int want_res;
+    BroadPhaseMode mode = BroadPhase_Collision;
+    int tracked;  // registry slots taken in so far
+    // Bounds over all bodies: |radius|, |vel.x|, |vel.y|, and |radius| of bodies with a hook (-1: none).
+    float rmax, vxmax, vymax, rhook;
+} _broad;
 
 static constexpr float BROADPHASE_CELL = 32.0f;
 // Room for the rounding of the exact tests, which compute their bounds in another order.
@@ -56,7 +59,7 @@ static void BroadPhase_From(BroadPhaseBody* b, const BroadPhaseSource* c) {
     b->r = c->r;
     b->mass = c->mass;
     b->flags = c->flags;
-    b->hooked = (c->hooks & _mode) != 0;
+    b->hooked = (c->hooks & _broad.mode) != 0;
 }
 
 static void BroadPhase_Read(BroadPhaseBody* b, const Entity* e) {
@@ -70,18 +73,18 @@ static void BroadPhase_Read(BroadPhaseBody* b, const Entity* e) {
 static int BroadPhase_Bound(const BroadPhaseBody* b) {
     int grew = 0;
     float r = std::fabs(b->r), vx = std::fabs(b->vx), vy = std::fabs(b->vy);
-    if (r > _rmax) _rmax = r, grew = 1;
-    if (vx > _vxmax) _vxmax = vx, grew = 1;
-    if (vy > _vymax) _vymax = vy, grew = 1;
-    if (b->hooked && r > _rhook) _rhook = r, grew = 1;
+    if (r > _broad.rmax) _broad.rmax = r, grew = 1;
+    if (vx > _broad.vxmax) _broad.vxmax = vx, grew = 1;
+    if (vy > _broad.vymax) _broad.vymax = vy, grew = 1;
+    if (b->hooked && r > _broad.rhook) _broad.rhook = r, grew = 1;
     return grew;
 }
 
 static BroadPhaseBody* BroadPhase_New(int slot) {
-    GROW_NEED(_body, _body_res, _n_body + 1);
-    GROW_NEED(_want, _want_res, _n_body + 1);
-    _want[_n_body] = 0;
-    BroadPhaseBody* b = &_body[_n_body++];
+    GROW_NEED(_broad.body, _broad.body_res, _broad.n_body + 1);
+    GROW_NEED(_broad.want, _broad.want_res, _broad.n_body + 1);
+    _broad.want[_broad.n_body] = 0;
+    BroadPhaseBody* b = &_broad.body[_broad.n_body++];
     b->slot = slot;
     return b;
 }
@@ -89,18 +92,18 @@ static BroadPhaseBody* BroadPhase_New(int slot) {
 static void BroadPhase_Add(Entity** slots, int slot) { BroadPhase_Read(BroadPhase_New(slot), slots[slot]); }
 
 static void BroadPhase_Bucket() {
-    GROW_NEED(_xy, _xy_res, 2 * _n_body + 2);
-    for (int i = 0; i < _n_body; i++) {
-        _xy[2 * i] = _body[i].x;
-        _xy[2 * i + 1] = _body[i].y;
+    GROW_NEED(_broad.xy, _broad.xy_res, 2 * _broad.n_body + 2);
+    for (int i = 0; i < _broad.n_body; i++) {
+        _broad.xy[2 * i] = _broad.body[i].x;
+        _broad.xy[2 * i + 1] = _broad.body[i].y;
     }
-    SlotGrid_Build(&_grid, _xy, _n_body, BROADPHASE_CELL);
+    SlotGrid_Build(&_broad.grid, _broad.xy, _broad.n_body, BROADPHASE_CELL);
 }
 
 void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* list,
                       const BroadPhaseSource* const* copies, int count) {
-    _mode = mode;
-    _n_body = 0;
+    _broad.mode = mode;
+    _broad.n_body = 0;
     for (int k = 0; list && k < count; k++) {
         if (copies[k]->flags & mode) BroadPhase_From(BroadPhase_New(list[k]), copies[k]);
     }
@@ -108,14 +111,14 @@ void BroadPhase_Begin(Entity** slots, int n, BroadPhaseMode mode, const int* lis
         if (s + ENTITY_AHEAD < n) __builtin_prefetch(slots[s + ENTITY_AHEAD]);
         if (slots[s] && (slots[s]->flags & mode)) BroadPhase_Add(slots, s);
     }
-    _tracked = n;
+    _broad.tracked = n;
     BroadPhase_Bucket();
 }
 
-int BroadPhase_Slot(int body) { return _body[body].slot; }
+int BroadPhase_Slot(int body) { return _broad.body[body].slot; }
 
 int BroadPhase_Acts(int body, int flag) {
-    const BroadPhaseBody* b = &_body[body];
+    const BroadPhaseBody* b = &_broad.body[body];
     return (b->flags & flag) && !(b->mass < 0.0f);  // a NaN mass acts, as the record's test says
 }
 
@@ -126,13 +129,13 @@ static float BroadPhase_Slack(float reach, float at) {
 // The half-sides of the square around body `a` that holds every second body it may act with; 0
 // when it can act with none.
 static int BroadPhase_Box(const BroadPhaseBody* a, float* hx, float* hy) {
-    if (_mode == BroadPhase_Collision) {
-        *hx = std::fabs(a->r) + _rmax + std::fabs(a->vx) + _vxmax;
-        *hy = std::fabs(a->r) + _rmax + std::fabs(a->vy) + _vymax;
+    if (_broad.mode == BroadPhase_Collision) {
+        *hx = std::fabs(a->r) + _broad.rmax + std::fabs(a->vx) + _broad.vxmax;
+        *hy = std::fabs(a->r) + _broad.rmax + std::fabs(a->vy) + _broad.vymax;
     } else {
-        if (!a->hooked && _rhook < 0.0f) return 0;
+        if (!a->hooked && _broad.rhook < 0.0f) return 0;
         float reach = a->hooked ? std::fabs(a->r) : 0.0f;
-        if (_rhook > reach) reach = _rhook;
+        if (_broad.rhook > reach) reach = _broad.rhook;
         *hx = *hy = reach;
     }
     *hx = BroadPhase_Slack(*hx, a->x);
@@ -143,7 +146,7 @@ static int BroadPhase_Box(const BroadPhaseBody* a, float* hx, float* hy) {
 // A pair can act only when one of its bodies moves (two still bodies have no relative speed) or,
 // for overlaps, has the hook; such a body wakes the others.
 static int BroadPhase_Wakes(const BroadPhaseBody* b) {
-    if (_mode == BroadPhase_Collision) return !(b->vx == 0.0f && b->vy == 0.0f);  // NaN wakes too
+    if (_broad.mode == BroadPhase_Collision) return !(b->vx == 0.0f && b->vy == 0.0f);  // NaN wakes too
     return b->hooked;
 }
 
@@ -151,33 +154,34 @@ static int BroadPhase_Wakes(const BroadPhaseBody* b) {
 // every body after `cur` that it could act with must be visited. The box is its own, a little wider:
 // it holds each body whose own box holds it.
 static void BroadPhase_Wake(int id, int cur) {
-    if (id > cur) _want[id] = 1;
-    const BroadPhaseBody* b = &_body[id];
+    if (id > cur) _broad.want[id] = 1;
+    const BroadPhaseBody* b = &_broad.body[id];
     float hx, hy;
     if (!BroadPhase_Wakes(b) || !BroadPhase_Box(b, &hx, &hy)) return;
     hx = hx * 1.001f + 1.0f;
     hy = hy * 1.001f + 1.0f;
-    int n = SlotGrid_Query(&_grid, b->x - hx, b->y - hy, b->x + hx, b->y + hy, &_woken, &_woken_res, 0);
+    int n = SlotGrid_Query(&_broad.grid, b->x - hx, b->y - hy, b->x + hx, b->y + hy, &_broad.woken,
+                           &_broad.woken_res, 0);
     for (int k = 0; k < n; k++) {
-        if (_woken[k] > cur) _want[_woken[k]] = 1;
+        if (_broad.woken[k] > cur) _broad.want[_broad.woken[k]] = 1;
     }
 }
 
 void BroadPhase_PassBegin() {
-    _rmax = _vxmax = _vymax = 0.0f;
-    _rhook = -1.0f;
-    for (int i = 0; i < _n_body; i++) BroadPhase_Bound(&_body[i]);
+    _broad.rmax = _broad.vxmax = _broad.vymax = 0.0f;
+    _broad.rhook = -1.0f;
+    for (int i = 0; i < _broad.n_body; i++) BroadPhase_Bound(&_broad.body[i]);
     // Many moved bodies make every query long: bucket them again.
-    if (_grid.n_loose > 64 + _n_body / 8) BroadPhase_Bucket();
-    if (_n_body > 0) memset(_want, 0, static_cast<size_t>(_n_body));
-    for (int i = 0; i < _n_body; i++) {
-        if (BroadPhase_Wakes(&_body[i])) BroadPhase_Wake(i, -1);
+    if (_broad.grid.n_loose > 64 + _broad.n_body / 8) BroadPhase_Bucket();
+    if (_broad.n_body > 0) memset(_broad.want, 0, static_cast<size_t>(_broad.n_body));
+    for (int i = 0; i < _broad.n_body; i++) {
+        if (BroadPhase_Wakes(&_broad.body[i])) BroadPhase_Wake(i, -1);
     }
 }
 
 int BroadPhase_Next(int body) {
-    for (int i = body + 1; i < _n_body; i++) {
-        if (_want[i]) return i;
+    for (int i = body + 1; i < _broad.n_body; i++) {
+        if (_broad.want[i]) return i;
     }
     return -1;
 }
@@ -214,71 +218,73 @@ static int BroadPhase_ById(const void* p, const void* q) {
 }
 
 int BroadPhase_Pairs(int body, int after, const int** out) {
-    const BroadPhaseBody* a = &_body[body];
+    const BroadPhaseBody* a = &_broad.body[body];
     float hx, hy;
     if (!BroadPhase_Box(a, &hx, &hy)) return 0;
-    int n = SlotGrid_Query(&_grid, a->x - hx, a->y - hy, a->x + hx, a->y + hy, &_near, &_near_res, 0);
-    GROW_NEED(_pairs, _pairs_res, n + 1);
+    int n = SlotGrid_Query(&_broad.grid, a->x - hx, a->y - hy, a->x + hx, a->y + hy, &_broad.near,
+                           &_broad.near_res, 0);
+    GROW_NEED(_broad.pairs, _broad.pairs_res, n + 1);
     int k = 0;
     for (int i = 0; i < n; i++) {
-        int id = _near[i];
-        const BroadPhaseBody* b = &_body[id];
+        int id = _broad.near[i];
+        const BroadPhaseBody* b = &_broad.body[id];
         if (id == body || b->slot <= after) continue;
-        int may = _mode == BroadPhase_Collision ? BroadPhase_MayCollide(a, b) : BroadPhase_MayOverlap(a, b);
-        if (may) _pairs[k++] = id;
+        int may =
+            _broad.mode == BroadPhase_Collision ? BroadPhase_MayCollide(a, b) : BroadPhase_MayOverlap(a, b);
+        if (may) _broad.pairs[k++] = id;
     }
     // Bodies are numbered in slot order, so their ids sort the pairs as the registry does.
     if (k < 24) {
         for (int i = 1; i < k; i++) {
-            int v = _pairs[i], j = i;
-            for (; j > 0 && _pairs[j - 1] > v; j--) _pairs[j] = _pairs[j - 1];
-            _pairs[j] = v;
+            int v = _broad.pairs[i], j = i;
+            for (; j > 0 && _broad.pairs[j - 1] > v; j--) _broad.pairs[j] = _broad.pairs[j - 1];
+            _broad.pairs[j] = v;
         }
     } else {
-        qsort(_pairs, k, sizeof(int), BroadPhase_ById);
+        qsort(_broad.pairs, k, sizeof(int), BroadPhase_ById);
     }
-    *out = _pairs;
+    *out = _broad.pairs;
     return k;
 }
 
 // Reads body `id` again; 1 when any of it changed.
 static int BroadPhase_Refresh(Entity** slots, int id) {
-    BroadPhaseBody* b = &_body[id];
+    BroadPhaseBody* b = &_broad.body[id];
     BroadPhaseBody old = *b;
     BroadPhase_Read(b, slots[b->slot]);
     if (memcmp(&old.x, &b->x, sizeof(float)) != 0 || memcmp(&old.y, &b->y, sizeof(float)) != 0) {
-        SlotGrid_Loosen(&_grid, id);
+        SlotGrid_Loosen(&_broad.grid, id);
     }
     return memcmp(&old, b, sizeof(old)) != 0;
 }
 
 int BroadPhase_Touched(Entity** slots, int n, int a, int b) {
-    int again = 0, first_new = _n_body;
-    if (n > _tracked) {
+    int again = 0, first_new = _broad.n_body;
+    if (n > _broad.tracked) {
         // Registrations made by hooks join whatever their flags: a hook may set them later.
-        for (int s = _tracked; s < n; s++) {
+        for (int s = _broad.tracked; s < n; s++) {
             BroadPhase_Add(slots, s);
-            SlotGrid_Loosen(&_grid, _n_body - 1);
-            BroadPhase_Bound(&_body[_n_body - 1]);
+            SlotGrid_Loosen(&_broad.grid, _broad.n_body - 1);
+            BroadPhase_Bound(&_broad.body[_broad.n_body - 1]);
         }
-        _tracked = n;
+        _broad.tracked = n;
         again = 1;
     }
     int changed_a = BroadPhase_Refresh(slots, a);
     int changed_b = BroadPhase_Refresh(slots, b);
     again |= changed_a;
-    again |= BroadPhase_Bound(&_body[a]);
-    again |= BroadPhase_Bound(&_body[b]);
+    again |= BroadPhase_Bound(&_broad.body[a]);
+    again |= BroadPhase_Bound(&_broad.body[b]);
     // Wakes after the bounds have grown, so that the boxes are wide enough.
-    for (int id = first_new; id < _n_body; id++) BroadPhase_Wake(id, a);
+    for (int id = first_new; id < _broad.n_body; id++) BroadPhase_Wake(id, a);
     if (changed_a) BroadPhase_Wake(a, a);
     if (changed_b) BroadPhase_Wake(b, a);
     return again;
 }
 
 long BroadPhase_Bytes() {
-    return static_cast<long>(_body_res) * sizeof(BroadPhaseBody) +
-           static_cast<long>(_xy_res) * sizeof(float) +
-           static_cast<long>(_near_res + _pairs_res + _woken_res) * sizeof(int) + _want_res +
-           SlotGrid_Bytes(&_grid);
+    return static_cast<long>(_broad.body_res) * sizeof(BroadPhaseBody) +
+           static_cast<long>(_broad.xy_res) * sizeof(float) +
+           static_cast<long>(_broad.near_res + _broad.pairs_res + _broad.woken_res) * sizeof(int) +
+           _broad.want_res + SlotGrid_Bytes(&_broad.grid);
 }

@@ -22,9 +22,12 @@ int _n_entities = 0;
 int _n_entities_res = 0;
 int _entities_lock = 0;
 static int _entities_compactate = 0;
-static int _first_removed = 0;  // no slot before it awaits removal: compaction starts there
-static int _building = 0;       // between GameLib_BeginBuild and GameLib_EndBuild
-static int _clears = 0;
+// The registry's own bookkeeping besides.
+static struct {
+    int first_removed;  // no slot before it awaits removal: compaction starts there
+    int building;       // between GameLib_BeginBuild and GameLib_EndBuild
+    int clears;         // the registry emptied so many times
+} _registry;
 // The view and the step length.
 int _game_pos[2] = {0, 0};
 int _game_size[2] = {0, 0};
@@ -47,11 +50,11 @@ void GameLib_SetSize(int w, int h, int fps) {
 
 // ---- registry ----
 
-void GameLib_BeginBuild() { _building = 1; }
+void GameLib_BeginBuild() { _registry.building = 1; }
 
 // Whatever a lamp added during the build would have marked is marked here, in one pass.
 void GameLib_EndBuild() {
-    _building = 0;
+    _registry.building = 0;
     for (int i = 0; i < _n_entities; i++) {
         if (_entity[i]) _entity[i]->flags |= EntityFlag_UpdateLight;
     }
@@ -84,7 +87,7 @@ void GameLib_AddEntity(Entity* e) {
     _n_entities++;
     GameLibStep_Registered(_n_entities - 1);
     GameLibMarks_Registered(_n_entities - 1);
-    if (_building)
+    if (_registry.building)
         e->flags |= EntityFlag_UpdateLight;
     else
         GameLib_EntityUpdateLight(e);
@@ -93,7 +96,8 @@ void GameLib_AddEntity(Entity* e) {
 // The slot of e: first the slots whose hooks run now (an entity holds one slot only), then a scan.
 static int GameLib_SlotOf(const Entity* e) {
     for (int k = 0; k < 2; k++) {
-        if (_hot[k] >= 0 && _hot[k] < _n_entities && _entity[_hot[k]] == e) return _hot[k];
+        if (_marks.hot[k] >= 0 && _marks.hot[k] < _n_entities && _entity[_marks.hot[k]] == e)
+            return _marks.hot[k];
     }
     int i = 0;
     while (i < _n_entities && _entity[i] != e) i++;
@@ -109,7 +113,7 @@ int GameLib_UnrefEntity(Entity* e) {
         _entity[i] = nullptr;
         _entity_flag[i] = 0;
     }
-    if (!_entities_compactate || i < _first_removed) _first_removed = i;
+    if (!_entities_compactate || i < _registry.first_removed) _registry.first_removed = i;
     _entities_compactate = 1;
     GameLib_EntityUpdateLight(e);
     return i;
@@ -129,12 +133,12 @@ int GameLib_DelEntity(Entity* e) {
 
 void GameLib_Compactate() {
     if (!_entities_compactate) return;
-    int j = _first_removed < _n_entities ? _first_removed : _n_entities;
+    int j = _registry.first_removed < _n_entities ? _registry.first_removed : _n_entities;
     for (int i = j; i < _n_entities; i++) {
         if (!_entity[i] || _entity_flag[i] < 0) {
             GameLibMarks_Drop(i);
             GameLibView_Drop(i);
-            GameLibStep_Drop(i);
+            GameLibCopies_Drop(i);
         }
         if (!_entity[i] || _entity_flag[i] == -2) continue;
         if (_entity_flag[i] == -1) {
@@ -154,10 +158,10 @@ void GameLib_DelEnts() {
         if (_entity[i]) Entity_Destroy(_entity[i]);
     }
     _n_entities = 0;
-    GameLibStep_Cleared();
+    GameLibCopies_Cleared();
     GameLibView_Off();
     GameLibMarks_Cleared();
-    _clears++;  // copies of slots to come are taken as they are registered
+    _registry.clears++;  // copies of slots to come are taken as they are registered
 }
 
 void GameLib_ForEachEnt(int (*func)(Entity* ent)) {
@@ -179,13 +183,13 @@ int GameLib_Capacity() { return _n_entities_res; }
 int GameLib_Locked() { return _entities_lock; }
 int GameLib_StepLength() { return _ft; }
 long GameLib_ScratchBytes() {
-    return BroadPhase_Bytes() + GameLibDepth_Bytes() + GameLibStep_Bytes() + GameLibMarks_Bytes() +
+    return BroadPhase_Bytes() + GameLibDepth_Bytes() + GameLibCopies_Bytes() + GameLibMarks_Bytes() +
            GameLibView_Bytes();
 }
 
 // ---- the way back ----
 
-int GameLib_Clears() { return _clears; }
+int GameLib_Clears() { return _registry.clears; }
 int GameLib_PendingRemovals() { return _entities_compactate; }
 
 void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) {
@@ -197,8 +201,8 @@ void GameLib_RestoreRegistry(Entity* const* ents, int n, int lock, int pending) 
     _n_entities = n;
     _entities_lock = lock;
     _entities_compactate = pending;
-    _first_removed = 0;
-    GameLibStep_Reset();  // every slot is another now
+    _registry.first_removed = 0;
+    GameLibCopies_Reset();  // every slot is another now
     GameLibMarks_Reset();
     GameLibLight_Forget();
 }

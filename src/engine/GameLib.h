@@ -10,7 +10,9 @@
 
 #include "Audio.h"
 #include "Entity.h"
+#include "GameLibCopies.h"
 #include "GameLibLight.h"
+#include "GameLibLoop.h"
 #include "GameLibMarks.h"
 #include "GameLibStep.h"
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -156,8 +157,26 @@ int SafeFile_WriteClose(int fd, const void* data, size_t size) {
     return ok;
 }
 
-// Where the folder takes no new file, the bytes go into the old file itself: one write of a few
-// bytes at its start is never left half done. A link or anything but a regular file is not written.
+// Room on the disk for a file growing to `size` bytes, its length left as it is (the old bytes stay
+// what a reader sees until the write); 0 when the disk or the file-size limit has no room for it.
+static int SafeFile_Reserve(int fd, size_t size) {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        return 0;
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0)
+        return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;  // cannot: the write says
+#else
+    (void)fd;
+#endif
+    return 1;
+}
+
+// Where the folder takes no new file, the bytes go into the old file itself, in one write: a longer
+// file gets its room first, so a full disk leaves the old one as it was, and a shorter one is
+// written with line ends over the old bytes past its end before it is cut to its length, so a kill
+// between the two leaves the new text and blank lines, which every reader of ours skips. A link or
+// anything but a regular file is not written.
 static int SafeFile_WriteInPlace(const char* path, const void* data, size_t size) {
     int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return 0;
@@ -166,7 +185,16 @@ static int SafeFile_WriteInPlace(const char* path, const void* data, size_t size
         close(fd);
         return 0;
     }
-    int ok = pwrite(fd, data, size, 0) == static_cast<ssize_t>(size) && fsync(fd) == 0;
+    size_t old = static_cast<size_t>(st.st_size), whole = size > old ? size : old;
+    unsigned char* bytes = static_cast<unsigned char*>(malloc(whole ? whole : 1));
+    int ok = bytes != nullptr && (size <= old || SafeFile_Reserve(fd, size));
+    if (ok) {
+        memcpy(bytes, data, size);
+        memset(bytes + size, '\n', whole - size);
+        ok = pwrite(fd, bytes, whole, 0) == static_cast<ssize_t>(whole) && fsync(fd) == 0;
+    }
+    ok = ok && (whole == size || (ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0));
+    free(bytes);
     return close(fd) == 0 && ok;
 }
 

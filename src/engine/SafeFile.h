@@ -37,8 +37,9 @@ int SafeFile_WriteClose(int fd, const void* data, size_t size);
 
 // Puts `size` bytes in place of the file at `path`: written to a new file beside it and renamed over
 // it, so a crash or a full disk never leaves it cut and a link in its place is replaced rather than
-// written through. Where the folder takes no new file, a small file is overwritten in place instead.
-// 0 when nothing could be written.
+// written through. Where the folder takes no new file, the file is overwritten in place instead, in
+// one write and cut to its new length; a kill between the two leaves the new bytes followed by line
+// ends. 0 when nothing could be written (the old file then left whole).
 int SafeFile_Replace(const char* path, const void* data, size_t size);
 
 #endif

@@ -1,0 +1,32 @@
+# The engine's and the game's modules, headless (an offscreen window, a dummy or disk sound device).
+game_test(test_fontdata)
+game_test(test_Time)
+game_test(test_Input)
+game_test(test_Display)
+game_test(test_Gamepad)
+game_test(test_Draw)
+game_test(test_Anim)
+game_test(test_Audio)
+game_test(test_Util)
+game_test(test_Entity)
+game_test(test_GameLib)
+game_test(test_GameMap)
+game_test(test_GameEnts)
+game_test(test_sound_mix)
+game_test(test_main)
+game_test(test_hostile_files)
+# Two copies on one save, stray temporary saves, saves that name what is not there.
+game_test(test_save_file)
+# Level files that carry their proof: the reader, the check, the editor's room.
+game_test(test_Proof)
+# The budget of a proof the player did not make, in the world and in --verify; signals stop it.
+game_test(test_proof_budget)
+add_dependencies(test_proof_budget game)
+# The settings, the records and a level written over longer and shorter files, locked or not, killed.
+game_test(test_safe_write)
+game_test(test_rewind)
+game_test(test_soak)
+game_test(test_audio_threads)
+# Settings, records, the level list, pause and the solution.
+game_test(test_around_levels)
+game_test(test_death_light)
