@@ -17,6 +17,17 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs EMSDK_PYTHON=/usr/bin/python3
 
 .PHONY: all build run test deps install-missing fuzz clean web web-zip serve-web test-web
 .PHONY: install install-stage install-files uninstall deb test-deb
+.PHONY: serve-levels test-server bench-server
+
+# The level server (server/): Debian's FastAPI, uvicorn and psycopg, run by Debian's own python.
+SERVER_PYTHON = /usr/bin/python3
+SERVER_PACKAGES = python3 python3-fastapi python3-uvicorn python3-psycopg python3-psycopg-pool \
+                  python3-httpx util-linux
+SERVER_TEST_PACKAGES = python3-pytest postgresql
+LEVELS_DATABASE ?= $(or $(UMBRA_LEVELS_DATABASE),levels.sqlite3)
+LEVELS_PORT ?= 8034
+LEVELS_OPTIONS ?=
+PYTEST = $(SERVER_PYTHON) -m pytest -q -p no:cacheprovider
 
 # The Debian package, built with dpkg-buildpackage from debian/; it lands in $(DEB_OUT).
 DEB_PACKAGES = dpkg-dev debhelper fakeroot lintian cmake g++ pkgconf libgl-dev libgtest-dev \
@@ -109,6 +120,26 @@ test-web: web
 	python3 web/test_link.py $(WEB_BUILD)
 	python3 web/test_serve.py
 	python3 web/test_page.py $(WEB_BUILD)
+
+# Serves the level API on http://127.0.0.1:$(LEVELS_PORT)/api/levels from an SQLite file (or a
+# postgresql:// URL in LEVELS_DATABASE), checking proofs with this build's game.
+serve-levels: deps build
+	@$(MAKE) --no-print-directory install-missing LIST="$(SERVER_PACKAGES)"
+	PYTHONPATH=server $(SERVER_PYTHON) -m umbra_levels --game $(BUILD)/game \
+	  --database "$(LEVELS_DATABASE)" --port $(LEVELS_PORT) $(LEVELS_OPTIONS)
+
+# The server's tests, once on SQLite and once on a throwaway PostgreSQL cluster.
+test-server: deps build
+	@$(MAKE) --no-print-directory install-missing LIST="$(SERVER_PACKAGES) $(SERVER_TEST_PACKAGES)"
+	cd server && UMBRA_GAME=$(abspath $(BUILD))/game $(PYTEST) tests
+	cd server && UMBRA_GAME=$(abspath $(BUILD))/game tests/with_postgres $(PYTEST) tests
+
+# The server under load on both databases: 1 000 levels published, then listed while 50 clients post
+# runs (server/bench.py prints requests a second and latencies).
+bench-server: deps build
+	@$(MAKE) --no-print-directory install-missing LIST="$(SERVER_PACKAGES) postgresql"
+	UMBRA_GAME=$(abspath $(BUILD))/game $(SERVER_PYTHON) server/bench.py
+	UMBRA_GAME=$(abspath $(BUILD))/game server/tests/with_postgres $(SERVER_PYTHON) server/bench.py
 
 deb:
 	@$(MAKE) --no-print-directory install-missing LIST="$(DEB_PACKAGES)"

@@ -1,4 +1,4 @@
 // The program entry: everything else is the game's library, which the tools and tests link too.
-#include "Screens.h"
+#include "Game.h"
 
 int main(int argc, char** argv) { return Game_Main(argc, argv); }

@@ -16,10 +16,10 @@
 
 #include "GameLib.h"
 #include "GameMap.h"
+#include "GameScreen.h"
 #include "LevelSim.h"
 #include "Replay.h"
 #include "Rewind.h"
-#include "Screens.h"
 #include "Time.h"
 #include "Verify.h"
 #include "stress_room.h"

@@ -24,7 +24,7 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Screens.h"
+#include "Progress.h"
 #include "Time.h"
 #include "stress_room.h"
 

@@ -9,7 +9,9 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Screens.h"
+#include "GameScreen.h"
+#include "Progress.h"
+#include "TitleScreen.h"
 
 static const char* const _pictures[] = {"barrel",
                                         "barrel2",

@@ -24,6 +24,8 @@ game_test(test_proof_budget)
 add_dependencies(test_proof_budget game)
 # The settings, the records and a level written over longer and shorter files, locked or not, killed.
 game_test(test_safe_write)
+# settings.ini and progress.txt keep what the game does not understand, and a bad line loses only itself.
+game_test(test_kept_files)
 game_test(test_rewind)
 game_test(test_soak)
 game_test(test_audio_threads)

@@ -4,7 +4,9 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Screens.h"
+#include "GameScreen.h"
+#include "Progress.h"
+#include "Text.h"
 #include "game_fixture.h"
 
 // ---- catalogue ----

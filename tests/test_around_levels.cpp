@@ -13,15 +13,17 @@
 #include "Audio.h"
 #include "Draw.h"
 #include "GameLib.h"
+#include "GameScreen.h"
 #include "LevelList.h"
 #include "LevelNames.h"
 #include "Pause.h"
+#include "Progress.h"
 #include "Records.h"
 #include "Rewind.h"
-#include "Screens.h"
 #include "Settings.h"
 #include "SettingsScreen.h"
 #include "Solution.h"
+#include "TitleScreen.h"
 #include "game_fixture.h"
 
 static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
@@ -253,7 +255,7 @@ TEST_F(GameTest, the_solution_plays_the_proof_to_the_exit_and_puts_the_player_ba
     Play("D", 30);
     std::string here = Bodies();
     int level = game_level, point = game_level_point;
-    ASSERT_EQ(Solution_Start(nullptr), 1);
+    ASSERT_EQ(Solution_Start(ProcGame, PostProcGame, nullptr), 1);
     bool exit_reached = false;
     for (int i = 0; i < 400 && Solution_Active(); i++) {
         Input_Init();
@@ -270,7 +272,7 @@ TEST_F(GameTest, the_solution_plays_the_proof_to_the_exit_and_puts_the_player_ba
 
     remove("data/proofs/level_00.txt");
     LogCapture cap;
-    EXPECT_EQ(Solution_Start(nullptr), 0);
+    EXPECT_EQ(Solution_Start(ProcGame, PostProcGame, nullptr), 0);
     std::string out = cap.Finish();
     EXPECT_EQ(out.rfind("Solution_Start: ", 0), 0u) << out;
     EXPECT_EQ(Lines(out), 1);
@@ -315,12 +317,14 @@ static int StepScreen(int (*proc)(), int sym, InputKey key) {
 
 TEST_F(GameTest, l_and_o_on_the_title_open_the_level_list_and_the_settings) {
     struct Case {
-        int sym, play;
-    } cases[] = {{SDLK_l, GamePlay_Levels}, {SDLK_o, GamePlay_Settings}};
+        int sym;
+        Screen next;
+    } cases[] = {{SDLK_l, Screen_Levels}, {SDLK_o, Screen_Settings}};
     for (const Case& c : cases) {
         play = GamePlay_Quit;
         EXPECT_EQ(StepScreen(ProcTitle, c.sym, InputKey_Max), 0);
-        EXPECT_EQ(play, c.play);
+        EXPECT_EQ(TitleScreen_Next(), c.next);
+        EXPECT_EQ(play, GamePlay_Quit) << "play names only the title's own choices";
         EXPECT_EQ(StepScreen(ProcTitle, 0, InputKey_Max), 1) << "the event is gone the step after";
     }
     play = GamePlay_Quit;

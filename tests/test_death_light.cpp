@@ -11,8 +11,9 @@
 #include "Draw.h"
 #include "GameEnts.h"
 #include "GameLib.h"
-#include "Hud.h"
-#include "Screens.h"
+#include "GameScreen.h"
+#include "Progress.h"
+#include "Text.h"
 #include "game_fixture.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(GameTest, after_a_death_in_the_dark_the_overlay_lights_the_holes_near_the
     EXPECT_EQ(RedAt(HoleX(point), HoleY(point)), 255);  // a light source, at full colour
 
     if (!font) font = Draw_DefaultFont(255, 255, 255, 255);
-    Hud_Draw();  // the game screen's overlay, dead: the light at the remains under the lines
+    GameScreen_Draw();  // the game screen's overlay, dead: the light at the remains under the lines
     int lit = 0, dark = 0;
     for (const Entity* h : holes) {
         const float dx = h->pos[0] - remains->pos[0], dy = h->pos[1] - remains->pos[1];

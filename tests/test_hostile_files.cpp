@@ -14,7 +14,7 @@
 #include "Draw.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Screens.h"
+#include "Progress.h"
 #include "game_fixture.h"
 
 static int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }

@@ -4,7 +4,10 @@
 #include "FontData.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Screens.h"
+#include "GameScreen.h"
+#include "Progress.h"
+#include "Text.h"
+#include "TitleScreen.h"
 #include "game_fixture.h"
 
 static std::string Bytes(const std::string& s) {

@@ -190,3 +190,18 @@ TEST(ProofBudgetE2e, verify_says_too_heavy_with_its_own_status_and_a_signal_stop
         EXPECT_EQ(out.rfind("room.txt STOPPED (stopped at step", 0), 0u) << strsignal(sig) << ": " << out;
     }
 }
+
+TEST(ProofBudget, a_verdict_is_remembered_by_the_files_bytes_and_a_stopped_check_is_not) {
+    const std::string room = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n# proof seed 1234\n";
+    ProofFile a = Parsed(room + "90 R\n"), b = Parsed(room + "91 R\n"), c = Parsed(room + "92 R\n");
+    ProofVerdict verdict = ProofVerdict_Fail;
+    std::string why;
+    EXPECT_FALSE(Proof_Remembered(a, &verdict, &why));
+    Proof_Remember(a, ProofVerdict_Heavy, "too heavy to check: here");
+    Proof_Remember(c, ProofVerdict_Stopped, "stopped at step 3 by a signal");
+    ASSERT_TRUE(Proof_Remembered(Parsed(room + "90 R\n"), &verdict, &why));
+    EXPECT_EQ(verdict, ProofVerdict_Heavy);
+    EXPECT_EQ(why, "too heavy to check: here");
+    EXPECT_FALSE(Proof_Remembered(b, &verdict, &why)) << "another file";
+    EXPECT_FALSE(Proof_Remembered(c, &verdict, &why)) << "a stopped check decides nothing";
+}

@@ -8,8 +8,9 @@
 
 #include "GameEnts.h"
 #include "GameLib.h"
+#include "GameScreen.h"
+#include "Progress.h"
 #include "Rewind.h"
-#include "Screens.h"
 #include "game_fixture.h"
 
 class RewindTest : public GameTest {

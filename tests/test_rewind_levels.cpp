@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "GameLib.h"
+#include "GameScreen.h"
 #include "LevelSim.h"
+#include "Progress.h"
 #include "Replay.h"
 #include "Rewind.h"
-#include "Screens.h"
 
 // The world between two steps as one number: every registered record byte for byte in registry
 // order, the slot states, the view, the progress and the world's clock; with `addresses`, where

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "GameLib.h"
+#include "Progress.h"
 #include "SafeFile.h"
-#include "Screens.h"
 #include "game_fixture.h"
 
 static std::string Save(int level, int point) {

@@ -4,19 +4,26 @@ pre-compressed .gz beside it, with Content-Encoding, where the browser takes gzi
 
 Only the game's own files are served: regular files at the top of the folder with the page's
 suffixes, never a listing, a build file (CMakeCache.txt, Makefile, ...), a subfolder or a link.
-Requests that are not plain paths get 400; an idle connection is closed after IDLE_SECONDS.
+Requests that are not plain paths get 400. A request's line and headers must all arrive within
+REQUEST_SECONDS, however slowly they trickle in, and at most MAX_CONNECTIONS connections are served at
+once (the next get 503 at once): idle or slow clients cannot hold the server's threads. A bare request
+line with no version (`GET /index.html`) has no headers to wait for and is answered at once.
 
 usage: web/serve.py BUILD_WEB_DIR [PORT]"""
 
 import errno
 import http.server
+import io
 import os
 import stat
 import sys
 import threading
+import time
 import urllib.parse
 
-IDLE_SECONDS = 10
+REQUEST_SECONDS = 5
+MAX_CONNECTIONS = 64
+BUSY = b"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
 SERVED = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
           ".data": "application/octet-stream", ".css": "text/css", ".png": "image/png",
           ".ico": "image/x-icon", ".svg": "image/svg+xml", ".json": "application/json",
@@ -24,12 +31,55 @@ SERVED = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/
           ".gz": "application/gzip"}
 
 
+class _Deadline(io.RawIOBase):
+    """The connection's bytes, each read given only what is left of the request's time: a socket
+    timeout alone is per read, which a client sending a byte now and then never meets."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.until = 0.0
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        left = self.until - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("the request took over %d s" % REQUEST_SECONDS)
+        self.sock.settimeout(left)
+        return self.sock.recv_into(buffer)
+
+
 class _GameHandler(http.server.BaseHTTPRequestHandler):
-    timeout = IDLE_SECONDS  # per read: a half-sent request does not hold its thread for ever
+    timeout = REQUEST_SECONDS  # for each write of an answer; the request itself has _Deadline
+    seconds = REQUEST_SECONDS
     protocol_version = "HTTP/1.1"
     default_request_version = "HTTP/1.0"  # so a garbled request line still gets a status line
     folder = "."
     compress = True  # False: as a static host that compresses nothing
+
+    def setup(self):
+        super().setup()
+        self._clock = _Deadline(self.connection)
+        self.rfile = io.BufferedReader(self._clock)
+
+    def handle_one_request(self):
+        # From the connection's start or the last answer: waiting for a request counts too.
+        self._clock.until = time.monotonic() + self.seconds
+        super().handle_one_request()
+
+    def parse_request(self):
+        if len(self.raw_requestline.split()) == 2:
+            # No version: an HTTP/0.9 request, which has no headers, so none are waited for.
+            rfile, self.rfile = self.rfile, io.BytesIO(b"\r\n")
+            try:
+                ok = super().parse_request()
+            finally:
+                self.rfile = rfile
+        else:
+            ok = super().parse_request()
+        self.connection.settimeout(self.timeout)
+        return ok
 
     def _file(self):
         """(path, stat, type) of the file asked for, or (None, status, reason)."""
@@ -106,6 +156,29 @@ class _GameHandler(http.server.BaseHTTPRequestHandler):
 
 class _Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    request_queue_size = MAX_CONNECTIONS  # accepted at once, so the cap, not the backlog, decides
+    slots = None  # a semaphore of MAX_CONNECTIONS
+
+    def process_request(self, request, client_address):
+        if not self.slots.acquire(blocking=False):
+            try:
+                request.setblocking(False)  # a few bytes into an empty buffer: never waits
+                request.send(BUSY)
+            except OSError:
+                pass
+            self.shutdown_request(request)
+            return
+        try:
+            super().process_request(request, client_address)
+        except BaseException:
+            self.slots.release()
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self.slots.release()
 
     def handle_error(self, request, client_address):
         pass  # a client that went away is not the server's fault; nothing to print
@@ -115,10 +188,11 @@ class Server:
     """Serves a folder on 127.0.0.1 at a free port, in a thread of its own; `plain` sends every file
     as it is, never its .gz."""
 
-    def __init__(self, folder, port=0, idle=IDLE_SECONDS, plain=False):
-        handler = type("Handler", (_GameHandler,), {"folder": os.path.abspath(folder), "timeout": idle,
-                                                    "compress": not plain})
+    def __init__(self, folder, port=0, seconds=REQUEST_SECONDS, plain=False, connections=MAX_CONNECTIONS):
+        handler = type("Handler", (_GameHandler,), {"folder": os.path.abspath(folder), "timeout": seconds,
+                                                    "seconds": seconds, "compress": not plain})
         self.httpd = _Server(("127.0.0.1", port), handler)
+        self.httpd.slots = threading.BoundedSemaphore(connections)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """web/serve.py as a hostile client meets it: only the game's files, no listing, no build files, no
-links, 400 for requests that are not plain paths, idle connections closed, one line for a busy port.
+links, 400 for requests that are not plain paths, a bare request line answered at once, a request
+that trickles in closed at its deadline, a cap on the connections served at once, one line for a
+busy port.
 
 usage: web/test_serve.py"""
 
@@ -19,7 +21,8 @@ import serve  # noqa: E402
 
 
 def ask(port, raw, wait=5):
-    """Sends raw bytes, returns the status code of the answer (0: closed without one)."""
+    """Sends raw bytes, returns the status code of the answer (0: closed without one, or none
+    within `wait` seconds)."""
     s = socket.create_connection(("127.0.0.1", port), timeout=wait)
     s.sendall(raw)
     data = b""
@@ -29,6 +32,8 @@ def ask(port, raw, wait=5):
             if not chunk:
                 break
             data += chunk
+    except socket.timeout:
+        pass
     finally:
         s.close()
     parts = data.split(b" ", 2)
@@ -50,11 +55,13 @@ def main():
     os.symlink("index.html", os.path.join(d, "alias.html"))
     os.mkdir(os.path.join(d, "folder.js"))
 
-    server = serve.Server(d, idle=1)
+    server = serve.Server(d, seconds=1)
     port = server.port
     failures = []
     cases = [
         (b"GET / HTTP/1.1\r\nHost: x\r\n\r\n", 200, "the page"),
+        (b"GET /index.html\r\n", 200, "a bare request line, no headers"),
+        (b"GET /nothing.js\r\n", 404, "a bare request line for no file"),
         (b"GET /index.html?level=3&debug HTTP/1.1\r\n\r\n", 200, "the page with a query"),
         (b"GET /game.js HTTP/1.1\r\n\r\n", 200, "the game"),
         (b"GET /game.wasm HTTP/1.1\r\n\r\n", 200, "the game"),
@@ -85,30 +92,67 @@ def main():
         else:
             print("ok: %s answered %d" % (what, got))
 
-    # Half-sent requests: each thread ends once its connection idles past the timeout.
+    # A client sending a byte every 0.3 s never idles past a per-read timeout; the request's own
+    # deadline (1 s here) closes it all the same.
+    s = socket.create_connection(("127.0.0.1", port))
+    start = time.monotonic()
+    closed_after = None
+    try:
+        for byte in b"GET / HTTP/1.1\r\nX-Slow: " + b"y" * 40:
+            s.sendall(bytes([byte]))
+            time.sleep(0.3)
+            if time.monotonic() - start > 4:
+                break
+    except (BrokenPipeError, ConnectionResetError):
+        closed_after = time.monotonic() - start
+    if closed_after is None:
+        s.settimeout(0.5)
+        try:
+            if s.recv(100) == b"":
+                closed_after = time.monotonic() - start
+        except (socket.timeout, ConnectionResetError):
+            pass
+    s.close()
+    if closed_after is None or closed_after > 3:
+        failures.append("a request sent a byte at a time was held %s" %
+                        ("past 4 s" if closed_after is None else "%.1f s" % closed_after))
+    else:
+        print("ok: a request sent a byte at a time was closed after %.1f s" % closed_after)
+
+    server.close()
+
+    # More half-sent requests than the cap (10 here): those over it are refused at once with 503, the
+    # threads never pass the cap, every one is closed by its deadline, then a request is answered.
+    server = serve.Server(d, seconds=2, connections=10)
+    port = server.port
     before = threading.active_count()
     held = []
-    for _ in range(100):
-        s = socket.create_connection(("127.0.0.1", port))
-        s.sendall(b"GET / HT")
-        held.append(s)
+    for _ in range(30):
+        c = socket.create_connection(("127.0.0.1", port))
+        c.sendall(b"GET / HT")
+        held.append(c)
     time.sleep(0.5)
     busy = threading.active_count()
-    time.sleep(2.5)
-    closed = 0
-    for s in held:
-        s.settimeout(1)
+    refused = closed = 0
+    for c in held:
+        c.settimeout(4)
         try:
-            closed += s.recv(100) == b""
+            answer = c.recv(100)
+            refused += answer.startswith(b"HTTP/1.1 503 ")
+            closed += answer == b"" or answer.startswith(b"HTTP/1.1 503 ")
         except (socket.timeout, ConnectionResetError):
-            closed += 0
-        s.close()
+            pass
+        c.close()
+    time.sleep(0.3)
     after = threading.active_count()
-    if closed != len(held) or after > before + 2:
-        failures.append("idle connections: %d of %d closed; %d threads before, %d held, %d after"
-                        % (closed, len(held), before, busy, after))
+    again = ask(port, b"GET /game.js HTTP/1.1\r\n\r\n")
+    if (refused != 20 or closed != len(held) or busy > before + 10 or after > before + 2
+            or again != 200):
+        failures.append("%d connections at once: %d refused, %d closed; %d threads before, %d held, %d after; "
+                        "then a request answered %d" % (len(held), refused, closed, before, busy, after, again))
     else:
-        print("ok: %d half-sent requests closed after the idle time (%d threads, then %d)" % (closed, busy, after))
+        print("ok: %d connections at once: %d refused with 503, all closed by their deadline (%d threads, "
+              "then %d), then a request answered %d" % (len(held), refused, busy, after, again))
     server.close()
 
     # A busy port: one line, no traceback.

@@ -5,7 +5,7 @@
 #ifndef GAMEPAD_H
 #define GAMEPAD_H
 
-#include "Input.h"
+#include "InputKey.h"
 
 // What one read of a pad gives: the first hat, the left stick and a bit per button.
 struct GamepadState {

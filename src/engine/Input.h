@@ -1,32 +1,12 @@
 // Input: eight logical keys with a three-state status, and a walking direction from the mouse or
 // the arrow keys. Polled: the frame loop calls Input_Frame before every logic step, and the logic of
 // that step reads the statuses. Which keyboard keys make a logical key is handed in by the game
-// (Input_SetBinding, from its settings); the defaults are the fixed keys below. Main thread only.
+// (Input_SetBinding, from its settings); the defaults are the fixed keys named in InputKey.h. Main
+// thread only.
 #ifndef INPUT_H
 #define INPUT_H
 
-enum InputKey {
-    InputKey_Action1,  // Z
-    InputKey_Action2,  // X
-    InputKey_Up,
-    InputKey_Down,
-    InputKey_Left,
-    InputKey_Right,
-    InputKey_Jump,      // Space
-    InputKey_Continue,  // Return or keypad Enter
-    // Comfort keys beside the eight above; "any key" after a death or an exit means those eight only.
-    InputKey_Restart,  // R
-    InputKey_Mute,     // M
-    InputKey_Rewind,   // Backspace
-    InputKey_Pause,    // P
-    InputKey_Max
-};
-
-enum InputKeyStatus {
-    InputKey_Released,
-    InputKey_Pressed,  // only in the first step in which the key is seen down
-    InputKey_Holded
-};
+#include "InputKey.h"
 
 int Input_Init();
 void Input_Frame();

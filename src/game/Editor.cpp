@@ -17,8 +17,8 @@
 #include "Platform.h"
 #include "Proof.h"
 #include "SafeFile.h"
-#include "Screens.h"
 #include "Solo.h"
+#include "Text.h"
 
 // Where things are on the 640 x 480 screen: the room left, the palette right, a line above and two
 // below.
@@ -562,5 +562,3 @@ int Editor_Run(const std::string& path) {
     SDL_EnableKeyRepeat(0, 0);
     return 0;
 }
-
-int Editor_Main(const char* path) { return Editor_Run(path); }

@@ -11,9 +11,8 @@
 #include <string>
 
 // Edits the level file at `path` (a new 20 x 15 room with walls round when there is none) in the
-// open window until the player leaves. Returns 0, or 1 with a line when the file cannot be a level.
-int Editor_Main(const char* path);
-// The same from inside the game; returns when the player leaves the editor.
+// open window until the player leaves, then returns to the caller (the shell for --edit, the list
+// of the player's own levels). Returns 0, or 1 with a line when the file cannot be a level.
 int Editor_Run(const std::string& path);
 
 // ---- the room being edited, for the tests ----

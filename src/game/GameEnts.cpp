@@ -5,7 +5,7 @@
 
 #include "GameLib.h"
 #include "Input.h"
-#include "Progress.h"
+#include "ProgressState.h"
 
 static DrawImg img_barrel, img_barrel2, img_floor, img_floor_left, img_floor_right, img_floor_center;
 static DrawImg img_column, img_column_faded, img_rock, img_lamp, img_hole_spiked;

@@ -1,12 +1,14 @@
-// Hud: the game screen's draw hook. Under the level line and the outcome's message it lays a dark
-// band so they read on any floor (their own pixels stay as DrawGame draws them); beside them it
-// shows the level's name along the bottom edge for the first seconds of a level, "Paused" and
-// "Solution". Main thread only.
+// Hud: what the game screen draws over the world beside its own lines. Under the level line and the
+// outcome's message (before DrawGame) it lays the light at the remains of a death and a dark band
+// under each line so they read on any floor; over them it shows "Solution", "Paused", or the
+// level's name along the bottom edge for the first seconds of a level. Main thread only.
 #ifndef HUD_H
 #define HUD_H
 
 static constexpr int HUD_NAME_STEPS = 4 * 60;  // how long the level's name stays
 
-void Hud_Draw();
+void Hud_Under();
+// `solo`: a level played alone, which leaves for the editor or the shell and shows no name.
+void Hud_Over(int solo);
 
 #endif

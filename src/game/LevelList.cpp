@@ -9,7 +9,7 @@
 #include "Music.h"
 #include "MyLevels.h"
 #include "Records.h"
-#include "Screens.h"
+#include "Text.h"
 
 static constexpr int LEVELLIST_ROWS = 22;  // rows on the screen; the list scrolls past them
 static constexpr int LEVELLIST_TOP = 64;
@@ -97,7 +97,7 @@ void LevelList_Draw() {
 
 int LevelList_Selected() { return _selected; }
 
-int LevelList_Run() {
+Screen LevelList_Run(int* level) {
     LevelList_Open(LevelNames_CountLevels());
     for (;;) {
         Draw_Loop(LevelList_Proc, LevelList_Draw);
@@ -108,6 +108,7 @@ int LevelList_Run() {
             MyLevels_New();
             continue;
         }
-        return _chosen;
+        *level = _chosen;
+        return _chosen >= 0 ? Screen_Game : Screen_Title;
     }
 }

@@ -2,14 +2,17 @@
 // and deaths from the records, the levels not yet reached shown locked. It opens on the furthest
 // level reached; Up and Down move, Space or Return chooses, Escape goes back to the title.
 //
-// LevelList_Run runs the screen in its own frame loop and returns the level chosen, or -1. The
-// caller starts it (Screens: a new start of that level from save point 1). Another page of levels
+// LevelList_Run runs the screen in its own frame loop and returns the screen that follows: the game
+// screen, when *level names the level chosen, which the caller starts anew from save point 1 (Game's
+// screen sequence), or the title. Another page of levels
 // (the player's own, MyLevels) is beside the campaign page: Right and Left switch. E makes a new
 // level of the player's own in the editor. Main thread only.
 #ifndef LEVELLIST_H
 #define LEVELLIST_H
 
-int LevelList_Run();
+#include "Screen.h"
+
+Screen LevelList_Run(int* level);
 
 // ---- the screen's hooks, for the tests ----
 // Opens the list on the furthest level reached (of `count` levels).

@@ -15,9 +15,10 @@
 #include "Input.h"
 #include "Log.h"
 #include "Platform.h"
+#include "ProgressState.h"
 #include "Proof.h"
-#include "Screens.h"
 #include "Solo.h"
+#include "Text.h"
 
 static constexpr int MYLEVELS_ROWS = 20;
 static constexpr int MYLEVELS_TOP = 64;

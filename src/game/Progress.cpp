@@ -12,11 +12,6 @@
 #include "Rewind.h"
 #include "SafeFile.h"
 
-int game_started = 0;
-int game_level = 0;
-int game_level_point = 1;
-int game_level_reset = GameReset_Playing;
-
 // The progress last written to game.save, so that a change is written once; and the save point
 // lit when the rewind's history began, which no rewind may cross.
 static int _saved_level = 0, _saved_point = 0, _saved = 0;

@@ -1,16 +1,10 @@
-// Progress: how far the player has come (the level, its save point, and what the last step of play
-// did to them) and the save file that keeps it. The behaviours report the outcome of play here; the
-// screens read it. Main thread only.
+// Progress: the save file that keeps how far the player has come (ProgressState: the level, its
+// save point, and what the last step of play did to them) from one run to the next, and what the
+// rewind must put back of it. Main thread only.
 #ifndef PROGRESS_H
 #define PROGRESS_H
 
-// What the last step of play did: game_level_reset holds one of these.
-enum GameReset { GameReset_Playing = 0, GameReset_Dead = 1, GameReset_LevelDone = 2, GameReset_GameDone = 3 };
-
-extern int game_started;
-extern int game_level;
-extern int game_level_point;
-extern int game_level_reset;
+#include "ProgressState.h"
 
 void LoadGame(const char* fname);
 void SaveGame(const char* fname);

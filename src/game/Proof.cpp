@@ -19,7 +19,25 @@
 #include "SafeFile.h"
 #include "Time.h"
 
+// The verdicts of the files checked in this run, by their bytes.
+struct ProofMemory {
+    uint64_t hash;
+    size_t size;
+    ProofVerdict verdict;
+    std::string why;
+};
+static std::vector<ProofMemory> _remembered;
+static constexpr size_t PROOF_REMEMBERED = 4096;  // past this many the oldest are forgotten
+
 // ---- the file ----
+
+// FNV-1a over the bytes, 64 bits: a level's text is small, and equal hashes of equal sizes are taken
+// for the same file.
+static uint64_t Proof_Hash(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
 
 // Line `lineno` of a file is bad: "name:3: why".
 static int Proof_Bad(const std::string& name, int lineno, const std::string& what, std::string* why) {
@@ -131,6 +149,8 @@ int Proof_Parse(const std::string& text, const std::string& name, ProofFile* out
                std::to_string(PROOF_MAX_FILE);
         return 0;
     }
+    out->hash = Proof_Hash(text);
+    out->size = text.size();
     if (!Proof_IsText(text, name, why)) return 0;
     size_t at = 0;
     std::string line;
@@ -395,6 +415,25 @@ ProofVerdict Proof_Check(const ProofFile& file, const ProofBudget& budget, std::
     if (Proof_Begin(&run, file, budget)) Proof_Continue(&run, 0);
     *why = run.why;
     return run.verdict;
+}
+
+void Proof_Remember(const ProofFile& file, ProofVerdict verdict, const std::string& why) {
+    if (verdict == ProofVerdict_Stopped) return;
+    ProofVerdict known;
+    std::string said;
+    if (Proof_Remembered(file, &known, &said)) return;
+    if (_remembered.size() >= PROOF_REMEMBERED) _remembered.erase(_remembered.begin());
+    _remembered.push_back({file.hash, file.size, verdict, why});
+}
+
+int Proof_Remembered(const ProofFile& file, ProofVerdict* verdict, std::string* why) {
+    for (const ProofMemory& m : _remembered) {
+        if (m.hash != file.hash || m.size != file.size) continue;
+        *verdict = m.verdict;
+        *why = m.why;
+        return 1;
+    }
+    return 0;
 }
 
 int Proof_Verify(const ProofFile& file, std::string* why) {

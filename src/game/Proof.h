@@ -40,6 +40,8 @@ struct ProofFile {
     unsigned seed = PROOF_SEED;
     std::vector<uint8_t> steps;
     std::string no_proof;  // when there is none: why, e.g. "no proof after the level's rows"
+    uint64_t hash = 0;     // of the file's bytes, with `size`: what a check is remembered by
+    size_t size = 0;
 };
 
 // Reads the text of a level file. 0 with *why one line naming the line at fault when it cannot be
@@ -119,6 +121,11 @@ int Proof_Continue(ProofRun* run, long slice_ms);
 double Proof_Progress(const ProofRun& run);
 // The whole check at once: the verdict, with *why as Proof_Verify says it.
 ProofVerdict Proof_Check(const ProofFile& file, const ProofBudget& budget, std::string* why);
+// A check's verdict remembered for the file's bytes (its hash and size), for the rest of the run: a
+// file seen again is not played again. A stopped check is not remembered.
+void Proof_Remember(const ProofFile& file, ProofVerdict verdict, const std::string& why);
+// 1 with the verdict and *why of a file with these bytes checked before, else 0.
+int Proof_Remembered(const ProofFile& file, ProofVerdict* verdict, std::string* why);
 
 // ---- the level as built ----
 // The live entities of a type (GameEnts' EntityType), or all of them for -1, in registry order.

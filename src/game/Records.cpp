@@ -1,8 +1,10 @@
 #include "Records.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Log.h"
 #include "Platform.h"
@@ -23,32 +25,97 @@ static int Records_Valid(int level) { return level >= 0 && level < RECORDS_MAX_L
 
 // ---- the file ----
 
-static void Records_Rebuild(int saved_level) {
-    memset(_levels, 0, sizeof(_levels));
-    if (saved_level >= RECORDS_MAX_LEVELS) saved_level = RECORDS_MAX_LEVELS - 1;
-    for (int l = 0; l < saved_level; l++) _levels[l].reached = _levels[l].done = 1;
-    _levels[saved_level < 0 ? 0 : saved_level].reached = 1;
+// One number of a record in [lo, hi]; 0 with *why naming the field when it is not one or does not fit.
+static int Records_Field(const char** p, const char* what, long lo, long hi, long* out, std::string* why) {
+    while (**p == ' ' || **p == '\t') (*p)++;
+    const char* start = *p;
+    while ((**p >= '0' && **p <= '9') || (*p == start && **p == '-')) (*p)++;
+    std::string word(start, static_cast<size_t>(*p - start));
+    if (word.empty() || word == "-" || (**p && **p != ' ' && **p != '\t' && **p != '\r')) {
+        *why = std::string("the ") + what + " is not a number";
+        return 0;
+    }
+    errno = 0;
+    long v = strtol(word.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < lo || v > hi) {
+        *why = std::string("the ") + what + " " + word.substr(0, 24) + " is not " +
+               (hi == 1 ? "0 or 1" : "from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return 0;
+    }
+    *out = v;
+    return 1;
 }
 
-// Parses the file's text; 0 with `why` at the first line that is not a level's record.
-static int Records_Parse(char* text, char* why, size_t whysize) {
+// One line of the file: 1 for a record (into *r, its level into *level), -1 for a comment or a blank
+// line, 0 with *why for anything else.
+static int Records_Line(const std::string& line, int* level, RecordsLevel* r, std::string* why) {
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') return -1;
+    if (line.find('\0') != std::string::npos) {
+        *why = "it holds a zero byte";
+        return 0;
+    }
+    const char* p = line.c_str();
+    long v[5];
+    if (!Records_Field(&p, "level", 0, RECORDS_MAX_LEVELS - 1, &v[0], why) ||
+        !Records_Field(&p, "reached mark", 0, 1, &v[1], why) ||
+        !Records_Field(&p, "completed mark", 0, 1, &v[2], why) ||
+        !Records_Field(&p, "best time", 0, 0x7FFFFFFF, &v[3], why) ||
+        !Records_Field(&p, "death count", 0, 0x7FFFFFFF, &v[4], why))
+        return 0;
+    while (*p == ' ' || *p == '\t' || *p == '\r') p++;
+    if (*p) {
+        *why = "it holds more than five numbers";
+        return 0;
+    }
+    *level = static_cast<int>(v[0]);
+    *r = {static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])};
+    return 1;
+}
+
+// Reads the records of the text; the lines that are none are left out and listed in *bad, each after
+// a comment with its number and why. The number of such lines.
+static int Records_Parse(const std::string& text, std::string* bad, std::string* first_why) {
     memset(_levels, 0, sizeof(_levels));
-    int lineno = 0;
-    for (char* line = strtok(text, "\n"); line; line = strtok(nullptr, "\n")) {
+    int lineno = 0, n_bad = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(at, nl - at), why;
+        at = nl + 1;
         lineno++;
-        if (line[0] == '#' || line[0] == '\r') continue;
-        int level, reached, done, best, deaths;
-        char extra;
-        int n = sscanf(line, "%d %d %d %d %d %c", &level, &reached, &done, &best, &deaths, &extra);
-        if (n != 5 || !Records_Valid(level) || (reached | done) & ~1 || best < 0 || deaths < 0) {
-            snprintf(why, whysize, "line %d is not \"<level> <reached> <completed> <best> <deaths>\"",
-                     lineno);
-            return 0;
-        }
-        _levels[level] = {reached, done, best, deaths};
+        int level = 0;
+        RecordsLevel r;
+        int got = Records_Line(line, &level, &r, &why);
+        if (got > 0) _levels[level] = r;
+        if (got != 0) continue;
+        if (!n_bad++) *first_why = std::to_string(lineno) + ": " + why;
+        *bad += "# " + std::string(_fname) + ":" + std::to_string(lineno) + ": " + why + "\n" + line + "\n";
+    }
+    return n_bad;
+}
+
+// A level the save is past or at has been reached, and one before it completed when the record that
+// said so was lost (`lost`) or is missing from an older file.
+static void Records_FromSave(int saved_level, int lost) {
+    if (saved_level >= RECORDS_MAX_LEVELS) saved_level = RECORDS_MAX_LEVELS - 1;
+    for (int l = 0; l <= saved_level; l++) {
+        RecordsLevel& r = _levels[l];
+        if (lost && l < saved_level && !r.reached && !r.done) r.done = 1;
+        r.reached = 1;
     }
     _levels[0].reached = 1;
-    return 1;
+}
+
+// The bad lines appended to progress.txt.bad; 0 when they could not be kept.
+static int Records_KeepAside(const std::string& bad) {
+    std::string path = std::string(_fname) + ".bad";
+    std::string old;
+    size_t size = 0;
+    unsigned char* buf = SafeFile_ReadAll(path.c_str(), RECORDS_MAX_FILE, &size, nullptr, nullptr, 0);
+    if (buf) old.assign(reinterpret_cast<char*>(buf), size), free(buf);
+    std::string all = old + bad;
+    return SafeFile_Replace(path.c_str(), all.data(), all.size());
 }
 
 void Records_Load(const char* fname, int saved_level) {
@@ -60,28 +127,27 @@ void Records_Load(const char* fname, int saved_level) {
     size_t size = 0;
     unsigned char* buf = SafeFile_ReadAll(fname, RECORDS_MAX_FILE, &size, &err, why, sizeof(why));
     if (buf) {
-        char* text = static_cast<char*>(realloc(buf, size + 1));
-        if (text) {
-            text[size] = '\0';
-            int ok = strlen(text) == size && Records_Parse(text, why, sizeof(why));
-            if (strlen(text) != size) snprintf(why, sizeof(why), "it holds a zero byte");
-            free(text);
-            if (ok) {
-                // A save from before the records, or further on than they are: what it reached counts.
-                for (int l = 0; l <= saved_level && l < RECORDS_MAX_LEVELS; l++) _levels[l].reached = 1;
-                return;
-            }
-        } else {
-            free(buf);
-            snprintf(why, sizeof(why), "no memory to read it");
-        }
-        Log_Printf("Records_Load: %s is damaged (%s); rebuilt from game.save.\n", fname, why);
-    } else if (err == SafeFile_Missing) {
+        std::string text(reinterpret_cast<const char*>(buf), size), bad, first;
+        free(buf);
+        int n_bad = Records_Parse(text, &bad, &first);
+        Records_FromSave(saved_level, n_bad > 0);
+        if (!n_bad) return;
+        int kept = Records_KeepAside(bad);
+        std::string others = n_bad > 1 ? " (and " + std::to_string(n_bad - 1) + " more lines)" : "";
+        std::string aside = kept ? "kept in " + std::string(fname) + ".bad with the reason"
+                                 : "left in the file, as " + std::string(fname) + ".bad cannot be written";
+        Log_Printf("Records_Load: %s:%s%s; not a record: %s; every other record is kept.\n", fname,
+                   first.c_str(), others.c_str(), aside.c_str());
+        if (kept) Records_Save();
+        return;
+    }
+    if (err == SafeFile_Missing) {
         Log_Printf("Records_Load: %s is missing; rebuilt from game.save.\n", fname);
     } else {
         Log_Printf("Records_Load: %s; rebuilt from game.save.\n", why);
     }
-    Records_Rebuild(saved_level);
+    memset(_levels, 0, sizeof(_levels));
+    Records_FromSave(saved_level < 0 ? 0 : saved_level, 1);
     Records_Save();
 }
 

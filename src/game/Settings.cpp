@@ -1,9 +1,13 @@
 #include "Settings.h"
 
-#include <cctype>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Audio.h"
 #include "Draw.h"
@@ -11,10 +15,8 @@
 #include "Platform.h"
 #include "SafeFile.h"
 
-static constexpr int SETTINGS_MAX_LINES = 256;
-static constexpr int SETTINGS_LINE = 256;
-static constexpr size_t SETTINGS_MAX_FILE = SETTINGS_MAX_LINES * SETTINGS_LINE;
-static constexpr int SETTINGS_KEY_TEXT = 128;
+// Read up to here; a larger file is moved aside whole and its first lines kept.
+static constexpr size_t SETTINGS_MAX_FILE = 1 << 20;
 
 struct SettingsInt {
     const char* name;
@@ -24,7 +26,7 @@ struct SettingsInt {
 struct SettingsKey {
     const char* name;
     InputKey key;
-    char text[SETTINGS_KEY_TEXT];  // as the file gave it, until Settings_Apply reads the names
+    std::string text;  // as the file gave it, until Settings_Apply reads the names
     int pending;
 };
 
@@ -44,10 +46,10 @@ static constexpr int SETTINGS_KEYS = sizeof(_keys) / sizeof(_keys[0]);
 static const char* const _names[] = {"volume",       "music_volume", "scale",      "fullscreen", "vsync",
                                      "key_up",       "key_down",     "key_left",   "key_right",  "key_jump",
                                      "key_continue", "key_restart",  "key_rewind", "key_mute",   "key_pause"};
-// The file's lines as read, written back with the known values replaced.
-static char _lines[SETTINGS_MAX_LINES][SETTINGS_LINE];
-static int _n_lines = 0;
+// The file's lines as read, written back with the known values replaced, each on its last line.
+static std::vector<std::string> _lines;
 static char _fname[512] = "settings.ini";
+static int _keep_file = 0;  // too large and could not be moved aside: never written over
 
 // ---- lookups ----
 
@@ -97,88 +99,142 @@ const char* const* Settings_Names(int* n) {
 
 // ---- reading ----
 
-// Cuts the blanks off both ends, in place.
-static char* Settings_Trim(char* s) {
-    while (isspace(static_cast<unsigned char>(*s))) s++;
-    size_t n = strlen(s);
-    while (n && isspace(static_cast<unsigned char>(s[n - 1]))) s[--n] = '\0';
-    return s;
+// The text without the blanks at its ends.
+static std::string Settings_Trim(const std::string& t) {
+    size_t a = t.find_first_not_of(" \t\r\v\f"), b = t.find_last_not_of(" \t\r\v\f");
+    return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
 }
 
-// Splits "name = value" in place; 0 for a blank line, a comment or a line without '='.
-static int Settings_Split(char* line, char** name, char** value) {
-    char* eq = strchr(line, '=');
-    char* t = Settings_Trim(line);
-    if (!*t || *t == '#' || !eq) return 0;
-    *eq = '\0';
-    *name = Settings_Trim(t);
-    *value = Settings_Trim(eq + 1);
+// Splits "name = value"; 0 for a blank line, a comment or a line without '='.
+static int Settings_Split(const std::string& line, std::string* name, std::string* value) {
+    size_t first = line.find_first_not_of(" \t\r\v\f");
+    size_t eq = line.find('=');
+    if (first == std::string::npos || line[first] == '#' || eq == std::string::npos) return 0;
+    *name = Settings_Trim(line.substr(0, eq));
+    *value = Settings_Trim(line.substr(eq + 1));
     return 1;
 }
 
-static void Settings_ReadInt(SettingsInt* s, const char* value, int lineno) {
+static void Settings_ReadInt(SettingsInt* s, const std::string& value, int lineno) {
     char* end = nullptr;
-    long v = strtol(value, &end, 10);
-    if (!*value || *end) {
-        Log_Printf("Settings_Load: %s:%d: %s = \"%s\" is not a whole number; %d is used.\n", _fname, lineno,
-                   s->name, value, s->value);
+    errno = 0;
+    long v = strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end || errno == ERANGE) {
+        Log_Printf("Settings_Load: %s:%d: %s = \"%.60s\" is not a whole number; %d is used.\n", _fname,
+                   lineno, s->name, value.c_str(), s->value);
         return;
     }
     long kept = v < s->min ? s->min : v > s->max ? s->max : v;
     if (kept != v) {
         Log_Printf("Settings_Load: %s:%d: %s = %s is outside %d to %d; %ld is used.\n", _fname, lineno,
-                   s->name, value, s->min, s->max, kept);
+                   s->name, value.c_str(), s->min, s->max, kept);
     }
     s->value = static_cast<int>(kept);
 }
 
-// Appends `word` to the one line of unknown names.
-static void Settings_Note(char* list, size_t size, const char* word) {
-    size_t n = strlen(list);
-    snprintf(list + n, size - n, "%s%s", n ? ", " : "", word);
+// Appends `word` to a one-line list, up to a length a line can show.
+static void Settings_Note(std::string* list, const std::string& word) {
+    if (list->size() > 200) return;
+    *list += (list->empty() ? "" : ", ") + word.substr(0, 60);
+    if (list->size() > 200) *list += ", ...";
+}
+
+// The whole file, or its first SETTINGS_MAX_FILE bytes cut after a line: 0 when it cannot be read.
+static int Settings_ReadText(const char* fname, std::string* text, long* size, int* missing) {
+    SafeFileError err;
+    char why[512];
+    *missing = 0;
+    FILE* f = SafeFile_Open(fname, &err, why, sizeof(why));
+    if (!f) {
+        *missing = err == SafeFile_Missing;
+        if (!*missing) Log_Printf("Settings_Load: %s; the default settings are used.\n", why);
+        return 0;
+    }
+    struct stat st;
+    *size = fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+    text->resize(SETTINGS_MAX_FILE + 1);
+    text->resize(fread(&(*text)[0], 1, text->size(), f));
+    fclose(f);
+    if (text->size() > SETTINGS_MAX_FILE) {
+        size_t cut = text->rfind('\n', SETTINGS_MAX_FILE - 1);
+        text->resize(cut == std::string::npos ? 0 : cut + 1);
+    }
+    return 1;
+}
+
+// A file too large to read whole: moved aside, and its first lines written back in its place.
+static void Settings_PutAside(long size, size_t read, int lines_read) {
+    std::string bad = std::string(_fname) + ".bad";
+    if (rename(_fname, bad.c_str()) != 0) {
+        _keep_file = 1;
+        Log_Printf(
+            "Settings_Load: %s is %ld bytes; only the first %zu (%d lines) are read, and it cannot "
+            "be moved aside, so the settings are not written over it.\n",
+            _fname, size, read, lines_read);
+        return;
+    }
+    Log_Printf(
+        "Settings_Load: %s is %ld bytes; only the first %zu (%d lines) are read; the whole file is "
+        "kept as %s.\n",
+        _fname, size, read, lines_read, bad.c_str());
+    int pending[SETTINGS_KEYS];
+    for (int i = 0; i < SETTINGS_KEYS; i++) pending[i] = _keys[i].pending;
+    Settings_Save();
+    for (int i = 0; i < SETTINGS_KEYS; i++) _keys[i].pending = pending[i];  // not applied yet
 }
 
 static int Settings_Read(const char* fname, int quiet) {
     snprintf(_fname, sizeof(_fname), "%s", fname);
-    _n_lines = 0;
-    SafeFileError err;
-    char why[512];
-    size_t size = 0;
-    unsigned char* buf = SafeFile_ReadAll(fname, SETTINGS_MAX_FILE, &size, &err, why, sizeof(why));
-    if (!buf) {
-        if (err == SafeFile_Missing) return 1;
-        Log_Printf("Settings_Load: %s; the default settings are used.\n", why);
-        return 0;
-    }
-    char unknown[SETTINGS_LINE] = "";
-    const char* p = reinterpret_cast<const char*>(buf);
-    const char* end = p + size;
-    for (int lineno = 1; p < end && _n_lines < SETTINGS_MAX_LINES; lineno++) {
-        const char* nl = static_cast<const char*>(memchr(p, '\n', end - p));
-        size_t len = (nl ? nl : end) - p;
-        char* line = _lines[_n_lines++];
-        snprintf(line, SETTINGS_LINE, "%.*s", static_cast<int>(len), p);
-        size_t n = strlen(line);
-        if (n && line[n - 1] == '\r') line[n - 1] = '\0';
-        p = nl ? nl + 1 : end;
-        char copy[SETTINGS_LINE], *name, *value;
-        memcpy(copy, line, SETTINGS_LINE);
-        if (!Settings_Split(copy, &name, &value)) {
-            const char* t = Settings_Trim(copy);
-            if (*t && *t != '#') Settings_Note(unknown, sizeof(unknown), t);
+    _lines.clear();
+    _keep_file = 0;
+    std::string text;
+    long size = 0;
+    int missing = 0;
+    if (!Settings_ReadText(fname, &text, &size, &missing)) return missing;
+    std::string unknown, twice;
+    std::vector<int> last(SETTINGS_INTS + SETTINGS_KEYS, 0);
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(at, nl - at);
+        at = nl + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        _lines.push_back(line);
+        int lineno = static_cast<int>(_lines.size());
+        std::string name, value;
+        if (!Settings_Split(line, &name, &value)) {
+            size_t first = line.find_first_not_of(" \t\r\v\f");
+            if (first != std::string::npos && line[first] != '#') Settings_Note(&unknown, line.substr(first));
             continue;
         }
-        if (SettingsInt* s = Settings_FindInt(name)) {
+        int known = -1;
+        if (SettingsInt* s = Settings_FindInt(name.c_str())) {
             Settings_ReadInt(s, value, lineno);
-        } else if (SettingsKey* k = Settings_FindKey(name)) {
-            snprintf(k->text, sizeof(k->text), "%s", value);
+            known = static_cast<int>(s - _ints);
+        } else if (SettingsKey* k = Settings_FindKey(name.c_str())) {
+            k->text = value;
             k->pending = 1;
+            known = SETTINGS_INTS + static_cast<int>(k - _keys);
         } else {
-            Settings_Note(unknown, sizeof(unknown), name);
+            Settings_Note(&unknown, name);
         }
+        if (known < 0) continue;
+        if (last[known])
+            Settings_Note(&twice, name + " (lines " + std::to_string(last[known]) + " and " +
+                                      std::to_string(lineno) + ")");
+        last[known] = lineno;
     }
-    free(buf);
-    if (*unknown && !quiet) Log_Printf("Settings_Load: %s: unknown, kept as written: %s.\n", _fname, unknown);
+    if (quiet) return 1;
+    if (!unknown.empty())
+        Log_Printf("Settings_Load: %s: unknown, kept as written: %s.\n", _fname, unknown.c_str());
+    if (!twice.empty())
+        Log_Printf(
+            "Settings_Load: %s sets a name twice: %s; the last line is used, and the settings screen "
+            "writes that one.\n",
+            _fname, twice.c_str());
+    if (static_cast<unsigned long>(size) > text.size()) {
+        Settings_PutAside(size, text.size(), static_cast<int>(_lines.size()));
+    }
     return 1;
 }
 
@@ -199,19 +255,21 @@ void Settings_ApplyBeforeWindow() {
 // Binds a key from the file's comma-separated names; names SDL does not know are reported.
 static void Settings_ReadKey(SettingsKey* k) {
     int syms[INPUT_MAX_BINDING], n = 0;
-    char text[SETTINGS_KEY_TEXT], bad[SETTINGS_LINE] = "";
-    snprintf(text, sizeof(text), "%s", k->text);
-    for (char* tok = strtok(text, ","); tok; tok = strtok(nullptr, ",")) {
-        char* name = Settings_Trim(tok);
-        if (!*name) continue;
-        int sym = Input_KeyByName(name);
+    std::string bad;
+    for (size_t at = 0; at <= k->text.size();) {
+        size_t comma = k->text.find(',', at);
+        if (comma == std::string::npos) comma = k->text.size();
+        std::string name = Settings_Trim(k->text.substr(at, comma - at));
+        at = comma + 1;
+        if (name.empty()) continue;
+        int sym = Input_KeyByName(name.c_str());
         if (!sym) {
-            Settings_Note(bad, sizeof(bad), name);
+            Settings_Note(&bad, name);
         } else if (n < INPUT_MAX_BINDING) {
             syms[n++] = sym;
         }
     }
-    if (*bad) Log_Printf("Settings_Apply: %s: no key is called %s.\n", k->name, bad);
+    if (!bad.empty()) Log_Printf("Settings_Apply: %s: no key is called %s.\n", k->name, bad.c_str());
     if (!n) Log_Printf("Settings_Apply: %s keeps its default keys.\n", k->name);
     Input_SetBinding(k->key, syms, n);
     k->pending = 0;
@@ -242,57 +300,49 @@ void Settings_ResetKey(InputKey key) { Input_SetBinding(key, nullptr, 0); }
 // ---- writing ----
 
 // The value of a known name as it is now.
-static void Settings_Value(const char* name, char* out, int size) {
-    if (SettingsInt* s = Settings_FindInt(name)) {
-        snprintf(out, size, "%d", s->value);
-    } else if (SettingsKey* k = Settings_FindKey(name)) {
-        if (k->pending) {
-            snprintf(out, size, "%s", k->text);
-        } else {
-            Settings_KeyText(k->key, out, size);
-        }
-    }
-}
-
-static void Settings_Put(char* text, size_t size, size_t* len, const char* line) {
-    int n = snprintf(text + *len, size - *len, "%s\n", line);
-    if (n > 0) *len += static_cast<size_t>(n) < size - *len ? static_cast<size_t>(n) : size - *len - 1;
+static std::string Settings_Value(const char* name) {
+    if (SettingsInt* s = Settings_FindInt(name)) return std::to_string(s->value);
+    SettingsKey* k = Settings_FindKey(name);
+    if (!k) return "";
+    if (k->pending) return k->text;
+    char keys[256];
+    Settings_KeyText(k->key, keys, sizeof(keys));
+    return keys;
 }
 
 int Settings_Save() {
-    static char text[SETTINGS_MAX_FILE + 4096];
-    size_t len = 0;
-    int n_names = 0, written[32] = {0};
+    if (_keep_file) {
+        Log_Printf(
+            "Settings_Save: %s was too large to read whole and stays as it is; the settings are not "
+            "kept.\n",
+            _fname);
+        return 0;
+    }
+    int n_names = 0;
     const char* const* names = Settings_Names(&n_names);
-    if (!_n_lines)
-        Settings_Put(text, sizeof(text), &len, "# Umbra's settings: name = value. See the README.");
-    for (int i = 0; i < _n_lines; i++) {
-        char copy[SETTINGS_LINE], *name, *value, line[SETTINGS_LINE + 64];
-        memcpy(copy, _lines[i], SETTINGS_LINE);
-        int known = -1;
-        if (Settings_Split(copy, &name, &value)) {
-            for (int k = 0; k < n_names; k++) {
-                if (strcmp(names[k], name) == 0) known = k;
-            }
+    // Each known name is written on the line that is read last, so that it is the one in force.
+    std::vector<int> last(static_cast<size_t>(n_names), -1);
+    std::vector<int> of(_lines.size(), -1);
+    for (size_t i = 0; i < _lines.size(); i++) {
+        std::string name, value;
+        if (!Settings_Split(_lines[i], &name, &value)) continue;
+        for (int k = 0; k < n_names; k++) {
+            if (name == names[k]) last[k] = static_cast<int>(i), of[i] = k;
         }
-        if (known < 0 || written[known]) {
-            Settings_Put(text, sizeof(text), &len, _lines[i]);
-            continue;
-        }
-        char v[SETTINGS_KEY_TEXT];
-        Settings_Value(name, v, sizeof(v));
-        snprintf(line, sizeof(line), "%s = %s", name, v);
-        Settings_Put(text, sizeof(text), &len, line);
-        written[known] = 1;
+    }
+    std::string text;
+    if (_lines.empty()) text = "# Umbra's settings: name = value. See the README.\n";
+    for (size_t i = 0; i < _lines.size(); i++) {
+        int k = of[i];
+        text += k >= 0 && last[k] == static_cast<int>(i)
+                    ? std::string(names[k]) + " = " + Settings_Value(names[k])
+                    : _lines[i];
+        text += "\n";
     }
     for (int k = 0; k < n_names; k++) {
-        if (written[k]) continue;
-        char v[SETTINGS_KEY_TEXT], line[SETTINGS_LINE];
-        Settings_Value(names[k], v, sizeof(v));
-        snprintf(line, sizeof(line), "%s = %s", names[k], v);
-        Settings_Put(text, sizeof(text), &len, line);
+        if (last[k] < 0) text += std::string(names[k]) + " = " + Settings_Value(names[k]) + "\n";
     }
-    if (!SafeFile_Replace(_fname, text, len)) {
+    if (!SafeFile_Replace(_fname, text.data(), text.size())) {
         Log_Printf("Settings_Save: Cannot write %s; the settings are not kept.\n", _fname);
         return 0;
     }

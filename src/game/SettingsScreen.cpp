@@ -10,8 +10,8 @@
 #include "DrawLoop.h"
 #include "Input.h"
 #include "Music.h"
-#include "Screens.h"
 #include "Settings.h"
+#include "Text.h"
 
 static constexpr int SETTINGSSCREEN_TOP = 72;
 
@@ -111,8 +111,9 @@ void SettingsScreen_Draw() {
     Draw_DrawText(font, "Window scale and retrace: at the next start. Kept in settings.ini", 80, 440);
 }
 
-void SettingsScreen_Run() {
+Screen SettingsScreen_Run() {
     SettingsScreen_Open();
     Draw_Loop(SettingsScreen_Proc, SettingsScreen_Draw);
     Settings_Save();
+    return Screen_Title;
 }

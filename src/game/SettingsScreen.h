@@ -5,7 +5,10 @@
 #ifndef SETTINGSSCREEN_H
 #define SETTINGSSCREEN_H
 
-void SettingsScreen_Run();
+#include "Screen.h"
+
+// Returns the screen that follows: the title.
+Screen SettingsScreen_Run();
 
 // ---- the screen's hooks, for the tests ----
 void SettingsScreen_Open();

@@ -9,11 +9,13 @@
 #include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "GameScreen.h"
 #include "Input.h"
 #include "Log.h"
 #include "Platform.h"
+#include "ProgressState.h"
 #include "Proof.h"
-#include "Screens.h"
+#include "Text.h"
 
 // The run being recorded: the keys of each step forward, popped as steps are rewound. Only a run
 // built fresh at save point 1 with the proofs' seed can be a proof; `valid` says this one is.
@@ -57,7 +59,7 @@ static void Solo_Rebuilt(int point) {
 int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out) {
     static const GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt};
     *out = SoloResult();
-    int saved[5] = {game_level, game_level_point, game_level_reset, game_started, play};
+    int saved[4] = {game_level, game_level_point, game_level_reset, game_started};
     Proof_Reset(PROOF_SEED);
     game_level_point = point;
     _keys.clear();
@@ -90,7 +92,6 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
     game_level_point = saved[1];
     game_level_reset = saved[2];
     game_started = saved[3];
-    play = saved[4];
     // The game's own level, as it was, for the screens that come next.
     if (game_started) GameMap_CreateLevel(game_level, game_level_point);
     return ok;

@@ -12,7 +12,6 @@
 #include "Proof.h"
 #include "Replay.h"
 #include "Rewind.h"
-#include "Screens.h"
 
 static constexpr int SOLUTION_LINGER = 60;  // steps the outcome stays on screen after the proof
 
@@ -20,7 +19,10 @@ static std::vector<uint8_t> _steps;
 static long _n_steps = 0, _at = 0;
 static int _active = 0;
 static int _linger = 0;
-static void (*_draw)() = nullptr;  // the game screen's draw hook, kept through the demonstration
+// The game screen's hooks, put back when the demonstration ends.
+static void (*_proc)() = nullptr;
+static void (*_postproc)() = nullptr;
+static void (*_draw)() = nullptr;
 
 int Solution_Active() { return _active; }
 
@@ -28,7 +30,7 @@ void Solution_ProofPath(char* buf, int size, int level) {
     snprintf(buf, size, "data/proofs/level_%02d.txt", level);
 }
 
-int Solution_Start(void (*draw)()) {
+int Solution_Start(void (*proc)(), void (*postproc)(), void (*draw)()) {
     char path[64];
     std::string err;
     Solution_ProofPath(path, sizeof(path), game_level);
@@ -39,6 +41,8 @@ int Solution_Start(void (*draw)()) {
     _n_steps = static_cast<long>(_steps.size());
     // The world as it is now is what the player comes back to.
     Rewind_Record();
+    _proc = proc;
+    _postproc = postproc;
     _draw = draw;
     _active = 1;
     _at = 0;
@@ -50,7 +54,7 @@ int Solution_Start(void (*draw)()) {
     srand(PROOF_SEED);
     GameMap_CreateLevel(game_level, 1);
     // Nothing of the demonstration reaches the save: no post-step hook while it plays.
-    GameLib_Begin(ProcGame, nullptr, draw);
+    GameLib_Begin(proc, nullptr, draw);
     return 1;
 }
 
@@ -59,7 +63,7 @@ void Solution_End() {
     _active = 0;
     Rewind_Restore();
     srand(static_cast<unsigned>(time(nullptr)));
-    GameLib_Begin(ProcGame, PostProcGame, _draw);
+    GameLib_Begin(_proc, _postproc, _draw);
 }
 
 int Solution_Step() {

@@ -8,9 +8,10 @@
 // The shipped proof of a campaign level, which the level tools check: "data/proofs/level_NN.txt".
 void Solution_ProofPath(char* buf, int size, int level);
 
-// Starts the demonstration of the level being played, drawn by the game screen's `draw` hook; 0 (and
-// a line) when the level has no proof.
-int Solution_Start(void (*draw)());
+// Starts the demonstration of the level being played, drawn by the game screen's `draw` hook, and
+// runs it with `proc` alone; the three hooks come back when it ends. 0 (and a line) when the level
+// has no proof.
+int Solution_Start(void (*proc)(), void (*postproc)(), void (*draw)());
 // One step of it: the proof's keys, or the end (any key pressed, or the proof done and a moment
 // passed), when the world is put back. Returns what the world loop's step returns.
 int Solution_Step();

@@ -6,7 +6,7 @@
 
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Screens.h"
+#include "Progress.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 #include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
-#include "Screens.h"
+#include "Progress.h"
 #include "fuzz_common.h"
 
 static void Fuzz_WriteFile(const char* path, const void* data, size_t size) {

@@ -11,7 +11,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
-#include "Screens.h"
+#include "Progress.h"
 #include "fuzz_common.h"
 
 // Rooms of a few thousand entities: the world loop's first step sorts the whole registry, and

@@ -10,7 +10,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Log.h"
-#include "Screens.h"
+#include "Progress.h"
 
 int LevelSim_Init(const char* root, int quiet) {
     if (chdir(root) != 0) {

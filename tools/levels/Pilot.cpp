@@ -4,7 +4,7 @@
 
 #include "GameEnts.h"
 #include "GameMap.h"
-#include "Screens.h"
+#include "Progress.h"
 
 // ---- the pilot's state while it plays ----
 

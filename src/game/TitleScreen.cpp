@@ -1,0 +1,85 @@
+#include "TitleScreen.h"
+
+#include <cstdio>
+
+#include "DrawLoop.h"
+#include "Input.h"
+#include "Music.h"
+#include "ProgressState.h"
+#include "Records.h"
+#include "Text.h"
+
+int play = GamePlay_Quit;
+DrawImg img_logo = nullptr;
+DrawImg img_end = nullptr;
+
+static Screen _next = Screen_Quit;  // what the title's keys chose in this run of the title
+
+static int Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
+
+int ProcTitle() {
+    Music_Play(MusicTune_Title);
+    Music_Step();
+    if (Pressed(InputKey_Jump) || Pressed(InputKey_Continue)) {
+        play = GamePlay_Game;
+        _next = Screen_Game;
+        return 0;
+    }
+    if ((Pressed(InputKey_Action1) || Pressed(InputKey_Action2)) && game_started) {
+        play = GamePlay_Game;
+        game_started = 0;
+        _next = Screen_Game;
+        return 0;
+    }
+    // Beside the title's own keys: the level list and the settings.
+    if (Input_SymPressed(SDLK_l) || Input_SymPressed(SDLK_o)) {
+        _next = Input_SymPressed(SDLK_l) ? Screen_Levels : Screen_Settings;
+        return 0;
+    }
+    return 1;
+}
+
+void DrawTitle() {
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawImg(img_logo, 170, 100);
+    if (!game_started) {
+        Draw_DrawText(font, "Press [Space] to Start.", 300, 300);
+    } else {
+        Draw_DrawText(font, "Press [Space] to Continue.", 300, 300);
+        Draw_DrawText(font, "Press [X] to Start.", 300, 316);
+    }
+    Draw_DrawText(font, "By Tromvelt (JTN)", 200, 440);
+    Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
+    Draw_DrawText(font, "[L] Levels   [O] Settings", 220, 364);
+}
+
+Screen TitleScreen_Run() {
+    _next = Screen_Quit;
+    Draw_Loop(ProcTitle, DrawTitle);
+    return _next;
+}
+
+Screen TitleScreen_Next() { return _next; }
+
+int ProcEnd() {
+    Music_Play(MusicTune_Title);
+    Music_Step();
+    return !(Pressed(InputKey_Jump) || Pressed(InputKey_Continue));
+}
+
+void DrawEnd() {
+    Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawImg(img_end, 170, 100);
+    Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
+    Draw_DrawText(font, "Thanks for playing!", 250, 350);
+    Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+    char time[32], line[96];
+    long steps, deaths;
+    Records_Totals(&steps, &deaths);
+    Records_FormatTime(steps, time, sizeof(time));
+    snprintf(line, sizeof(line), "Total time %s   Deaths %ld", time, deaths);
+    Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
+    Draw_DrawText(font, line, 250, 440);
+}
