@@ -75,14 +75,22 @@ run: deps build
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Habits CI keeps: our sources in the committed .clang-format (make format rewrites them so), and a
-# build in which a warning is an error, in its own folder (CI builds its test build that way).
+# Habits CI keeps: our sources in the committed .clang-format (make format rewrites them so), the
+# Python passing flake8 (.flake8) and the JavaScript eslint (.eslintrc.json), and a build in which
+# a warning is an error, in its own folder (CI builds its test build that way).
 FORMAT_SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
                  'tools/*.h' 'web/*.cpp')
+LINT_DIRS = web tests tools server
+PY_SOURCES = $(sort $(shell git ls-files $(foreach d,$(LINT_DIRS),'$(d)/*.py')) \
+             $(shell git grep -lE '^\#!.*python' -- $(LINT_DIRS)))
+JS_SOURCES = $(shell git ls-files $(foreach d,$(LINT_DIRS),'$(d)/*.js' '$(d)/*.mjs'))
+LINT_PACKAGES = clang-format flake8 eslint
 .PHONY: check-format format warnings
 check-format:
-	@$(MAKE) --no-print-directory install-missing LIST=clang-format
+	@$(MAKE) --no-print-directory install-missing LIST="$(LINT_PACKAGES)"
 	@clang-format --dry-run -Werror $(FORMAT_SOURCES) && echo "check-format: every source is formatted."
+	@flake8 $(PY_SOURCES) && echo "check-format: flake8 finds nothing in the Python."
+	@NODE_PATH=/usr/share/nodejs eslint $(JS_SOURCES) && echo "check-format: eslint finds nothing in the JavaScript."
 format:
 	@$(MAKE) --no-print-directory install-missing LIST=clang-format
 	clang-format -i $(FORMAT_SOURCES)
