@@ -10,6 +10,9 @@
 
 int Input_Init();
 void Input_Frame();
+// Every key reads as up from now until it is let go: a key that ended something (a demonstration)
+// does not go on to act in what comes back.
+void Input_HoldOff();
 void Input_SetKey(InputKey key, int status);
 InputKeyStatus Input_GetKey(InputKey key);
 int Input_AnyKey();
