@@ -1,6 +1,7 @@
 // The level editor, --play and --verify in the real binary: the editor driven by the mouse and typed
 // keys under a private X server, its file read back byte for byte, a test-play to the exit that
-// becomes the file's proof, and the headless check on a table of small files.
+// becomes the file's proof; --play and the player's own levels played from key files; and the
+// headless check on a table of small files.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -133,10 +134,11 @@ TEST_F(EditorE2e, leaving_with_unsaved_changes_asks_and_d_leaves_them_unwritten)
 TEST_F(EditorE2e, play_plays_one_level_and_returns_to_the_shell_after_level_complete) {
     LinkAssets();
     WriteFile("corridor.txt", "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n");
-    StartGame({kGame, "--play", "corridor.txt"});
-    Key("Right", 1200);
+    StartSteps({kGame, "--play", "corridor.txt"});
+    Hold("right", 72);
+    Played();
     EXPECT_EQ(E2e_WaitExit(game, 300), -1) << "gone before a key after the level";
-    Key("space");
+    Hold("space", 12);
     EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
     game = -1;
     EXPECT_NE(access("game.save", F_OK), 0) << "the player's progress was written";
@@ -186,24 +188,25 @@ TEST_F(EditorE2e, my_levels_lists_the_players_files_proven_or_not_and_deletes_on
     WriteFile("levels/a_won.txt", corridor + "# proof seed 1234\n90 R\n");
     WriteFile("levels/b_dies.txt",
               "7 3\n# # # # # # # \n# S1| . . E # \nm m m m m m m \n# proof seed 1234\n90 R\n");
-    StartGame();
-    Key("l");
-    Key("Right");
+    StartSteps();
+    Hold("l", 12);
+    Hold("right", 12);
     // The selected row is yellow: its name, then its state from the 28th character.
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return E2e_ShowsText(s, 8, 64, "> a_won.txt", 255, 255, 0) &&
                E2e_ShowsText(s, 224, 64, "PROVEN", 255, 255, 0);
     })) << ReadFile("game.log");
-    Key("Down");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    Hold("down", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return E2e_ShowsText(s, 8, 80, "> b_dies.txt", 255, 255, 0) &&
                E2e_ShowsText(s, 224, 80, "unproven: died at step", 255, 255, 0);
     }));
-    Key("Delete");
-    Key("n");  // kept
+    Hold("delete", 12);
+    Hold("n", 12);  // kept
+    Played();
     EXPECT_EQ(access("levels/b_dies.txt", F_OK), 0);
-    Key("Delete");
-    Key("y");
+    Hold("delete", 12);
+    Hold("y", 12);
     E2e_PollUntil([] { return access("levels/b_dies.txt", F_OK) != 0; }, 3000);
     EXPECT_NE(access("levels/b_dies.txt", F_OK), 0);
     EXPECT_EQ(access("levels/a_won.txt", F_OK), 0);

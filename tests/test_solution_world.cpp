@@ -71,11 +71,15 @@ TEST_F(SolutionWorld, the_solution_puts_back_every_entity_and_the_active_save_po
         int stop_after;  // steps of the demonstration before a key stops it; 0: it ends by itself
     } cases[] = {
         {"save points and a shooter, to its end",
-         {"# # # # # # # # # # # ", "# S1. . S2. . . . E # ", "# > . . . . . . . . # ", "# # # # # # # # # # # "},
-         "400 R\n", 0},
+         {"# # # # # # # # # # # ", "# S1. . S2. . . . E # ", "# > . . . . . . . . # ",
+          "# # # # # # # # # # # "},
+         "400 R\n",
+         0},
         {"save points, lava and a shooter, stopped half way",
-         {"# # # # # # # # # # # ", "# S1. . S2. . S3. E # ", "# . L . . > . L . . # ", "# # # # # # # # # # # "},
-         "400 R\n", 90},
+         {"# # # # # # # # # # # ", "# S1. . S2. . S3. E # ", "# . L . . > . L . . # ",
+          "# # # # # # # # # # # "},
+         "400 R\n",
+         90},
     };
     for (const Case& c : cases) {
         WriteLevel(0, "11 4", c.rows);
@@ -104,8 +108,8 @@ TEST_F(SolutionWorld, the_solution_puts_back_every_entity_and_the_active_save_po
         for (int i = 0; i < GameLib_EntityCount(); i++) {
             Entity* e = GameLib_GetEntity(i);
             if (!e || e->type == Ent_SavePoint || e->type == Ent_Player) continue;
-            EXPECT_FALSE(e->anim.img == ent_savepoint->anim.img) << c.what << ": a " << e->type << " at "
-                                                                 << e->pos[0] << ", " << e->pos[1];
+            EXPECT_FALSE(e->anim.img == ent_savepoint->anim.img)
+                << c.what << ": a " << e->type << " at " << e->pos[0] << ", " << e->pos[1];
             EXPECT_FALSE(e->light[2] == 0.5f && e->light[3] == 64 && e->light[0] == 0)
                 << c.what << ": a save point's light on a " << e->type;
         }

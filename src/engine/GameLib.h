@@ -1,8 +1,9 @@
 // GameLib: the world runtime. This file's part starts the platform, holds the registry of live
 // entities with deferred deletion and the view onto the world, and places sounds relative to the
-// view. The world loop, its clock and its kept copies are in GameLibStep, the drawing order in
-// GameLibDepth, light marking in GameLibMarks and the colours in GameLibLight; this header brings in
-// the public parts of all of them. The game's screens and behaviours call it; main thread only.
+// view. The world loop and its clock are in GameLibLoop, a step in GameLibStep, its kept copies in
+// GameLibCopies, the drawing order in GameLibDepth, light marking in GameLibMarks and the colours
+// in GameLibLight; this header brings in the public parts of all of them. The game's screens and behaviours
+// call it; main thread only.
 #ifndef GAMELIB_H
 #define GAMELIB_H
 

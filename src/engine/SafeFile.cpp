@@ -163,7 +163,7 @@ static int SafeFile_Reserve(int fd, size_t size) {
     struct rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
         return 0;
-#ifdef FALLOC_FL_KEEP_SIZE
+#if defined(FALLOC_FL_KEEP_SIZE) && !defined(__EMSCRIPTEN__)  // the browser's libc names it, lacks it
     if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0)
         return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL;  // cannot: the write says
 #else
