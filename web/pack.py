@@ -66,7 +66,7 @@ def write_site(build):
     for name in files:
         key.update(name.encode() + b"\0" + open(os.path.join(build, name), "rb").read())
     sw = open(os.path.join(HERE, "sw.js")).read()
-    sw = sw.replace("@BUILD@", key.hexdigest()[:16]).replace("@FILES@", json.dumps(["./"] + files))
+    sw = sw.replace("@BUILD@", key.hexdigest()[:16]).replace("/*@FILES@*/ []", json.dumps(["./"] + files))
     with open(os.path.join(build, "sw.js"), "w") as f:
         f.write(sw)
     for name in files + ["sw.js"]:

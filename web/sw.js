@@ -1,8 +1,9 @@
 // The page's offline copy: every file of one build in a cache named for that build. A new build
 // (another name below) fills its own cache at install and drops the old ones once it takes over.
-// web/pack.py writes the build's name and files in place of the two markers.
+// web/pack.py writes the build's name and files in place of the two markers (the list's marker is a
+// comment, so the template is JavaScript as it stands).
 var CACHE = 'umbra-@BUILD@';
-var FILES = @FILES@;
+var FILES = /*@FILES@*/ [];
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.addAll(FILES); })
