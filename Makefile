@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = libsdl1.2-compat-dev libgl-dev cmake g++ pkg-config libgtest-dev xvfb xauth xdotool \
-           zlib1g-dev desktop-file-utils appstream
+           zlib1g-dev desktop-file-utils appstream libcurl4-openssl-dev
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_PACKAGES = clang libclang-rt-14-dev
@@ -31,7 +31,7 @@ PYTEST = $(SERVER_PYTHON) -m pytest -q -p no:cacheprovider
 
 # The Debian package, built with dpkg-buildpackage from debian/; it lands in $(DEB_OUT).
 DEB_PACKAGES = dpkg-dev debhelper fakeroot lintian cmake g++ pkgconf libgl-dev libgtest-dev \
-               libsdl1.2-compat-dev zlib1g-dev
+               libsdl1.2-compat-dev zlib1g-dev libcurl4-openssl-dev
 DEB_TEST_PACKAGES = xvfb xauth xdotool
 DEB_OUT ?= build-deb
 
@@ -73,16 +73,25 @@ run: deps build
 	./$(BUILD)/game
 
 test: deps build
+	@$(MAKE) --no-print-directory install-missing LIST="$(SERVER_PACKAGES)"  # the level server's client test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Habits CI keeps: our sources in the committed .clang-format (make format rewrites them so), and a
-# build in which a warning is an error, in its own folder (CI builds its test build that way).
+# Habits CI keeps: our sources in the committed .clang-format (make format rewrites them so), the
+# Python passing flake8 (.flake8) and the JavaScript eslint (.eslintrc.json), and a build in which
+# a warning is an error, in its own folder (CI builds its test build that way).
 FORMAT_SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' \
                  'tools/*.h' 'web/*.cpp')
+LINT_DIRS = web tests tools server
+PY_SOURCES = $(sort $(shell git ls-files $(foreach d,$(LINT_DIRS),'$(d)/*.py')) \
+             $(shell git grep -lE '^\#!.*python' -- $(LINT_DIRS)))
+JS_SOURCES = $(shell git ls-files $(foreach d,$(LINT_DIRS),'$(d)/*.js' '$(d)/*.mjs'))
+LINT_PACKAGES = clang-format flake8 eslint
 .PHONY: check-format format warnings
 check-format:
-	@$(MAKE) --no-print-directory install-missing LIST=clang-format
+	@$(MAKE) --no-print-directory install-missing LIST="$(LINT_PACKAGES)"
 	@clang-format --dry-run -Werror $(FORMAT_SOURCES) && echo "check-format: every source is formatted."
+	@flake8 $(PY_SOURCES) && echo "check-format: flake8 finds nothing in the Python."
+	@NODE_PATH=/usr/share/nodejs eslint $(JS_SOURCES) && echo "check-format: eslint finds nothing in the JavaScript."
 format:
 	@$(MAKE) --no-print-directory install-missing LIST=clang-format
 	clang-format -i $(FORMAT_SOURCES)

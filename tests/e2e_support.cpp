@@ -29,15 +29,16 @@ long E2e_FileSize(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-bool E2e_StreamOn(const std::string& stream, int ms) {
-    const long bytes_per_second = 44100 * 4;  // the disk driver's stereo frames of 16 bits
-    long from = E2e_FileSize(stream), more = bytes_per_second * ms / 1000;
-    return E2e_PollUntil([&] { return E2e_FileSize(stream) >= from + more; }, 10 * ms + 2000);
-}
-
-pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file) {
+pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file, int* to_stdin) {
+    int fds[2] = {-1, -1};
+    if (to_stdin && pipe(fds) != 0) return -1;
     pid_t pid = fork();
     if (pid == 0) {
+        if (to_stdin) {
+            dup2(fds[0], 0);
+            close(fds[0]);
+            close(fds[1]);
+        }
         FILE* out = freopen(out_file.c_str(), "w", stdout);
         (void)out;
         dup2(1, 2);
@@ -46,6 +47,10 @@ pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_fil
         args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
+    }
+    if (to_stdin) {
+        close(fds[0]);
+        *to_stdin = fds[1];
     }
     return pid;
 }
@@ -68,6 +73,13 @@ std::string E2e_Shell(const std::string& cmd) {
     pclose(p);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
+}
+
+void E2e_LinkAssets() {
+    mkdir("data", 0755);
+    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
+    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
+    ASSERT_EQ(system(cmd.c_str()), 0);
 }
 
 static bool E2e_ShowsGlyph(SDL_Surface* s, int x, int y, unsigned char c, int r, int g, int b) {
@@ -93,8 +105,6 @@ bool E2e_ShowsText(SDL_Surface* s, int x, int y, const char* text, int r, int g,
 }
 
 void E2eGame::SetUp() {
-    ASSERT_FALSE(E2e_Shell("command -v Xvfb").empty()) << "needs Xvfb: make test installs it";
-    ASSERT_FALSE(E2e_Shell("command -v xdotool").empty()) << "needs xdotool: make test installs it";
     dir =
         new ScratchDir("e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 }
@@ -108,6 +118,7 @@ void E2eGame::StopGame() {
 }
 
 void E2eGame::TearDown() {
+    EndKeys();
     StopGame();
     if (xvfb > 0) {
         kill(xvfb, SIGTERM);
@@ -117,6 +128,8 @@ void E2eGame::TearDown() {
 }
 
 void E2eGame::StartX(const std::string& size) {
+    ASSERT_FALSE(E2e_Shell("command -v Xvfb").empty()) << "needs Xvfb: make test installs it";
+    ASSERT_FALSE(E2e_Shell("command -v xdotool").empty()) << "needs xdotool: make test installs it";
     StopGame();
     screen = size;
     // A server that says it is ready but takes no connection (seen once beside another test's
@@ -199,14 +212,6 @@ void E2eGame::Key(const std::string& key, int ms) {
     E2e_Sleep(100);
 }
 
-bool E2eGame::HoldUntil(const std::string& key, const std::function<bool()>& done, int ms) {
-    E2e_Shell("xdotool keydown " + key);
-    bool reached = E2e_PollUntil(done, ms);
-    E2e_Shell("xdotool keyup " + key);
-    E2e_Sleep(100);
-    return reached;
-}
-
 // F12 is held only until the game has written a shot (in every frame it sees the key down, each
 // renamed into place whole), so a try costs a frame or two rather than a fixed wait.
 bool E2eGame::ShotUntil(const std::function<bool(SDL_Surface*)>& ok) {
@@ -229,4 +234,63 @@ std::string E2eGame::WindowSize() {
     std::string geo = E2e_Shell("xdotool getwindowgeometry " + window + " | grep Geometry");
     size_t at = geo.find("Geometry: ");
     return at == std::string::npos ? geo : geo.substr(at + 10);
+}
+
+void E2eGame::StartSteps(const std::vector<std::string>& argv, const std::string& sound) {
+    signal(SIGPIPE, SIG_IGN);  // a game that ended early fails the test, not the test program
+    std::vector<std::string> args = argv;
+    if (args.empty()) args.push_back(std::string(GAME_BINARY_DIR) + "/game");
+    args.insert(args.begin() + 1, {"--keys", "-"});
+    if (!sound.empty()) args.insert(args.begin() + 1, {"--sound", sound});
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "1", 0);  // beside other tests one thread draws a frame soonest
+    game = E2e_Spawn(args, "game.log", &keys);
+    ASSERT_GT(game, 0);
+    Send("10 -\n");  // the first screen drawn a few times
+}
+
+void E2eGame::Send(const std::string& lines) {
+    if (keys < 0) return;
+    ssize_t n = write(keys, lines.data(), lines.size());
+    EXPECT_EQ(n, static_cast<ssize_t>(lines.size())) << "the game is gone: " << ReadFile("game.log");
+}
+
+void E2eGame::Hold(const std::string& k, int steps) { Send(std::to_string(steps) + " " + k + "\n6 -\n"); }
+
+long E2eGame::Played() {
+    std::string name = "state-" + std::to_string(++shots) + ".txt";
+    remove(name.c_str());  // a game of the same test may have written it before
+    Send("state " + name + "\n");
+    std::string text;
+    if (!E2e_PollUntil([&] { return !(text = ReadFile(name)).empty(); }, 20000)) return -1;
+    return atol(text.c_str() + 5);
+}
+
+bool E2eGame::HoldStepsUntil(const std::string& k, const std::function<bool()>& done, int steps) {
+    bool reached = false;
+    for (int held = 0; held < steps && !reached; held += 6) {
+        Send("6 " + k + "\n");
+        reached = Played() >= 0 && done();
+    }
+    Send("6 -\n");
+    return reached;
+}
+
+bool E2eGame::StepShot(const std::function<bool(SDL_Surface*)>& ok) {
+    std::string name = "step-" + std::to_string(++shots) + ".bmp";
+    remove(name.c_str());
+    Send("shot " + name + "\n");
+    SDL_Surface* s = nullptr;
+    E2e_PollUntil([&] { return (s = SDL_LoadBMP(name.c_str())) != nullptr; }, 20000);
+    EXPECT_NE(s, nullptr) << "no frame written: " << ReadFile("game.log");
+    if (!s) return false;
+    bool good = s->w == 640 && s->h == 480 && ok(s);
+    SDL_FreeSurface(s);
+    return good;
+}
+
+void E2eGame::EndKeys() {
+    if (keys >= 0) close(keys);
+    keys = -1;
 }

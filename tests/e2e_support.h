@@ -1,5 +1,7 @@
-// Whole-program test harness: a private Xvfb of a chosen size, the real build/game started in a
-// scratch folder, keys held with xdotool, the game's own screenshots read back.
+// Whole-program test harness: the real build/game started in a scratch folder, either played from a
+// key file a logic step (offscreen, no X server: the tests of the game's logic) or under a private
+// Xvfb of a chosen size with keys held through xdotool (the tests of real input and the window);
+// the game's own screenshots read back.
 #ifndef E2E_SUPPORT_H
 #define E2E_SUPPORT_H
 
@@ -19,13 +21,15 @@ void E2e_Sleep(int ms);
 bool E2e_PollUntil(const std::function<bool()>& ok, int ms);
 // The file's size in bytes, -1 when it is not there.
 long E2e_FileSize(const std::string& path);
-// Waits until the disk audio driver's stream holds `ms` more of sound than now: what the game
-// played before is in it. The driver writes as it plays, so this waits on the game, not the clock.
-bool E2e_StreamOn(const std::string& stream, int ms);
-pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file);
+// Starts argv with its output (and errors) to out_file; with `to_stdin`, its standard input a pipe
+// whose writing end is left there.
+pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_file, int* to_stdin = nullptr);
 // Waits up to `ms` for the child; its exit status, 128 when a signal ended it, -1 if still running.
 int E2e_WaitExit(pid_t pid, int ms);
 std::string E2e_Shell(const std::string& cmd);
+// data/ of the scratch folder: links to the shipped pictures and sounds, beside the levels a test
+// writes there.
+void E2e_LinkAssets();
 // Does the screenshot show `text` in the built-in font, in colour (r, g, b), at (x, y)?
 bool E2e_ShowsText(SDL_Surface* s, int x, int y, const char* text, int r, int g, int b);
 
@@ -41,18 +45,36 @@ class E2eGame : public ::testing::Test {
     // Holds the key `ms`, then leaves it up 100 ms, so that the game sees the release before the
     // next press.
     void Key(const std::string& key, int ms = 200);
-    // Holds the key until `done` holds (at most `ms`), then leaves it up as Key does: for a walk to a
-    // place the game reports, which a starved game reaches later than the clock says.
-    bool HoldUntil(const std::string& key, const std::function<bool()>& done, int ms = 5000);
     // Screenshots of the game (F12) until one shows what `ok` looks for; false after 15 s.
     bool ShotUntil(const std::function<bool(SDL_Surface*)>& ok);
     // "WxH" of the game's window as the X server has it.
     std::string WindowSize();
 
+    // ---- the game played from its key file, a logic step a frame (docs/formats.md, Key files) ----
+    // Starts the game (build/game unless argv names another program) offscreen with `--keys -`,
+    // and `--sound` when a file is given; the file's lines are written as the test goes.
+    void StartSteps(const std::vector<std::string>& argv = {}, const std::string& sound = "");
+    // Lines of the key file, e.g. "90 right\n"; Hold is a run of `steps` with `keys` held, then 6
+    // with none, so that the next run presses its keys afresh.
+    void Send(const std::string& lines);
+    void Hold(const std::string& keys, int steps);
+    // Waits until the game has played every step sent (a "state" line); the step count, -1 if the
+    // game did not get there within 20 s.
+    long Played();
+    // Holds `keys` in runs of 6 steps until `done` holds (at most `steps`), then none for 6: for a
+    // walk to a place the game reports in its files. Whether it got there.
+    bool HoldStepsUntil(const std::string& keys, const std::function<bool()>& done, int steps = 600);
+    // The frame drawn after the steps sent so far: whether it shows what `ok` looks for.
+    bool StepShot(const std::function<bool(SDL_Surface*)>& ok);
+    // The key file ended: the game goes on with the real (offscreen: no) keys and clock.
+    void EndKeys();
+
     ScratchDir* dir = nullptr;
     pid_t xvfb = -1, game = -1;
     std::string display, window, screen;
     std::string shot = "shot.bmp";  // where the game writes its screenshots
+    int keys = -1;                  // the writing end of the game's key file
+    int shots = 0;                  // the frames and states asked for so far, for their names
 };
 
 #endif

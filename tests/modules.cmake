@@ -29,6 +29,9 @@ game_test(test_kept_files)
 game_test(test_rewind)
 game_test(test_soak)
 game_test(test_audio_threads)
+# The level server's client, against the real server of server/ on a local port.
+game_test(test_shared_levels)
+add_dependencies(test_shared_levels game)
 # Settings, records, the level list, pause and the solution.
 game_test(test_around_levels)
 game_test(test_death_light)

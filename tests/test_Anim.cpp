@@ -40,6 +40,8 @@ TEST(Animation, frames_follow_the_clock_and_repeat) {
     EXPECT_EQ(Anim_GetTime(three), 600);
     EXPECT_EQ(Anim_Frame(three, 1250), 0);
     EXPECT_EQ(Anim_Frame(three, 599), 2);
+    Anim_FreeAnim(two);
+    Anim_FreeAnim(three);
 }
 
 TEST(Animation, frame_width_truncates) {
@@ -49,6 +51,7 @@ TEST(Animation, frame_width_truncates) {
     Anim_GetSize(a, &w, &h);
     EXPECT_EQ(w, 33);
     EXPECT_EQ(h, 4);
+    Anim_FreeAnim(a);
 }
 
 TEST(Animation, player_restarts_and_only_animations_keep_time) {
@@ -71,6 +74,7 @@ TEST(Animation, player_restarts_and_only_animations_keep_time) {
     AnimPlay_SetAnim(&p, a);
     EXPECT_EQ(p.time_ms, 0);
     EXPECT_EQ(p.img, nullptr);
+    Anim_FreeAnim(a);
 }
 
 // 24.8 days of one animation reach the top of a 32-bit millisecond count; the frame goes on from
@@ -93,6 +97,7 @@ TEST(Animation, a_player_running_for_weeks_keeps_its_frame_sequence) {
     AnimPlay_IncTime(&p, 1016);
     AnimPlay_IncTime(&p, 2147483000);
     EXPECT_EQ(Anim_Frame(a, p.time_ms), static_cast<int>((1016LL + 2147483000) % 666 / 333));
+    Anim_FreeAnim(a);
 }
 
 // Counts that would divide by zero later are refused when the strip is loaded.
@@ -109,5 +114,7 @@ TEST(Animation, strips_that_cannot_play_are_refused_with_one_line) {
         EXPECT_EQ(out.rfind("Anim_LoadAnim: ", 0), 0u) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
-    EXPECT_NE(LoadStrip(4, 4, 1000), nullptr);  // one-pixel frames of 1 ms still play
+    Anim tiny = LoadStrip(4, 4, 1000);
+    EXPECT_NE(tiny, nullptr);  // one-pixel frames of 1 ms still play
+    Anim_FreeAnim(tiny);
 }

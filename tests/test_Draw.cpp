@@ -39,11 +39,18 @@ class DrawTest : public ::testing::Test {
         Draw_Clean(0, 0, 0);
         Draw_SetColor(1, 1, 1, 1);
     }
+    // The pictures Load made are freed when the test ends, so a leak check sees only real leaks.
+    void TearDown() override {
+        for (DrawImg img : loaded) Draw_FreeImage(img);
+    }
     DrawImg Load(const std::string& name, int w, int h, const std::vector<uint8_t>& px) {
         ScratchDir dir("draw-" + name);
         WriteFile("img.bmp", MakeBmp32(w, h, px));
-        return Draw_LoadImage("img.bmp");
+        DrawImg img = Draw_LoadImage("img.bmp");
+        if (img) loaded.push_back(img);
+        return img;
     }
+    std::vector<DrawImg> loaded;
 };
 
 TEST_F(DrawTest, image_with_offset_covers_exactly_its_rectangle) {
@@ -99,6 +106,7 @@ TEST_F(DrawTest, bmp_bytes_become_red_green_blue_alpha_texels) {
     ASSERT_NE(surf, nullptr);
     const uint8_t* p = static_cast<const uint8_t*>(surf->pixels);
     EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{30, 20, 10, 40}));
+    SDL_FreeSurface(surf);
 }
 
 TEST_F(DrawTest, a_24_bit_bmp_is_drawn_opaque_instead_of_read_past_its_end) {
@@ -115,6 +123,7 @@ TEST_F(DrawTest, a_24_bit_bmp_is_drawn_opaque_instead_of_read_past_its_end) {
     ASSERT_EQ(surf->format->BytesPerPixel, 4);
     const uint8_t* p = static_cast<const uint8_t*>(surf->pixels);
     EXPECT_EQ(std::vector<int>(p, p + 8), (std::vector<int>{3, 2, 1, 255, 6, 5, 4, 255}));
+    SDL_FreeSurface(surf);
 }
 
 TEST_F(DrawTest, loader_failures_are_reported_and_harmless) {
@@ -371,6 +380,7 @@ TEST_F(DrawTest, a_32_bit_picture_with_all_alpha_zero_draws_fully_transparent) {
     Draw_DrawImg(img, 20, 20);
     EXPECT_EQ(ReadPixel(20, 20).r, 0);
     EXPECT_EQ(ReadPixel(21, 21).g, 0);
+    Draw_FreeImage(img);
 }
 
 TEST_F(DrawTest, a_screenshot_leaves_the_pack_state_as_it_found_it) {
@@ -630,6 +640,7 @@ TEST_F(DrawTest, pages_draw_the_same_bytes_as_each_pictures_own_texture) {
         Draw_Clean(20, 40, 60);
         EXPECT_NE(Differ(frame[0], ReadWindow(), &first), 0u) << "the case drew nothing";
     }
+    for (DrawImg img : {pics.a, pics.thin, pics.b, pics.wide}) Draw_FreeImage(img);
 }
 
 // From the pages a run breaks only for a rectangle, a picture without a page, or a full queue.
@@ -661,6 +672,7 @@ TEST_F(DrawTest, from_the_pages_pictures_and_text_share_one_run) {
         EXPECT_EQ(Draw_DrawCalls() - before, c.calls) << c.seq;
     }
     Draw_SetPages(0);
+    for (DrawImg img : {a, b, wide}) Draw_FreeImage(img);
 }
 
 // Pictures loaded and freed again and again (the tools and the fuzzer do) give their place back:

@@ -8,16 +8,8 @@
 
 #include "e2e_support.h"
 
-// data/ of the scratch folder: the shipped pictures and sounds beside levels of the test's own.
-static void LinkAssets() {
-    mkdir("data", 0755);
-    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
-    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-}
-
 static void ThreeLevels() {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "3 1\nS1. E \n");
     WriteFile("data/level_01.txt", "3 1\nS1. E \n");
     WriteFile("data/level_02.txt", "3 1\nS1. E \n");
@@ -36,21 +28,21 @@ TEST_F(E2eGame, the_level_list_opens_on_the_furthest_level_and_plays_an_earlier_
     ThreeLevels();
     WriteFile("progress.txt", "0 1 1 120 0\n1 1 1 240 2\n2 1 0 0 0\n");
     WriteFile("game.save", std::string("\x02\0\0\0\x01\0\0\0", 8));
-    StartGame();
-    Key("l");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    StartSteps();
+    Hold("l", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return Shows(s, 296, 24, "Levels") && Marked(s, 2, ">  3  Gamma") && Shows(s, 40, 80, "   2  Beta");
     }));
-    Key("Up");
-    Key("Up");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Marked(s, 0, ">  1  Alpha"); }));
-    Key("space");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Shows(s, 16, 16, "Level: 1.1"); }));
+    Hold("up", 12);
+    Hold("up", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Marked(s, 0, ">  1  Alpha"); }));
+    Hold("space", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Shows(s, 16, 16, "Level: 1.1"); }));
     E2e_PollUntil([] { return ReadFile("game.save") == std::string("\0\0\0\0\x01\0\0\0", 8); }, 3000);
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8));
-    Key("Escape");
-    Key("l");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Marked(s, 2, ">  3  Gamma"); }))
+    Hold("escape", 12);
+    Hold("l", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Marked(s, 2, ">  3  Gamma"); }))
         << "playing an earlier level leaves the furthest where it was";
     EXPECT_NE(ReadFile("progress.txt").find("\n2 1 0 0 0\n"), std::string::npos) << ReadFile("progress.txt");
 }
@@ -58,13 +50,13 @@ TEST_F(E2eGame, the_level_list_opens_on_the_furthest_level_and_plays_an_earlier_
 TEST_F(E2eGame, x_starts_at_level_one_and_the_level_list_still_offers_the_furthest) {
     ThreeLevels();
     WriteFile("game.save", std::string("\x02\0\0\0\x01\0\0\0", 8));  // no records yet: rebuilt from here
-    StartGame();
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Shows(s, 300, 316, "Press [X] to Start."); }));
-    Key("x");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Shows(s, 16, 16, "Level: 1.1"); }));
-    Key("Escape");
-    Key("l");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Marked(s, 2, ">  3  Gamma"); }));
+    StartSteps();
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Shows(s, 300, 316, "Press [X] to Start."); }));
+    Hold("x", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Shows(s, 16, 16, "Level: 1.1"); }));
+    Hold("escape", 12);
+    Hold("l", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Marked(s, 2, ">  3  Gamma"); }));
     std::string log = ReadFile("game.log");
     EXPECT_NE(log.find("Records_Load: progress.txt is missing; rebuilt from game.save.\n"), std::string::npos)
         << log;
@@ -82,7 +74,7 @@ static int Peak(const std::string& bytes) {
 }
 
 TEST_F(E2eGame, volume_fifty_in_settings_halves_the_loudest_sample) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "4 1\nS1S2. . \n");
     std::vector<int16_t> tone;
     for (int i = 0; i < 4410; i++) tone.push_back(i % 50 < 25 ? 12000 : -12000);
@@ -93,16 +85,13 @@ TEST_F(E2eGame, volume_fifty_in_settings_halves_the_loudest_sample) {
         if (run == 1) WriteFile("settings.ini", "# half as loud\nvolume = 50\n");
         remove("game.save");
         std::string stream = dir->path + "/audio" + std::to_string(run) + ".raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
-        StartGame();
-        unsetenv("SDL_DISKAUDIOFILE");
-        Key("space");
-        E2e_Sleep(1500);    // the view settles on the player
-        Key("Right", 300);  // save point 2
-        E2e_StreamOn(stream, 500);
-        Key("Escape");
-        Key("Escape");
+        StartSteps({}, stream);
+        Hold("space", 12);
+        Send("90 -\n");     // the view settles on the player
+        Hold("right", 18);  // save point 2
+        Send("30 -\n");     // its sound played
+        Hold("escape", 12);
+        Hold("escape", 12);
         EXPECT_EQ(E2e_WaitExit(game, 10000), 0);
         game = -1;
         peaks[run] = Peak(ReadFile(stream));
@@ -112,73 +101,79 @@ TEST_F(E2eGame, volume_fifty_in_settings_halves_the_loudest_sample) {
 }
 
 TEST_F(E2eGame, key_left_bound_to_j_walks_left_with_j_and_no_longer_with_the_arrow) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "4 1\nE . . S1\n");
     WriteFile("settings.ini", "key_left = j\n");
-    StartGame();
-    Key("space");
-    Key("Left", 800);
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    StartSteps();
+    Hold("space", 12);
+    Hold("left", 48);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return Shows(s, 16, 16, "Level: 1.1") && !E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
     }));
-    Key("j", 1200);
+    Hold("j", 72);
     EXPECT_TRUE(
-        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
+        StepShot([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
 }
 
 TEST_F(E2eGame, p_freezes_the_world_with_paused_shown_and_p_again_goes_on) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "5 1\nS1. . E \n");
-    StartGame();
-    Key("space");
-    Key("p");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Shows(s, 296, 240, "Paused"); }));
-    Key("Right", 1000);  // held while paused: nothing walks
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    StartSteps();
+    Hold("space", 12);
+    Hold("p", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Shows(s, 296, 240, "Paused"); }));
+    Hold("right", 60);  // held while paused: nothing walks
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return Shows(s, 296, 240, "Paused") && !E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
     }));
-    Key("p");
-    Key("Right", 1000);
+    Hold("p", 12);
+    Hold("right", 60);
     EXPECT_TRUE(
-        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
+        StepShot([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
 }
 
 TEST_F(E2eGame, h_shows_the_solution_reaching_the_exit_and_a_key_puts_the_player_back) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "6 2\nS1. . . . E \n. . . . . . \n");
     mkdir("data/proofs", 0755);
     WriteFile("data/proofs/level_00.txt", "200 R\n");
-    StartGame();
-    Key("space");
-    Key("Right", 200);  // away from the start, where the solution begins
-    Key("h");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
-        return E2e_ShowsText(s, 288, 40, "Solution", 255, 255, 0) &&
-               E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
-    }));
-    Key("z");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    StartSteps();
+    Hold("space", 12);
+    Hold("right", 12);  // away from the start, where the solution begins
+    Hold("h", 12);
+    // Looked for every 20 steps: the exit is reached, and the demonstration lingers there a while.
+    bool shown = false;
+    for (int k = 0; k < 20 && !shown; k++) {
+        Send("20 -\n");
+        shown = StepShot([](SDL_Surface* s) {
+            return E2e_ShowsText(s, 288, 40, "Solution", 255, 255, 0) &&
+                   E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
+        });
+    }
+    EXPECT_TRUE(shown);
+    Hold("z", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return Shows(s, 16, 16, "Level: 1.1") && !E2e_ShowsText(s, 288, 40, "Solution", 255, 255, 0) &&
                !E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0);
     }));
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8))
         << "the demonstration saved nothing";
-    Key("Right", 1500);  // played on from where it stood
+    Hold("right", 90);  // played on from where it stood
     EXPECT_TRUE(
-        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
+        StepShot([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
 }
 
 TEST_F(E2eGame, backspace_after_seventy_seconds_dead_brings_the_player_back_within_a_second) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "4 1\nS1. | . \n");
-    StartGame();
-    Key("space");
-    Key("Right", 1000);
+    StartSteps();
+    Hold("space", 12);
+    Hold("right", 60);
     ASSERT_TRUE(
-        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }));
-    E2e_Sleep(70000);
-    Key("BackSpace", 1000);
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        StepShot([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }));
+    Send("4200 -\n");  // seventy seconds
+    Hold("backspace", 60);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return Shows(s, 16, 16, "Level: 1.1") && !E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0);
     }));
 }

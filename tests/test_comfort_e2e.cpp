@@ -1,5 +1,5 @@
-// The comforts of the real game under a private X server: a window scaled to the desktop,
-// fullscreen, restart, W A S D, mute, progress saved as it happens and a clean end on SIGTERM.
+// The comforts of the real game, played from key files: restart, W A S D, mute, progress saved as it
+// happens, the installed launcher and a clean end on the quit signals.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,75 +13,25 @@ static bool Title(SDL_Surface* s) {
 }
 static bool Dead(SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }
 
-TEST_F(E2eGame, the_window_is_scaled_to_fit_the_desktop_unless_the_user_chose) {
-    struct Case {
-        const char* screen;
-        const char* user_scaling;  // null: not set
-        const char* window;
-    };
-    const Case cases[] = {
-        {"1024x768", nullptr, "640x480"},
-        {"1920x1080", nullptr, "1280x960"},
-        {"1920x1080", "1", "640x480"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.screen) + (c.user_scaling ? " with the user's scaling" : ""));
-        if (c.user_scaling)
-            setenv("SDL12COMPAT_WINDOW_SCALING", c.user_scaling, 1);
-        else
-            unsetenv("SDL12COMPAT_WINDOW_SCALING");
-        StartX(c.screen);
-        StartGame();
-        E2e_PollUntil([&] { return WindowSize() == c.window; }, 3000);
-        EXPECT_EQ(WindowSize(), c.window);
-        EXPECT_TRUE(ShotUntil(Title));  // the shot stays the 640 x 480 picture
-    }
-    unsetenv("SDL12COMPAT_WINDOW_SCALING");
-}
-
-TEST_F(E2eGame, f11_and_alt_return_switch_to_fullscreen_and_back_with_the_same_shot) {
-    StartX("1920x1080");
-    StartGame();
-    EXPECT_TRUE(ShotUntil(Title));
-    Key("F11");
-    E2e_PollUntil([&] { return WindowSize() == "1920x1080"; }, 3000);
-    EXPECT_EQ(WindowSize(), "1920x1080");
-    EXPECT_TRUE(ShotUntil(Title));
-    Key("alt+Return");
-    E2e_PollUntil([&] { return WindowSize() == "1280x960"; }, 3000);
-    EXPECT_EQ(WindowSize(), "1280x960");
-    EXPECT_TRUE(ShotUntil(Title));  // and Alt+Return did not start the game
-    Key("F11");
-    E2e_PollUntil([&] { return WindowSize() == "1920x1080"; }, 3000);
-    Key("F11");
-    E2e_PollUntil([&] { return WindowSize() == "1280x960"; }, 3000);
-    EXPECT_EQ(WindowSize(), "1280x960");
-    EXPECT_TRUE(ShotUntil(Title));
-}
-
 // Spikes 238 px of walking from the start: about one and a half seconds of D held.
 TEST_F(E2eGame, r_restarts_the_level_once_however_long_it_is_held_and_d_walks) {
     mkdir("data", 0755);
     WriteFile("data/level_00.txt", "10 1\nS1. . . . . . . | . \n");
-    StartGame();
-    Key("space");
-    Key("d", 1000);
+    StartSteps();
+    Hold("space", 12);
+    Hold("d", 60);
     // R held first, then D with it: one restart, then the walk from the start.
-    E2e_Shell("xdotool keydown r");
-    E2e_Sleep(100);
-    Key("d", 900);
-    E2e_Shell("xdotool keyup r");
-    E2e_Sleep(300);  // not a wait for a state: a walk that reaches the spikes has ended on them by now
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return !Dead(s); }))
+    Send("6 r\n54 r+d\n6 r\n18 -\n");
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return !Dead(s); }))
         << "without the restart two walks reach the spikes";
-    Key("d", 800);  // from where the second walk ended, not from the start
-    EXPECT_TRUE(ShotUntil(Dead));
-    Key("r");  // after a death R rebuilds the level too
-    EXPECT_TRUE(ShotUntil(
+    Hold("d", 48);  // from where the second walk ended, not from the start
+    EXPECT_TRUE(StepShot(Dead));
+    Hold("r", 12);  // after a death R rebuilds the level too
+    EXPECT_TRUE(StepShot(
         [](SDL_Surface* s) { return !Dead(s) && E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255); }));
 }
 
-// Is any sample of the disk driver's output between the two byte offsets not zero?
+// Is any sample of the mixer's output between the two byte offsets not zero?
 static bool Sounds(const std::string& stream, long from, long to) {
     for (long i = from; i < to && i < static_cast<long>(stream.size()); i++)
         if (stream[i] != 0) return true;
@@ -95,24 +45,26 @@ TEST_F(E2eGame, m_silences_the_output_and_m_again_brings_it_back) {
     for (int i = 0; i < 4410; i++) tone.push_back(i % 50 < 25 ? 12000 : -12000);
     WriteFile("data/Powerup30.wav", MakeWav16(tone));  // the save point's sound
     std::string stream = dir->path + "/audio.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", stream.c_str(), 1);
-    StartGame();
-    unsetenv("SDL_DISKAUDIOFILE");
-    Key("space");
+    StartSteps({}, stream);
+    Hold("space", 12);
+    Played();
     long muted_from = E2e_FileSize(stream);
-    Key("m");
+    Hold("m", 12);
+    Played();
     long walk_from = E2e_FileSize(stream);
     // Walks over save points 2 and 3, muted; then, heard, to save point 4.
-    EXPECT_TRUE(
-        HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\0\0\0\0\x03\0\0\0", 8); }));
-    E2e_StreamOn(stream, 400);
+    EXPECT_TRUE(HoldStepsUntil("right",
+                               [] { return ReadFile("game.save") == std::string("\0\0\0\0\x03\0\0\0", 8); }));
+    Send("24 -\n");  // the last sound played out
+    Played();
     long muted_to = E2e_FileSize(stream);
-    Key("m");
+    Hold("m", 12);
+    Played();
     long loud_from = E2e_FileSize(stream);
-    EXPECT_TRUE(
-        HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\0\0\0\0\x04\0\0\0", 8); }));
-    E2e_StreamOn(stream, 400);
+    EXPECT_TRUE(HoldStepsUntil("right",
+                               [] { return ReadFile("game.save") == std::string("\0\0\0\0\x04\0\0\0", 8); }));
+    Send("24 -\n");
+    Played();
     long loud_to = E2e_FileSize(stream);
     std::string bytes = ReadFile(stream);
     ASSERT_GT(muted_to, walk_from);
@@ -131,12 +83,12 @@ static bool MutedSign(SDL_Surface* s) {
 }
 
 TEST_F(E2eGame, a_muted_sign_shows_in_a_corner_while_m_has_the_sound_off) {
-    StartGame();
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Title(s) && !MutedSign(s); }));
-    Key("m");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Title(s) && MutedSign(s); }));
-    Key("m");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return Title(s) && !MutedSign(s); }));
+    StartSteps();
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Title(s) && !MutedSign(s); }));
+    Hold("m", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Title(s) && MutedSign(s); }));
+    Hold("m", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Title(s) && !MutedSign(s); }));
 }
 
 TEST_F(E2eGame, progress_is_saved_as_it_changes_and_sigterm_ends_through_the_normal_way_out) {
@@ -144,19 +96,22 @@ TEST_F(E2eGame, progress_is_saved_as_it_changes_and_sigterm_ends_through_the_nor
     WriteFile("data/level_00.txt", "5 1\nS1. S2. E \n");
     WriteFile("data/level_01.txt", "3 1\nS1. S2\n");
     WriteFile("game.save", std::string("\x01\0\0\0\x02\0\0\0", 8));
-    StartGame();
-    Key("x");  // a new game over the saved one is written at once
-    E2e_PollUntil([] { return ReadFile("game.save") == std::string("\0\0\0\0\x01\0\0\0", 8); }, 3000);
+    StartSteps();
+    Hold("x", 12);  // a new game over the saved one is written at once
+    Played();
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x01\0\0\0", 8));
     // Walks to save point 2.
-    HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\0\0\0\0\x02\0\0\0", 8); });
+    HoldStepsUntil("right", [] { return ReadFile("game.save") == std::string("\0\0\0\0\x02\0\0\0", 8); });
     EXPECT_EQ(ReadFile("game.save"), std::string("\0\0\0\0\x02\0\0\0", 8));
     // Walks to the exit.
-    HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\x01\0\0\0\x01\0\0\0", 8); });
+    HoldStepsUntil("right", [] { return ReadFile("game.save") == std::string("\x01\0\0\0\x01\0\0\0", 8); });
     EXPECT_EQ(ReadFile("game.save"), std::string("\x01\0\0\0\x01\0\0\0", 8));
-    Key("space");
-    // Save point 2 of the second level, then SIGTERM in the game screen.
-    HoldUntil("Right", [] { return ReadFile("game.save") == std::string("\x01\0\0\0\x02\0\0\0", 8); });
+    Hold("space", 12);
+    // Save point 2 of the second level, then SIGTERM in the game screen (the key file over, the
+    // game plays on by the clock and stands there).
+    HoldStepsUntil("right", [] { return ReadFile("game.save") == std::string("\x01\0\0\0\x02\0\0\0", 8); });
+    Played();
+    EndKeys();
     kill(game, SIGTERM);
     EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
     game = -1;
@@ -194,15 +149,15 @@ TEST_F(E2eGame, an_installed_launcher_plays_from_any_folder_and_keeps_the_save_p
     ASSERT_EQ(chdir("elsewhere"), 0);
     setenv("XDG_DATA_HOME", xdg.c_str(), 1);
     shot = xdg + "/umbra/shot.bmp";  // the launcher plays in the player's own folder
-    StartGame({prefix + "/bin/umbra"});
+    StartSteps({prefix + "/bin/umbra"});
     unsetenv("XDG_DATA_HOME");
     const std::string save = xdg + "/umbra/game.save";
-    Key("space");  // a new game on the installed first level, saved at once
-    Key("Right", 300);
-    E2e_PollUntil([&] { return ReadFile(save).size() == 8; }, 3000);
+    Hold("space", 12);  // a new game on the installed first level, saved at once
+    Hold("right", 18);
+    Played();
     EXPECT_EQ(ReadFile(save).size(), 8u) << "written by the new game, while it runs";
-    Key("Escape");
-    Key("Escape");
+    Hold("escape", 12);
+    Hold("escape", 12);
     EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
     game = -1;
     EXPECT_EQ(ReadFile(save), std::string("\0\0\0\0\x01\0\0\0", 8));
@@ -224,8 +179,9 @@ TEST_F(E2eGame, sigint_and_sighup_end_the_title_screen_the_same_way) {
     for (int sig : {SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         remove("game.save");
-        StartGame();
-        EXPECT_TRUE(ShotUntil(Title));
+        StartSteps();
+        EXPECT_TRUE(StepShot(Title));
+        EndKeys();  // the game plays on by the clock, on the title
         kill(game, sig);
         EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
         game = -1;

@@ -1,4 +1,5 @@
-// The real game heard through the disk audio driver: a barrel pushed across a room drags.
+// The real game heard through its mixer, played from a key file a step: a barrel pushed across a
+// room drags.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -9,14 +10,6 @@
 #include "e2e_support.h"
 
 static constexpr int kRate = 44100;
-
-// data/ of the scratch folder: the shipped pictures and sounds beside a level of the test's own.
-static void LinkAssets() {
-    mkdir("data", 0755);
-    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
-    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-}
 
 static std::vector<int> Samples(const std::string& bytes, size_t from) {
     std::vector<int> out;
@@ -63,23 +56,21 @@ static std::vector<size_t> Plays(std::vector<int>& rest, const std::vector<int>&
 }
 
 TEST_F(E2eGame, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_silent_at_rest) {
-    LinkAssets();
+    E2e_LinkAssets();
     // The player starts against the barrel: a walking push, slower than the barrel's friction.
     WriteFile("data/level_00.txt",
               "14 3\n. . . . . . . . . . . . . . \nS1B . . . . . . . . . . . . \n"
               ". . . . . . . . . . . . . . \n");
     WriteFile("settings.ini", "music_volume = 0\n");  // the effects alone: no music between the drags
-    setenv("SDL_DISKAUDIOFILE", (dir->path + "/audio.raw").c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);  // kept by StartGame
-    StartGame();
-    Key("space");
-    ASSERT_TRUE(E2e_PollUntil([] { return E2e_FileSize("audio.raw") >= 0; }, 5000)) << ReadFile("game.log");
-    E2e_StreamOn("audio.raw", 1000);  // a second of standing beside the barrel: nothing may sound
+    StartSteps({}, "audio.raw");
+    Hold("space", 12);
+    Send("60 -\n");  // a second of standing beside the barrel: nothing may sound
+    ASSERT_GE(Played(), 0) << ReadFile("game.log");
     size_t push_from = static_cast<size_t>(E2e_FileSize("audio.raw")) / 4;
-    Key("Right", 2500);
-    E2e_StreamOn("audio.raw", 500);  // the last drag of the push played out
-    Key("Escape");                   // to the title
-    Key("Escape");
+    Hold("right", 150);
+    Send("30 -\n");      // the last drag of the push played out
+    Hold("escape", 12);  // to the title
+    Hold("escape", 12);
     EXPECT_EQ(E2e_WaitExit(game, 10000), 0) << ReadFile("game.log");
     game = -1;
 
@@ -89,16 +80,15 @@ TEST_F(E2eGame, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_s
     std::vector<int> rest = Samples(ReadFile("audio.raw"), 0);
     std::vector<size_t> starts = Plays(rest, drag);
 
-    // Only the drag sounds, and only once the push began (the stream is written as it plays).
+    // Only the drag sounds, and only once the push began (the stream is written a step at a time).
     size_t stray = 0;
     for (size_t f = 0; f < rest.size() / 2; f++)
         if (rest[2 * f] != 0 || rest[2 * f + 1] != 0) stray++;
     EXPECT_EQ(stray, 0u);
     ASSERT_FALSE(starts.empty()) << "no drag heard in " << rest.size() / 2 << " frames";
     EXPECT_GE(starts.front() + kRate / 10, push_from);
-    // A 2.5 s push drags all along, 250 ms apart on the world's clock. A starved game runs up to
-    // 50 ms of owed steps at once, and a sound starts with the mixer's next buffer: so never closer
-    // than 200 ms less one buffer (a drag every step would be 17 ms apart).
+    // A 2.5 s push drags all along, 250 ms apart on the world's clock (15 steps of 735 frames); never
+    // closer than 200 ms less one buffer of the device (a drag every step would be 17 ms apart).
     EXPECT_GE(starts.size(), 5u) << starts.size() << " drags";
     EXPECT_LE(starts.size(), 11u);
     for (size_t k = 1; k < starts.size(); k++) EXPECT_GE(starts[k] - starts[k - 1], 0.2 * kRate - 1024) << k;

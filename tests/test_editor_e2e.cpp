@@ -1,6 +1,7 @@
 // The level editor, --play and --verify in the real binary: the editor driven by the mouse and typed
 // keys under a private X server, its file read back byte for byte, a test-play to the exit that
-// becomes the file's proof, and the headless check on a table of small files.
+// becomes the file's proof; --play and the player's own levels played from key files; and the
+// headless check on a table of small files.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -8,13 +9,6 @@
 #include <vector>
 
 #include "e2e_support.h"
-
-static void LinkAssets() {
-    mkdir("data", 0755);
-    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
-    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-}
 
 static const std::string kGame = std::string(GAME_BINARY_DIR) + "/game";
 
@@ -69,7 +63,7 @@ static std::string NewRoom(const std::vector<std::string>& changes) {
 }
 
 TEST_F(EditorE2e, a_room_painted_with_the_mouse_undone_saved_and_test_played_to_its_exit_is_proven) {
-    LinkAssets();
+    E2e_LinkAssets();
     StartGame({kGame, "--edit", "room.txt"});
     Type("1");
     Click(3, 3);
@@ -118,7 +112,7 @@ TEST_F(EditorE2e, a_room_painted_with_the_mouse_undone_saved_and_test_played_to_
 }
 
 TEST_F(EditorE2e, leaving_with_unsaved_changes_asks_and_d_leaves_them_unwritten) {
-    LinkAssets();
+    E2e_LinkAssets();
     StartGame({kGame, "--edit", "levels/mine.txt"});
     Type("B");
     Click(4, 4);
@@ -131,12 +125,13 @@ TEST_F(EditorE2e, leaving_with_unsaved_changes_asks_and_d_leaves_them_unwritten)
 }
 
 TEST_F(EditorE2e, play_plays_one_level_and_returns_to_the_shell_after_level_complete) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("corridor.txt", "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n");
-    StartGame({kGame, "--play", "corridor.txt"});
-    Key("Right", 1200);
+    StartSteps({kGame, "--play", "corridor.txt"});
+    Hold("right", 72);
+    Played();
     EXPECT_EQ(E2e_WaitExit(game, 300), -1) << "gone before a key after the level";
-    Key("space");
+    Hold("space", 12);
     EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
     game = -1;
     EXPECT_NE(access("game.save", F_OK), 0) << "the player's progress was written";
@@ -144,7 +139,7 @@ TEST_F(EditorE2e, play_plays_one_level_and_returns_to_the_shell_after_level_comp
 
 TEST(VerifyE2e, verify_passes_a_file_whose_proof_wins_and_fails_every_other_with_one_line) {
     ScratchDir dir("verify-table");
-    LinkAssets();
+    E2e_LinkAssets();
     const std::string corridor = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n";
     struct Case {
         const char* file;
@@ -180,37 +175,38 @@ TEST(VerifyE2e, verify_passes_a_file_whose_proof_wins_and_fails_every_other_with
 }
 
 TEST_F(EditorE2e, my_levels_lists_the_players_files_proven_or_not_and_deletes_one_after_asking) {
-    LinkAssets();
+    E2e_LinkAssets();
     mkdir("levels", 0755);
     const std::string corridor = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n";
     WriteFile("levels/a_won.txt", corridor + "# proof seed 1234\n90 R\n");
     WriteFile("levels/b_dies.txt",
               "7 3\n# # # # # # # \n# S1| . . E # \nm m m m m m m \n# proof seed 1234\n90 R\n");
-    StartGame();
-    Key("l");
-    Key("Right");
+    StartSteps();
+    Hold("l", 12);
+    Hold("right", 12);
     // The selected row is yellow: its name, then its state from the 28th character.
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return E2e_ShowsText(s, 8, 64, "> a_won.txt", 255, 255, 0) &&
                E2e_ShowsText(s, 224, 64, "PROVEN", 255, 255, 0);
     })) << ReadFile("game.log");
-    Key("Down");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    Hold("down", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return E2e_ShowsText(s, 8, 80, "> b_dies.txt", 255, 255, 0) &&
                E2e_ShowsText(s, 224, 80, "unproven: died at step", 255, 255, 0);
     }));
-    Key("Delete");
-    Key("n");  // kept
+    Hold("delete", 12);
+    Hold("n", 12);  // kept
+    Played();
     EXPECT_EQ(access("levels/b_dies.txt", F_OK), 0);
-    Key("Delete");
-    Key("y");
+    Hold("delete", 12);
+    Hold("y", 12);
     E2e_PollUntil([] { return access("levels/b_dies.txt", F_OK) != 0; }, 3000);
     EXPECT_NE(access("levels/b_dies.txt", F_OK), 0);
     EXPECT_EQ(access("levels/a_won.txt", F_OK), 0);
 }
 
 TEST_F(EditorE2e, the_room_grows_by_columns_and_shrinks_by_rows_and_undo_takes_it_back) {
-    LinkAssets();
+    E2e_LinkAssets();
     StartGame({kGame, "--edit", "room.txt"});
     Chord("ctrl+Right");
     Chord("ctrl+Right");  // two columns of void on the right

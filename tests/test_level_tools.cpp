@@ -144,6 +144,8 @@ TEST_F(LevelFixture, nothing_may_hide_behind_any_sprite_drawn_after_it) {
         if (c.tall) (*c.tall)->anim.img = own;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.level << " -> " << why;
     }
+    Draw_FreeImage(tall);
+    Draw_FreeImage(post);
 }
 
 TEST_F(LevelFixture, recorded_pilot_keys_replay_open_loop_to_the_exit) {

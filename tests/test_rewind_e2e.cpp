@@ -1,20 +1,12 @@
 // The real game rewound with Backspace: out of a death and on to the exit, as a player would.
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
-
-// data/ of the scratch folder: the shipped pictures and sounds beside a level of the test's own.
-static void LinkAssets() {
-    mkdir("data", 0755);
-    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
-    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-}
 
 static void Rgb(SDL_Surface* s, int x, int y, Uint8* r, Uint8* g, Uint8* b) {
     SDL_GetRGB(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, r, g, b);
@@ -36,72 +28,71 @@ static int Lit(const std::vector<Uint32>& px) {
     return n;
 }
 
-// Whether the figure has stood still on the screen for a while: the same pixels in every shot of the
-// last 250 ms (15 logic steps; a frame may come without a step, so one repeat proves nothing).
-struct Stillness {
-    bool Still(const std::vector<Uint32>& px) {
-        auto now = std::chrono::steady_clock::now();
-        if (px != last) {
-            last = px;
-            since = now;
-        }
-        return now - since >= std::chrono::milliseconds(250);
-    }
-    std::vector<Uint32> last;
-    std::chrono::steady_clock::time_point since;
-};
-
 TEST_F(E2eGame, backspace_brings_the_dead_player_back_where_it_stood_and_the_level_is_then_won) {
-    LinkAssets();
+    E2e_LinkAssets();
     // Spikes to the right of the start, the exit right below it.
     WriteFile("data/level_00.txt", "4 2\nS1. | . \nE . . . \n");
-    StartGame();
-    Key("BackSpace");  // nothing on the title screen
-    EXPECT_TRUE(ShotUntil(
+    StartSteps();
+    Hold("backspace", 12);  // nothing on the title screen
+    EXPECT_TRUE(StepShot(
         [](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Press [Space] to Start.", 255, 255, 255); }));
-    Key("space");
+    // Two frames 15 steps apart (250 ms of play) that show the figure the same: it stands still on
+    // the screen (one repeat proves nothing: the view may glide slowly). `ok` is asked of the second.
+    auto still = [this](const std::string& keys, std::vector<Uint32>* figure,
+                        const std::function<bool(SDL_Surface*)>& ok) {
+        std::vector<Uint32> first;
+        StepShot([&first](SDL_Surface* s) {
+            first = Figure(s);
+            return true;
+        });
+        Send("15 " + keys + "\n");
+        return StepShot([&](SDL_Surface* s) {
+            *figure = Figure(s);
+            return *figure == first && ok(s);
+        });
+    };
+    Hold("space", 12);
+    Send("120 -\n");  // the view glides onto the player, then stays
     std::vector<Uint32> before;
-    Stillness settled;  // the view glides onto the player, then stays
-    ASSERT_TRUE(ShotUntil([&before, &settled](SDL_Surface* s) {
-        before = Figure(s);
-        return settled.Still(before) && E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255) &&
-               Lit(before) > 100;
+    ASSERT_TRUE(still("-", &before, [&before](SDL_Surface* s) {
+        return E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255) && Lit(before) > 100;
     }));
 
-    Key("Right", 1500);
+    Hold("right", 90);
     ASSERT_TRUE(
-        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }));
+        StepShot([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0); }));
 
     // Held: the world runs back, washed in brown, under a double triangle top right.
-    E2e_Shell("xdotool keydown BackSpace");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    Send("10 backspace\n");
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         Uint8 r, g, b;
         Rgb(s, 600, 440, &r, &g, &b);  // dark floorless ground, tinted
         return E2e_ShowsText(s, 608, 16, "\x1b\x1b", 255, 255, 255) && r > 20 && r > b;
     }));
     // Held until the world stands still again, alive: back before the walk, where the player stood.
-    Stillness back;
-    EXPECT_TRUE(ShotUntil([&back](SDL_Surface* s) {
-        return back.Still(Figure(s)) && !E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0);
+    Send("300 backspace\n");
+    std::vector<Uint32> back;
+    EXPECT_TRUE(still("backspace", &back, [](SDL_Surface* s) {
+        return !E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0);
     }));
-    E2e_Shell("xdotool keyup BackSpace");
     // Released there: standing, and the view settles again if it was still gliding.
-    EXPECT_TRUE(ShotUntil([&before](SDL_Surface* s) {
+    Send("60 -\n");
+    EXPECT_TRUE(StepShot([&before](SDL_Surface* s) {
         Uint8 r, g, b;
         Rgb(s, 600, 440, &r, &g, &b);
         return !E2e_ShowsText(s, 300, 300, "You are dead.", 255, 0, 0) &&
                !E2e_ShowsText(s, 608, 16, "\x1b\x1b", 255, 255, 255) && r == 0 && Figure(s) == before;
     }));
 
-    Key("Down", 600);
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    Hold("down", 36);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0) &&
                E2e_ShowsText(s, 16, 16, "Level: 2.1", 255, 255, 255);
     }));
-    Key("BackSpace");  // no way back past an exit
-    Key("x");          // there is no second level: the end screen
-    Key("BackSpace");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+    Hold("backspace", 12);  // no way back past an exit
+    Hold("x", 12);          // there is no second level: the end screen
+    Hold("backspace", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
         return E2e_ShowsText(s, 250, 320, "Congratulations you saved the kittie!", 255, 255, 255);
     }));
 }

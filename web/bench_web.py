@@ -142,7 +142,8 @@ def play_levels(build, levels, seconds, cpu_rate):
             load_ms = browser.eval("Module.umbraFirstFrame")
             browser.key("Space")  # continue the saved level
             started = len(browser.events)
-            browser.call("Tracing.start", {"traceConfig": {"includedCategories": ["toplevel", "devtools.timeline"]},
+            categories = ["toplevel", "devtools.timeline"]
+            browser.call("Tracing.start", {"traceConfig": {"includedCategories": categories},
                                            "transferMode": "ReportEvents"})
             browser.eval("Module.umbraFrames = {frames: 0, slow: 0, worst: 0, lost: 0}")
             start = time.time()
@@ -158,7 +159,8 @@ def play_levels(build, levels, seconds, cpu_rate):
             prof = {k: int(v) for k, v in re.findall(r"(t_\w+?)\.+:\s*(-?\d+)", "\n".join(browser.console))}
             # Logic time is lost only where a frame took longer than the cap.
             steps = 60.0 * (1.0 - stats["lost"] / 1000.0 / elapsed)
-            rows[level] = (load_ms, stats["frames"] / elapsed, steps, stats["slow"], stats["worst"], prof, cpu)
+            rows[level] = (load_ms, stats["frames"] / elapsed, steps, stats["slow"], stats["worst"], prof,
+                           cpu)
     finally:
         browser.close()
         server.close()
@@ -168,7 +170,8 @@ def play_levels(build, levels, seconds, cpu_rate):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web")
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 5.0
-    levels = sorted(int(m) for m in re.findall(r"level_(\d+)\.txt", " ".join(os.listdir(os.path.join(ROOT, "data")))))
+    names = " ".join(os.listdir(os.path.join(ROOT, "data")))
+    levels = sorted(int(m) for m in re.findall(r"level_(\d+)\.txt", names))
     if len(sys.argv) > 3:
         levels = [int(n) for n in sys.argv[3].split(",")]
     files = [f for f in glob.glob(os.path.join(build, "*")) if f.endswith((".html", ".js", ".wasm", ".pack"))]

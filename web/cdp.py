@@ -53,11 +53,13 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="umbra-chromium-")
         to_child_r, self._to_child = os.pipe()
         self._from_child, from_child_w = os.pipe()
-        args = [find_chromium(), "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-quic", "--no-first-run",
+        args = [find_chromium(), "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + self.profile, "--remote-debugging-pipe",
                 "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1",
-                "--disable-background-timer-throttling", "--disable-renderer-backgrounding"] + list(extra_args)
+                "--disable-background-timer-throttling",
+                "--disable-renderer-backgrounding"] + list(extra_args)
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to start as root without it
 

@@ -67,7 +67,7 @@ def write_site(build):
         key.update(name.encode() + b"\0" + open(os.path.join(build, name), "rb").read())
     sw = open(os.path.join(HERE, "sw.js")).read()
     sizes = {name: os.path.getsize(os.path.join(build, name)) for name in files}
-    sw = sw.replace("@BUILD@", key.hexdigest()[:16]).replace("@FILES@", json.dumps(sizes))
+    sw = sw.replace("@BUILD@", key.hexdigest()[:16]).replace("/*@FILES@*/ {}", json.dumps(sizes))
     with open(os.path.join(build, "sw.js"), "w") as f:
         f.write(sw)
     for name in files + ["sw.js"]:

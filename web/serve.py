@@ -264,7 +264,8 @@ if __name__ == "__main__":
     try:
         server = Server(folder, port)
     except OSError as e:
-        why = "is in use by another program" if e.errno == errno.EADDRINUSE else "cannot be used (%s)" % e.strerror
+        why = ("is in use by another program" if e.errno == errno.EADDRINUSE
+               else "cannot be used (%s)" % e.strerror)
         print("serve.py: port %d on 127.0.0.1 %s; give another: web/serve.py %s PORT" % (port, why, folder),
               file=sys.stderr)
         sys.exit(1)

@@ -1,11 +1,12 @@
 // The page's offline copy: every file of one build in a cache named for that build. A new build
 // (another name below) fills its own cache at install and drops the old ones once it takes over.
-// web/pack.py writes the build's name and its files with their sizes in place of the two markers.
+// web/pack.py writes the build's name and its files with their sizes in place of the two markers (the
+// list's marker is a comment, so the template is JavaScript as it stands).
 // The install asks for each file as the page did, through the browser's HTTP cache: a file the page
 // has just fetched comes from there (the server only confirms it is unchanged), so a first visit
 // downloads each file once. The page hears the install's progress (web/status.js shows it).
 var CACHE = 'umbra-@BUILD@';
-var FILES = @FILES@;
+var FILES = /*@FILES@*/ {};
 var PAGE = 'index.html';
 
 function tell(message) {

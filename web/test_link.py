@@ -39,7 +39,8 @@ def open_link(browser, server, n, fragment):
 
 def press(browser, key, code, vk, text=None, modifiers=0):
     """A key the shared table lacks: letters, digits and chords (2 Ctrl, 8 Shift)."""
-    base = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk, "modifiers": modifiers}
+    base = {"code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk,
+            "modifiers": modifiers}
     down = dict(base, type="keyDown")
     if text:
         down["text"] = text
@@ -51,7 +52,8 @@ def press(browser, key, code, vk, text=None, modifiers=0):
 
 def ctrl(browser, key, code, vk):
     """Ctrl held around a key, as the page's SDL follows the modifiers: by their own key events."""
-    control = {"code": "ControlLeft", "key": "Control", "windowsVirtualKeyCode": 17, "nativeVirtualKeyCode": 17}
+    control = {"code": "ControlLeft", "key": "Control", "windowsVirtualKeyCode": 17,
+               "nativeVirtualKeyCode": 17}
     browser.page("Input.dispatchKeyEvent", dict(control, type="keyDown", modifiers=2))
     browser.pump(0.1)
     press(browser, key, code, vk, modifiers=2)

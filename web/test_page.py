@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The page's words when the game cannot run, in headless Chromium: WebGL turned off, the data
-package (game.pack) missing or cut short (each with a reload button), the game stopped; and a save in IndexedDB that
-names a level or a save point that is not there, kept aside with one line and a new game offered.
+package (game.pack) missing or cut short (each with a reload button), the game stopped; and a save
+in IndexedDB that names a level or a save point that is not there, kept aside with one line and a
+new game offered.
 
 usage: web/test_page.py BUILD_WEB_DIR"""
 
@@ -44,7 +45,8 @@ def expect_words(browser, url, words, reload, what):
     browser.pump(1.5)  # the runtime's own status updates come and go meanwhile
     said = browser.eval(STATUS)
     if words not in said or not browser.eval(SHOWN):
-        raise AssertionError("%s: after a moment the page says %r (shown: %s)" % (what, said, browser.eval(SHOWN)))
+        raise AssertionError("%s: after a moment the page says %r (shown: %s)"
+                             % (what, said, browser.eval(SHOWN)))
     if browser.eval(RELOAD) != reload:
         raise AssertionError("%s: a reload button %s" % (what, "is missing" if reload else "is offered"))
     print("ok: %s: the page says %r%s" % (what, said, " with a reload button" if reload else ""))
@@ -81,8 +83,10 @@ def run(build):
         print("ok: a stopped game: the page says %r" % browser.eval(STATUS))
 
         # Saves in IndexedDB naming a level file or a save point that is not there.
-        for save, line in (([99, 0, 0, 0, 1, 0, 0, 0], "LoadGame: game.save names data/level_99.txt, which cannot be read"),
-                           ([0, 0, 0, 0, 99, 0, 0, 0], "LoadGame: game.save names save point 99, which data/level_00.txt lacks")):
+        for save, line in (([99, 0, 0, 0, 1, 0, 0, 0],
+                            "LoadGame: game.save names data/level_99.txt, which cannot be read"),
+                           ([0, 0, 0, 0, 99, 0, 0, 0],
+                            "LoadGame: game.save names save point 99, which data/level_00.txt lacks")):
             start_page(browser, server.url("index.html"))
             browser.eval("FS.writeFile('/save/game.save', new Uint8Array(%s)); window.umbraSynced = false;"
                          "FS.syncfs(false, function () { window.umbraSynced = true; })" % save)
@@ -90,12 +94,12 @@ def run(build):
                 raise AssertionError("the test's save did not reach IndexedDB")
             browser.console.clear()
             start_page(browser, server.url("index.html"))
-            if not any(l.startswith(line) for l in browser.console):
+            if not any(said.startswith(line) for said in browser.console):
                 raise AssertionError("save %s: no line %r in %s" % (save, line, browser.console[-10:]))
             expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "save %s" % save)
             browser.console.clear()
             start_page(browser, server.url("index.html"))  # the bad save is not read again
-            if any(l.startswith("LoadGame:") for l in browser.console):
+            if any(said.startswith("LoadGame:") for said in browser.console):
                 raise AssertionError("save %s read again after a reload: %s" % (save, browser.console[-5:]))
             expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "save %s, reloaded" % save)
             print("ok: save %s: one line, kept aside, a new game offered" % save)

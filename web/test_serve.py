@@ -125,7 +125,8 @@ def main():
         (b"GET /out.js HTTP/1.1\r\n\r\n", 404, "a link out"),
         (b"GET /alias.html HTTP/1.1\r\n\r\n", 404, "a link inside"),
         (b"GET /../" + os.path.basename(d).encode() + b"-secret.js HTTP/1.1\r\n\r\n", 404, "a climb"),
-        (b"GET /%2e%2e/" + os.path.basename(d).encode() + b"-secret.js HTTP/1.1\r\n\r\n", 404, "a quoted climb"),
+        (b"GET /%2e%2e/" + os.path.basename(d).encode() + b"-secret.js HTTP/1.1\r\n\r\n", 404,
+         "a quoted climb"),
         (b"GET /%00 HTTP/1.1\r\n\r\n", 400, "a NUL"),
         (b"GET /game.js%00.html HTTP/1.1\r\n\r\n", 400, "a NUL inside"),
         (b"GET /%ff%fe.js HTTP/1.1\r\n\r\n", 400, "not UTF-8"),
@@ -199,8 +200,9 @@ def main():
     again = ask(port, b"GET /game.js HTTP/1.1\r\n\r\n")
     if (refused != 20 or closed != len(held) or busy > before + 10 or after > before + 2
             or again != 200):
-        failures.append("%d connections at once: %d refused, %d closed; %d threads before, %d held, %d after; "
-                        "then a request answered %d" % (len(held), refused, closed, before, busy, after, again))
+        failures.append("%d connections at once: %d refused, %d closed; %d threads before, %d held, "
+                        "%d after; then a request answered %d"
+                        % (len(held), refused, closed, before, busy, after, again))
     else:
         print("ok: %d connections at once: %d refused with 503, all closed by their deadline (%d threads, "
               "then %d), then a request answered %d" % (len(held), refused, busy, after, again))

@@ -75,7 +75,8 @@ def read_bmp(path):
     import struct
     d = open(path, "rb").read()
     off, hsize, w, h, _, bpp, comp = struct.unpack("<IIiiHHI", d[10:34])
-    masks = struct.unpack("<IIII", d[54:70]) if comp == 3 and hsize >= 56 else (0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    masks = (struct.unpack("<IIII", d[54:70]) if comp == 3 and hsize >= 56
+             else (0xFF0000, 0xFF00, 0xFF, 0xFF000000))
     if bpp != 32:
         raise ValueError("%s: %d bits a pixel" % (path, bpp))
 
@@ -86,7 +87,8 @@ def read_bmp(path):
     rows = []
     for y in range(abs(h)):
         line = off + (abs(h) - 1 - y if h > 0 else y) * w * 4
-        rows.append([tuple(part(struct.unpack_from("<I", d, line + 4 * x)[0], m) for m in masks) for x in range(w)])
+        rows.append([tuple(part(struct.unpack_from("<I", d, line + 4 * x)[0], m) for m in masks)
+                     for x in range(w)])
     return rows
 
 
@@ -145,7 +147,8 @@ def walk_changes(browser, hold_direction):
         changed = differing_pixels(before, browser.screenshot())
         if changed > 3 * still + 2000:
             return direction, changed, still
-    raise AssertionError("no direction moved the figure (%d pixels change standing, %d walking)" % (still, changed))
+    raise AssertionError("no direction moved the figure (%d pixels change standing, %d walking)"
+                         % (still, changed))
 
 
 def wire_bytes(browser, url):
@@ -249,8 +252,9 @@ VIEWPORTS = [(1280, 800, 1, False), (1280, 800, 2, False), (1920, 960, 1, False)
 
 def emulate(browser, width, height, dpr, touch):
     browser.page("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
-                                                         "deviceScaleFactor": dpr, "mobile": touch})
-    browser.page("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
+                                                        "deviceScaleFactor": dpr, "mobile": touch})
+    browser.page("Emulation.setTouchEmulationEnabled",
+                 {"enabled": touch, "maxTouchPoints": 5 if touch else 1})
 
 
 def boxes(build_dir):
@@ -278,7 +282,8 @@ def boxes(build_dir):
             if touch:
                 for cx, cy, cw, ch in layout:
                     overlap = cx < x + w and cx + cw > x and cy < y + h and cy + ch > y
-                    if cw < 100 or overlap or cx < 0 or cy < 0 or cx + cw > width + 0.5 or cy + ch > height + 0.5:
+                    outside = cx < 0 or cy < 0 or cx + cw > width + 0.5 or cy + ch > height + 0.5
+                    if cw < 100 or overlap or outside:
                         raise AssertionError("%s: a control at %s is small, off screen or over the picture %s"
                                              % (what, [cx, cy, cw, ch], [x, y, w, h]))
                 if height > width and (y != 0 or min(c[1] for c in layout) < h):
@@ -365,7 +370,8 @@ def phone(build_dir, settings=None):
 
         emulate(browser, 640, 1100, 1, True)
         browser.pump(0.3)
-        rewind = browser.eval("(function(){var r=document.querySelector('[data-key=\"7\"]').getBoundingClientRect();"
+        rewind = browser.eval("(function(){"
+                              "var r=document.querySelector('[data-key=\"7\"]').getBoundingClientRect();"
                               "return [r.left + r.width / 2, r.top + r.height / 2];})()")
         browser.touch("Start", [tuple(rewind)])
         browser.pump(0.6)
@@ -388,7 +394,8 @@ def touch_button(browser, label, hold=0.2):
     """A finger on the touch button named `label` for `hold` seconds, then a moment for the game."""
     where = browser.eval("(function(){var b=[].filter.call(document.querySelectorAll('#keys button'),"
                          "function(b){return b.textContent === %r;})[0]; if (!b) return null;"
-                         "var r=b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];})()"
+                         "var r=b.getBoundingClientRect();"
+                         " return [r.left + r.width / 2, r.top + r.height / 2];})()"
                          % label)
     if where is None:
         raise AssertionError("no touch button %r on the page" % label)
@@ -409,16 +416,17 @@ def finger_sized(browser):
                              "r.height < 44 || b.scrollWidth > b.clientWidth);}).map(function(b){"
                              "var r=b.getBoundingClientRect(); return [b.textContent, r.width, r.height];})")
         if small:
-            raise AssertionError("%d x %d: buttons too small for a finger or their names: %s" % (width, height, small))
+            raise AssertionError("%d x %d: buttons too small for a finger or their names: %s"
+                                 % (width, height, small))
     print("ok: every touch button is at least 44 x 44 and shows its name, upright and sideways")
 
 
 def phone_screens(build_dir, settings=None):
     """Every screen by touch, on a touch screen at one pixel a picture pixel (so the picture reads
     back exactly, the controls below it): Levels and Settings on the title and Back from them, the
-    pad and Go on the level list, Pause freezing the world and a second touch going on, the solution and any button ending it,
-    and Back from a level to the title. With `settings`, only the game's buttons, through the keys
-    that settings.ini binds."""
+    pad and Go on the level list, Pause freezing the world and a second touch going on, the solution
+    and any button ending it, and Back from a level to the title. With `settings`, only the game's
+    buttons, through the keys that settings.ini binds."""
     with cdp.session(build_dir) as (browser, server):
         emulate(browser, 640, 1100, 1, True)
         start_page(browser, server.url("index.html"))
@@ -432,7 +440,8 @@ def phone_screens(build_dir, settings=None):
                 touch_button(browser, button)
                 expect_text(browser.screenshot(), heading, x, 24, "%s touched on the title" % button)
                 touch_button(browser, "Back")
-                expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300, "Back from %s" % heading)
+                expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300,
+                            "Back from %s" % heading)
         hold_pad = pad_holder(browser)
         if settings:
             touch_button(browser, "Go")
@@ -500,7 +509,8 @@ def offline(build_dir):
     network = {"latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
 
     def caches(browser):
-        return browser.page("Runtime.evaluate", {"expression": cached, "awaitPromise": True})["result"]["value"]
+        answer = browser.page("Runtime.evaluate", {"expression": cached, "awaitPromise": True})
+        return answer["result"]["value"]
 
     try:
         with cdp.session(folder) as (browser, server):

@@ -194,3 +194,20 @@ def test_the_servers_own_failures_reach_the_client_as_one_sentence(client):
     client.app.state.store.page = broken
     answer = client.get("/api/levels")
     assert answer.status_code == 500 and is_sentence(answer) and "secret" not in answer.text
+
+
+def test_a_client_that_asks_for_text_gets_the_same_answers_as_lines(client):
+    text = {"Accept": "text/plain"}
+    answer = client.post("/api/levels", content=corridor(3, title="Two  words", author="").encode(),
+                         headers=text)
+    assert answer.status_code == 201 and answer.text.startswith("id ")
+    level = int(answer.text.split("\n")[0].split()[1])
+    client.post(f"/api/levels/{level}/runs", json={"replay": "47 -\n80 R\n", "won": True})
+    lines = client.get("/api/levels", headers=text).text.splitlines()
+    created = listed(client)["levels"][0]["created"]
+    assert lines == ["total 1", "offset 0", "limit 20",
+                     f"level\t{level}\tTwo words\t\t7\t3\t86\t1\t1\t86\t{created}"]
+    run = client.post(f"/api/levels/{level}/runs", json={"replay": "5 L\n", "won": False}, headers=text)
+    assert run.text.splitlines()[:2] == ["won false", "steps 5"]
+    refused = client.get("/api/levels?sort=old", headers=text)
+    assert refused.status_code == 422 and refused.text.startswith("error The parameter sort ")

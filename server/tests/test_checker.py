@@ -31,7 +31,8 @@ def check(game, text="", **budget):
     (1, "level.txt FAIL (no proof after the level's rows)", checker.INVALID, 0),
     (0, "level.txt FAIL (died at step 3)", checker.HEAVY, 0),   # a status that contradicts its line
     (1, "", checker.HEAVY, 0),                                  # e.g. Python's MemoryError exit
-    (2, "level.txt HEAVY (past the step budget)", checker.HEAVY, 0),
+    (3, "level.txt TOO HEAVY (too heavy to check: past step 4882 in a room of 64 x 64 cells)",
+     checker.HEAVY, 0),
     (-signal.SIGXCPU, "", checker.HEAVY, 0),
     (-signal.SIGSEGV, "", checker.HEAVY, 0),
 ])

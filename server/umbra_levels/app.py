@@ -19,7 +19,7 @@ from starlette.concurrency import run_in_threadpool
 from starlette.exceptions import HTTPException as StarletteHTTPException
 
 from . import checker, levelfile
-from .store import SORTS, Store
+from .store import FIELD_NAMES, SORTS, Store
 
 
 @dataclass
@@ -50,8 +50,28 @@ class Refusal(Exception):
         self.status, self.sentence, self.headers = status, sentence, headers
 
 
-def _error(status, sentence, headers=None):
-    return JSONResponse({"error": sentence}, status_code=status, headers=headers)
+def _text(data):
+    """The answer as lines for a client without a JSON reader (the game): "key value" lines, and a
+    listed level as one line of tab-separated fields in the order of FIELDS, "-" for none."""
+    def word(value):
+        return "-" if value is None else str(value).lower() if isinstance(value, bool) else str(value)
+
+    lines = [f"{k} {word(v)}" for k, v in data.items() if k != "levels"]
+    for level in data.get("levels", ()):
+        lines.append("\t".join(["level"] + [word(level[k]) for k in FIELD_NAMES]))
+    return "\n".join(lines) + "\n"
+
+
+def reply(request, data, status=200, headers=None):
+    """JSON, or the same as text lines when the client asks for text/plain."""
+    accept = request.headers.get("accept", "")
+    if "text/plain" in accept and "application/json" not in accept:
+        return PlainTextResponse(_text(data), status_code=status, headers=headers)
+    return JSONResponse(data, status_code=status, headers=headers)
+
+
+def _error(request, status, sentence, headers=None):
+    return reply(request, {"error": sentence}, status, headers)
 
 
 def _hash_token(token):
@@ -94,21 +114,22 @@ def create_app(config):
 
     @app.exception_handler(Refusal)
     async def refused(request, exc):
-        return _error(exc.status, exc.sentence, exc.headers)
+        return _error(request, exc.status, exc.sentence, exc.headers)
 
     @app.exception_handler(StarletteHTTPException)
     async def http_error(request, exc):
         sentences = {404: "There is nothing at this address.", 405: "That method is not allowed here."}
-        return _error(exc.status_code, sentences.get(exc.status_code, "The request was refused."))
+        return _error(request, exc.status_code, sentences.get(exc.status_code, "The request was refused."))
 
     @app.exception_handler(RequestValidationError)
     async def bad_query(request, exc):
         where = exc.errors()[0]["loc"][-1] if exc.errors() else "request"
-        return _error(422, f"The parameter {where} is not one this server takes; see docs/server.md.")
+        sentence = f"The parameter {where} is not one this server takes; see docs/server.md."
+        return _error(request, 422, sentence)
 
     @app.exception_handler(Exception)
     async def failed(request, exc):  # uvicorn logs the traceback; the client reads one sentence
-        return _error(500, "The server failed on this request; try again later.")
+        return _error(request, 500, "The server failed on this request; try again later.")
 
     # ---- what every write goes through ----
 
@@ -147,7 +168,7 @@ def create_app(config):
 
     # ---- the routes ----
 
-    @app.post("/api/levels", status_code=201)
+    @app.post("/api/levels")
     async def publish(request: Request):
         body = await read_body(request)
         await rate(request, "publish", limits.publish)
@@ -156,7 +177,7 @@ def create_app(config):
             raise Refusal(422, "The file carries no proof; win the level in the editor's test-play first.")
         known = await run_in_threadpool(store.find, level.digest)
         if known is not None:
-            return JSONResponse({"id": known}, status_code=200)
+            return reply(request, {"id": known})
         outcome = await check.check(body.decode("ascii"))
         if outcome.kind == checker.LOST:
             raise Refusal(422, f"The proof does not win: it {outcome.reason}.")
@@ -167,15 +188,15 @@ def create_app(config):
             store.add, level.digest, body.decode("ascii"), level.title, level.author, level.width,
             level.height, outcome.steps, _hash_token(token))
         if not new:
-            return JSONResponse({"id": level_id}, status_code=200)
-        return {"id": level_id, "token": token, "proof_steps": outcome.steps}
+            return reply(request, {"id": level_id})
+        return reply(request, {"id": level_id, "token": token, "proof_steps": outcome.steps}, 201)
 
     @app.get("/api/levels")
-    def listing(sort: str = Query("new", regex="^(" + "|".join(SORTS) + ")$"),
+    def listing(request: Request, sort: str = Query("new", regex="^(" + "|".join(SORTS) + ")$"),
                 offset: int = Query(0, ge=0, le=10**9),
                 limit: int = Query(20, ge=1, le=limits.page_max)):
         levels, total = store.page(sort, offset, limit)
-        return {"levels": levels, "total": total, "offset": offset, "limit": limit}
+        return reply(request, {"levels": levels, "total": total, "offset": offset, "limit": limit})
 
     @app.get("/api/levels/{level_id}")
     def level_file(level_id: str):
@@ -212,7 +233,7 @@ def create_app(config):
         figures = await run_in_threadpool(store.count_run, ident, won, outcome.steps)
         if figures is None:
             raise Refusal(404, "No level has that id.")
-        return {"won": won, "steps": outcome.steps, **figures}
+        return reply(request, {"won": won, "steps": outcome.steps, **figures})
 
     @app.delete("/api/levels/{level_id}", status_code=204)
     def take_down(level_id: str, request: Request):

@@ -16,6 +16,7 @@ SORTS = {  # the list's orders; the keys are the only words that reach the SQL t
     "clears": "clears DESC, id DESC",
 }
 FIELDS = "id, title, author, width, height, proof_steps, plays, clears, best_steps, created"
+FIELD_NAMES = [f.strip() for f in FIELDS.split(",")]
 _SCHEMA = """
 CREATE TABLE IF NOT EXISTS levels (
     id {id},
@@ -45,7 +46,7 @@ CREATE TABLE IF NOT EXISTS hits (
 
 
 def _row(cursor_row):
-    return dict(zip([f.strip() for f in FIELDS.split(",")], cursor_row))
+    return dict(zip(FIELD_NAMES, cursor_row))
 
 
 class Store:

@@ -7,6 +7,7 @@
 #include "Gamepad.h"
 #include "Input.h"
 #include "Platform.h"
+#include "StepKeys.h"
 #include "Time.h"
 
 // After a stall the game slows down instead of racing: the real time owed is capped.
@@ -16,20 +17,30 @@ static void (*_event_hook)(const SDL_Event* event) = nullptr;
 
 void Draw_SetEventHook(void (*hook)(const SDL_Event* event)) { _event_hook = hook; }
 
-// Drains the event queue; returns 1 when the window asked to close or Escape went down. F11 and
-// Alt+Return switch between the window and fullscreen.
-static int DrawLoop_PollQuit() {
+// A key-down event, from the keyboard or a key file: 1 for Escape. F11 and Alt+Return switch between
+// the window and fullscreen.
+static int DrawLoop_Key(const SDL_Event& event) {
+    SDLKey sym = event.key.keysym.sym;
+    Input_KeyEvent(sym);
+    int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) Draw_ToggleFullscreen();
+    return sym == SDLK_ESCAPE;
+}
+
+// Drains the event queue; returns 1 when the window asked to close or Escape went down. While a key
+// file plays, only a close request counts: the file's keys come instead (`scripted`, its key-downs).
+static int DrawLoop_PollQuit(const SDL_Event* scripted, int n_scripted) {
     int quit = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (_event_hook) _event_hook(&event);
         if (event.type == SDL_QUIT) quit = 1;
-        if (event.type != SDL_KEYDOWN) continue;
-        SDLKey sym = event.key.keysym.sym;
-        if (sym == SDLK_ESCAPE) quit = 1;
-        Input_KeyEvent(sym);
-        int alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) Draw_ToggleFullscreen();
+        if (n_scripted >= 0) continue;
+        if (_event_hook) _event_hook(&event);
+        if (event.type == SDL_KEYDOWN && DrawLoop_Key(event)) quit = 1;
+    }
+    for (int i = 0; i < n_scripted; i++) {
+        if (_event_hook) _event_hook(&scripted[i]);
+        if (DrawLoop_Key(scripted[i])) quit = 1;
     }
     return quit;
 }
@@ -68,17 +79,21 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
     while (!done) {
         int64_t time = Time_GetTime();
         SDL_GL_SwapBuffers();
-        if (DrawLoop_PollQuit()) done = 1;
-        if (Gamepad_Frame()) done = 1;  // its east button acts as Escape
+        SDL_Event presses[STEPKEYS_MAX_PRESSES];
+        int scripted = StepKeys_BeginFrame(presses);
+        if (DrawLoop_PollQuit(presses, scripted)) done = 1;
+        if (Gamepad_Frame() && scripted < 0) done = 1;  // its east button acts as Escape
         if (Platform_QuitRequested()) done = 1;
-        if (Platform_KeyDown(SDLK_F12)) Draw_SaveScreenshoot("shot.bmp");
+        if (Input_KeyHeld(SDLK_F12)) Draw_SaveScreenshoot("shot.bmp");
         Audio_Frame();
         int64_t time2 = Time_GetTime();
-        Draw_LoopSteps(&acc, &done, time2 - time, proc);
+        if (scripted >= 0) acc = 0;  // a key file's frame plays one step, whatever the clock says
+        Draw_LoopSteps(&acc, &done, scripted >= 0 ? _t_frame + 1 : time2 - time, proc);
         time = time2;
         draw();
         if (Audio_Muted()) Draw_MutedSign();
         Draw_Flush();  // the browser shows the canvas once we yield, before the next swap
+        StepKeys_EndFrame();
         Time_Pause(0);
         acc += Time_GetTime() - time;
     }

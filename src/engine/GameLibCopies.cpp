@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "BroadPhase.h"
-#include "GameLib.h"
 #include "GameLibInternal.h"
 #include "GameLibView.h"
 #include "Log.h"
@@ -47,8 +46,6 @@ void GameLibCopies_WroteEntity(Entity* e) {
     }
     _copies.wrote_ents[_copies.n_wrote_ents++] = e;
 }
-
-void GameLib_SetDrawTrace(void (*trace)(const Entity* e)) { _loop.draw_trace = trace; }
 
 int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_ents) {
     int known = _copies.writes_known && _copies.on;

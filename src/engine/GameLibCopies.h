@@ -1,7 +1,8 @@
 // GameLibCopies: how the world's step keeps its copy of every slot, and what it says of it to
 // others. The modes (the pairwise reference, copies kept between steps, the checked promise, the
-// hooks idle at rest), what the steps and frames wrote for Rewind, and the copies' bookkeeping as
-// the registry changes. The copying itself is in the step's walks (GameLibStep). Main thread only.
+// hooks idle at rest) and what the steps and frames wrote, for Rewind. The copying itself is in the
+// step's walks (GameLibStep); the bookkeeping as the registry changes is declared in
+// GameLibInternal.h. Main thread only.
 #ifndef GAMELIBCOPIES_H
 #define GAMELIBCOPIES_H
 
@@ -39,17 +40,5 @@ void GameLib_CheckCopies(int on);
 // not known (copies not kept, forgotten, or the registry put back): then any record may have
 // changed. The lists hold until the next call, which starts a new count either way.
 int GameLib_TakeWrites(const int** slots, int* n, Entity* const** ents, int* n_ents);
-
-// ---- for the world runtime's other files ----
-// Every slot holds another entity now: no copy is trusted.
-void GameLibCopies_Reset();
-// Slot `slot` is being removed by compaction: its copy's body place is free for another.
-void GameLibCopies_Drop(int slot);
-// Every slot was removed (the registry emptied): what was written is not known, every place is free.
-void GameLibCopies_Cleared();
-// Stops the program at the first slot the step would pass by whose entity its kept copy no longer
-// describes (GameLib_CheckCopies).
-void GameLibCopies_Check();
-long GameLibCopies_Bytes();
 
 #endif

@@ -199,6 +199,20 @@ static inline void GameLib_Wrote(int i) {
 // The same for an entity whose slot is not at hand (marked by a light, or its light set).
 void GameLibCopies_WroteEntity(Entity* e);
 
+// ---- the copies' bookkeeping as the registry changes (GameLibCopies.cpp, GameLibStep.cpp) ----
+// Slot `slot` was just registered: it gets its copy when copies are taken.
+void GameLibStep_Registered(int slot);
+// Every slot holds another entity now: no copy is trusted.
+void GameLibCopies_Reset();
+// Slot `slot` is being removed by compaction: its copy's body place is free for another.
+void GameLibCopies_Drop(int slot);
+// Every slot was removed (the registry emptied): what was written is not known, every place is free.
+void GameLibCopies_Cleared();
+// Stops the program at the first slot the step would pass by whose entity its kept copy no longer
+// describes (GameLib_CheckCopies).
+void GameLibCopies_Check();
+long GameLibCopies_Bytes();
+
 // Whether the post-process walk must visit e for its hook: it has one, and not one idle at rest (its
 // speed is seen beside this).
 static inline int GameLib_HookBusy(const Entity* e) {

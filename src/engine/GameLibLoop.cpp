@@ -79,6 +79,8 @@ void GameLib_DrawLoop() {
     _loop.fdraw_count++;
 }
 
+void GameLib_SetDrawTrace(void (*trace)(const Entity* e)) { _loop.draw_trace = trace; }
+
 void GameLib_BreakLoop() { _loop.running = 0; }
 int GameLib_Running() { return _loop.running; }
 

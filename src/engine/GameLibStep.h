@@ -7,12 +7,6 @@
 #ifndef GAMELIBSTEP_H
 #define GAMELIBSTEP_H
 
-#include "Entity.h"
-
 int GameLib_ProcLoop();
-
-// ---- for the world runtime's other files ----
-// Slot `slot` was just registered: it gets its copy when copies are taken.
-void GameLibStep_Registered(int slot);
 
 #endif

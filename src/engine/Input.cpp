@@ -7,6 +7,7 @@
 #include "Draw.h"
 #include "Gamepad.h"
 #include "Platform.h"
+#include "StepKeys.h"
 
 static InputKeyStatus _keys[InputKey_Max];
 static int _alt_return = 0;  // Return went down with Alt held: the fullscreen key until released
@@ -104,6 +105,8 @@ int Input_NewSym() {
 
 // ---- logical keys ----
 
+int Input_KeyHeld(int sym) { return StepKeys_Running() ? StepKeys_Down(sym) : Platform_KeyDown(sym); }
+
 int Input_Init() {
     Gamepad_Init();
     for (int i = 0; i < InputKey_Max; i++) {
@@ -116,17 +119,17 @@ int Input_Init() {
 void Input_Frame() {
     // Alt+Return is the fullscreen key: it must not also start or continue the game, even when
     // Alt is let go first.
-    int enter = Platform_KeyDown(SDLK_RETURN) || Platform_KeyDown(SDLK_KP_ENTER);
-    int alt = Platform_KeyDown(SDLK_LALT) || Platform_KeyDown(SDLK_RALT);
+    int enter = Input_KeyHeld(SDLK_RETURN) || Input_KeyHeld(SDLK_KP_ENTER);
+    int alt = Input_KeyHeld(SDLK_LALT) || Input_KeyHeld(SDLK_RALT);
     if (!enter) _alt_return = 0;
     if (enter && alt && _keys[InputKey_Continue] == InputKey_Released) _alt_return = 1;
     Input_TakeEvents();
     for (int i = 0; i < InputKey_Max; i++) {
         if (!_n_bound[i]) Input_DefaultBinding(i);
         int down = 0;
-        for (int k = 0; k < _n_bound[i]; k++) down = down || Platform_KeyDown(_bound[i][k]);
+        for (int k = 0; k < _n_bound[i]; k++) down = down || Input_KeyHeld(_bound[i][k]);
         if (i == InputKey_Continue && _alt_return) down = 0;
-        down = down || Gamepad_KeyDown(static_cast<InputKey>(i));
+        down = down || (!StepKeys_Running() && Gamepad_KeyDown(static_cast<InputKey>(i)));
         Input_SetKey(static_cast<InputKey>(i), down);
     }
 }
@@ -177,6 +180,7 @@ int Input_DirFrom(unsigned mouse_buttons, int mx, int my, float* dir) {
 int Input_GetDir(float* dir) {
     int mx = 0, my = 0;
     Uint8 buttons = SDL_GetMouseState(&mx, &my);
+    if (StepKeys_Running()) buttons = 0;  // a key file walks alone
     Draw_WindowToScreen(&mx, &my);
     return Input_DirFrom(buttons, mx, my, dir);
 }

@@ -10,6 +10,8 @@
 
 int Input_Init();
 void Input_Frame();
+// 1 while the key with this SDL code is down: on the keyboard, or in the step a key file plays.
+int Input_KeyHeld(int sym);
 void Input_SetKey(InputKey key, int status);
 InputKeyStatus Input_GetKey(InputKey key);
 int Input_AnyKey();

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "Entity.h"
-#include "Rewind.h"
 
 static constexpr int REWIND_MAX_STEPS = 60 * 60;  // 60 s at 60 steps a second
 static constexpr int64_t REWIND_MAX_BYTES = 32ll

@@ -20,6 +20,7 @@
 #include "Settings.h"
 #include "SettingsScreen.h"
 #include "Solo.h"
+#include "StepKeys.h"
 #include "Text.h"
 #include "TitleScreen.h"
 
@@ -88,6 +89,7 @@ static int Game_Open() {
 int Game_Main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOLBF, 0);  // diagnostics as they happen, even through a pipe
     srand(static_cast<unsigned>(time(nullptr)));
+    if (!StepKeys_Options(&argc, argv)) return 1;  // --keys, --sound: a run driven by logic steps
     if (argc > 1 && strcmp(argv[1], "debug") == 0) {
         gamelib_debug = 1;
         Log_Printf("Debug Mode Activated!\n");

@@ -50,6 +50,8 @@ static const char* const _names[] = {"volume",       "music_volume", "scale",   
 static std::vector<std::string> _lines;
 static char _fname[512] = "settings.ini";
 static int _keep_file = 0;  // too large and could not be moved aside: never written over
+// The level server's address: no screen shows it, so its line is written back as the file gave it.
+static std::string _levels_server;
 
 // ---- lookups ----
 
@@ -70,6 +72,10 @@ static SettingsKey* Settings_FindKey(const char* name) {
 int Settings_Int(const char* name) {
     SettingsInt* s = Settings_FindInt(name);
     return s ? s->value : -1;
+}
+
+const char* Settings_Text(const char* name) {
+    return strcmp(name, "levels_server") == 0 ? _levels_server.c_str() : "";
 }
 
 int Settings_SetInt(const char* name, int value) {
@@ -187,6 +193,7 @@ static int Settings_Read(const char* fname, int quiet) {
     snprintf(_fname, sizeof(_fname), "%s", fname);
     _lines.clear();
     _keep_file = 0;
+    _levels_server.clear();
     std::string text;
     long size = 0;
     int missing = 0;
@@ -215,6 +222,8 @@ static int Settings_Read(const char* fname, int quiet) {
             k->text = value;
             k->pending = 1;
             known = SETTINGS_INTS + static_cast<int>(k - _keys);
+        } else if (name == "levels_server") {
+            _levels_server = value;
         } else {
             Settings_Note(&unknown, name);
         }

@@ -28,6 +28,9 @@ void Settings_Apply();
 
 // A number by name ("volume", "music_volume", "scale", "fullscreen", "vsync"); -1 for another name.
 int Settings_Int(const char* name);
+// A text by name: "levels_server", the level server's address ("http://host:port"; empty, the
+// default, hides the level list's Shared page); "" for another name.
+const char* Settings_Text(const char* name);
 // Sets a number, clamped to its range; returns the value kept (-1 for an unknown name).
 int Settings_SetInt(const char* name, int value);
 // Its range, for a screen that steps through it; 0 for an unknown name.
