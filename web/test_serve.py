@@ -61,7 +61,8 @@ def validator_failures(port, path):
     _, packed, _ = get(port, "/game.js", {"Accept-Encoding": "gzip"})
     tag, gz_tag = plain.get("ETag"), packed.get("ETag")
     if not tag or not gz_tag or tag == gz_tag or plain.get("Last-Modified") is None:
-        return ["validators: ETag %r plain, %r gzip'd; Last-Modified %r" % (tag, gz_tag, plain.get("Last-Modified"))]
+        return ["validators: ETag %r plain, %r gzip'd; Last-Modified %r"
+                % (tag, gz_tag, plain.get("Last-Modified"))]
     mtime = os.stat(path).st_mtime
     date = email.utils.formatdate
     cases = [

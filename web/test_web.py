@@ -530,7 +530,8 @@ def offline(build_dir):
             browser.pump(1.0)
             expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "game loaded with the network off")
             start_page(browser, server.url(""))  # the folder's address, as make serve-web gives it
-            expect_text(browser.screenshot(), "Press [Space] to Continue.", 300, 300, "the folder with the network off")
+            expect_text(browser.screenshot(), "Press [Space] to Continue.", 300, 300,
+                        "the folder with the network off")
             browser.page("Network.emulateNetworkConditions", dict(network, offline=False))
             browser.page("Network.disable")
 
@@ -566,7 +567,8 @@ def first_visit(build_dir):
             if not offline_copy:
                 browser.page("Page.addScriptToEvaluateOnNewDocument", {"source": NO_OFFLINE})
             start_page(browser, server.url(""))
-            if offline_copy and not browser.wait_for("navigator.serviceWorker.controller !== null", timeout=30):
+            controlled = "navigator.serviceWorker.controller !== null"
+            if offline_copy and not browser.wait_for(controlled, timeout=30):
                 raise AssertionError("no service worker took the page over")
             browser.pump(1.0)
             answers = list(server.answers)
@@ -579,7 +581,8 @@ def first_visit(build_dir):
                     whole[name] = whole.get(name, 0) + 1
             twice = sorted(name for name, n in whole.items() if n > 1)
             if twice:
-                raise AssertionError("a first visit downloaded %s more than once: %s" % (twice, sorted(answers)))
+                raise AssertionError("a first visit downloaded %s more than once: %s"
+                                     % (twice, sorted(answers)))
     if sent[True] > 1.1 * sent[False]:
         raise AssertionError("a first visit sent %d bytes with the offline copy, %d without: over 1.1 times"
                              % (sent[True], sent[False]))
@@ -665,8 +668,8 @@ def zip_site(build_dir):
 
 
 def run(build_dir, only=()):
-    for part in (desktop, boxes, phone, phone_rebound, phone_screens, phone_screens_rebound, offline, first_visit,
-                 gamepad, plain_server, zip_site):
+    for part in (desktop, boxes, phone, phone_rebound, phone_screens, phone_screens_rebound, offline,
+                 first_visit, gamepad, plain_server, zip_site):
         if only and part.__name__ not in only:
             continue
         print("-- %s" % part.__name__)
