@@ -17,6 +17,7 @@ static int _n_bound[InputKey_Max];
 static constexpr int INPUT_MAX_EVENTS = 16;
 static int _events[INPUT_MAX_EVENTS], _n_events = 0;
 static int _step_syms[INPUT_MAX_EVENTS], _n_step_syms = 0;
+static int _held_off[InputKey_Max];  // down when Input_HoldOff was called: up until let go
 
 static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,     SDLK_UP,        SDLK_DOWN,
                                             SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE,     SDLK_RETURN,
@@ -130,8 +131,17 @@ void Input_Frame() {
         for (int k = 0; k < _n_bound[i]; k++) down = down || Input_KeyHeld(_bound[i][k]);
         if (i == InputKey_Continue && _alt_return) down = 0;
         down = down || (!StepKeys_Running() && Gamepad_KeyDown(static_cast<InputKey>(i)));
-        Input_SetKey(static_cast<InputKey>(i), down);
+        if (!down) _held_off[i] = 0;
+        Input_SetKey(static_cast<InputKey>(i), down && !_held_off[i]);
     }
+}
+
+void Input_HoldOff() {
+    for (int i = 0; i < InputKey_Max; i++) {
+        _held_off[i] = 1;
+        Input_SetKey(static_cast<InputKey>(i), 0);
+    }
+    _n_step_syms = 0;
 }
 
 void Input_SetKey(InputKey key, int status) {
