@@ -75,6 +75,13 @@ std::string E2e_Shell(const std::string& cmd) {
     return out;
 }
 
+void E2e_LinkAssets() {
+    mkdir("data", 0755);
+    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
+    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
 static bool E2e_ShowsGlyph(SDL_Surface* s, int x, int y, unsigned char c, int r, int g, int b) {
     for (int row = 0; row < 8; row++) {
         for (int k = 0; k < 8; k++) {

@@ -16,6 +16,7 @@ static int _n_bound[InputKey_Max];
 static constexpr int INPUT_MAX_EVENTS = 16;
 static int _events[INPUT_MAX_EVENTS], _n_events = 0;
 static int _step_syms[INPUT_MAX_EVENTS], _n_step_syms = 0;
+static int _held_off[InputKey_Max];  // down when Input_HoldOff was called: up until let go
 // A key file that holds the keys while it plays (Input_SetScript).
 static int (*_script_running)() = nullptr;
 static int (*_script_down)(int sym) = nullptr;
@@ -139,8 +140,17 @@ void Input_Frame() {
         for (int k = 0; k < _n_bound[i]; k++) down = down || Input_KeyHeld(_bound[i][k]);
         if (i == InputKey_Continue && _alt_return) down = 0;
         down = down || (!Input_Scripted() && Gamepad_KeyDown(static_cast<InputKey>(i)));
-        Input_SetKey(static_cast<InputKey>(i), down);
+        if (!down) _held_off[i] = 0;
+        Input_SetKey(static_cast<InputKey>(i), down && !_held_off[i]);
     }
+}
+
+void Input_HoldOff() {
+    for (int i = 0; i < InputKey_Max; i++) {
+        _held_off[i] = 1;
+        Input_SetKey(static_cast<InputKey>(i), 0);
+    }
+    _n_step_syms = 0;
 }
 
 void Input_SetKey(InputKey key, int status) {
