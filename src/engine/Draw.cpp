@@ -565,8 +565,8 @@ DrawFnt Draw_DefaultFontScaled(int k, unsigned char r, unsigned char g, unsigned
     SDL_LockSurface(surf);
     // Each glyph pixel becomes a k x k block, so the large letters keep the small ones' exact shape.
     for (int y = 0; y < surf->h; y++) {
-        const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(small->pixels) +
-                                                             (y / k) * small->pitch);
+        const Uint32* from =
+            reinterpret_cast<const Uint32*>(static_cast<Uint8*>(small->pixels) + (y / k) * small->pitch);
         Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + y * surf->pitch);
         for (int x = 0; x < surf->w; x++) to[x] = from[x / k];
     }
