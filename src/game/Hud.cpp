@@ -10,7 +10,6 @@
 #include "Pause.h"
 #include "ProgressState.h"
 #include "Records.h"
-#include "Solo.h"
 #include "Solution.h"
 #include "Text.h"
 
@@ -43,12 +42,12 @@ void Hud_Under() {
 }
 
 // The level's name for its first seconds: a campaign level's from the list, a level alone its own.
-static const char* Hud_Name(int solo) {
-    if ((solo ? Solo_Steps() : Records_LevelSteps()) >= HUD_NAME_STEPS) return "";
-    return solo ? Solo_Name() : LevelNames_Get(game_level);
+static const char* Hud_Name(const char* solo) {
+    if (solo) return solo;
+    return Records_LevelSteps() < HUD_NAME_STEPS ? LevelNames_Get(game_level) : "";
 }
 
-void Hud_Over(int solo) {
+void Hud_Over(const char* solo) {
     if (Solution_Active()) {
         Hud_Line("Solution", 288, 40, 1.0f, 1.0f, 0.0f);
         Hud_Bottom("Any key: back to where you were", 0.8f, 0.8f, 0.8f);

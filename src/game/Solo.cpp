@@ -24,10 +24,8 @@ static int _valid = 0, _done = 0;
 static int _skip = 0;                   // the step that rebuilt the level belongs to the run before
 static std::vector<uint8_t> _finished;  // the run as it stood when the level was done
 static std::string _name;               // what the level is called: its title, else its file's name
-static int _played = 0;                 // steps played forward, for the name band
 
 static void Solo_Stepped() {
-    if (_played < 0x7FFFFFFF) _played++;
     if (_done || _skip) {
         _skip = 0;
         return;
@@ -60,10 +58,9 @@ static void Solo_Rebuilt(int point) {
 }
 
 int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out) {
-    static const GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt};
+    static GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt, ""};
     *out = SoloResult();
     _name = std::string(name).substr(0, SOLO_NAME_LEN);
-    _played = 0;
     int saved[4] = {game_level, game_level_point, game_level_reset, game_started};
     Proof_Reset(PROOF_SEED);
     game_level_point = point;
@@ -77,6 +74,7 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
     if (!ok) {
         out->why = "no save point " + std::to_string(point) + " to start on";
     } else {
+        hooks.name = _name.c_str();
         GameScreen_SetSolo(&hooks);
         GameScreen_Loop();
         GameScreen_SetSolo(nullptr);
@@ -101,10 +99,6 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
     if (game_started) GameMap_CreateLevel(game_level, game_level_point);
     return ok;
 }
-
-const char* Solo_Name() { return _name.c_str(); }
-
-int Solo_Steps() { return _played; }
 
 int Solo_VerifyMain(const char* path) {
     Platform_CatchQuitSignals();  // before SDL, which would turn them into an event nobody reads here

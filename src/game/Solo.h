@@ -22,10 +22,7 @@ struct SoloResult {
 // `name` is what it plays under (the name band shows it as the level starts, and the lines about it
 // name it): its title, else its file's name (GameMap_PlayName).
 int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out);
-// The name of the level playing alone, and the steps played forward since it started.
 static constexpr int SOLO_NAME_LEN = 76;  // characters the name band holds
-const char* Solo_Name();
-int Solo_Steps();
 
 // build/game --verify FILE: the file's proof played headless within the proofs' budget. Prints one
 // line, "FILE PASS (reaches the exit at step 529 (8.8 s))", "FILE FAIL (why)", "FILE TOO HEAVY (too
