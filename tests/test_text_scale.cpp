@@ -28,8 +28,8 @@ TEST(TextLayout, wrap_breaks_at_spaces_and_cuts_only_a_word_no_line_holds) {
     } cases[] = {
         {"", 10, {}},
         {"one two three", 7, {"one two", "three"}},
-        {"one two", 7, {"one two"}},                       // exactly full
-        {"  spaced   out  ", 20, {"spaced out"}},          // runs of blanks count as one break
+        {"one two", 7, {"one two"}},                         // exactly full
+        {"  spaced   out  ", 20, {"spaced out"}},            // runs of blanks count as one break
         {"abcdefghij xy", 4, {"abcd", "efgh", "ij", "xy"}},  // the long word in pieces, then a new line
         {"ab abcdefg", 4, {"ab", "abcd", "efg"}},
         {"word", 0, {}},
@@ -39,8 +39,8 @@ TEST(TextLayout, wrap_breaks_at_spaces_and_cuts_only_a_word_no_line_holds) {
 
 TEST(TextLayout, pack_keeps_each_part_whole_on_one_line_and_cuts_one_longer_than_a_line) {
     const char* parts[] = {"[Up] choose", "[Space] play", "[Esc] back", "a part far longer than a line"};
-    EXPECT_EQ(Text_Pack(parts, 4, 25),
-              (std::vector<std::string>{"[Up] choose  [Space] play", "[Esc] back", "a part far longer than a "}));
+    EXPECT_EQ(Text_Pack(parts, 4, 25), (std::vector<std::string>{"[Up] choose  [Space] play", "[Esc] back",
+                                                                 "a part far longer than a "}));
     EXPECT_EQ(Text_Pack(parts, 4, 12),
               (std::vector<std::string>{"[Up] choose", "[Space] play", "[Esc] back", "a part far l"}));
 }

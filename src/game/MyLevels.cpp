@@ -30,6 +30,7 @@ static const char MYLEVELS_DIR[] = "levels";
 struct MyLevel {
     std::string name, state;
     int proven;
+    GameMapInfo info;
 };
 
 enum MyLevelsAction { MyLevels_None, MyLevels_Play, MyLevels_Edit, MyLevels_Delete, MyLevels_Make };
@@ -49,7 +50,8 @@ static void MyLevels_RestoreWorld() {
 static MyLevel MyLevels_Check(const std::string& name) {
     ProofFile file;
     std::string why;
-    MyLevel l = {name, "", 0};
+    MyLevel l = {name, "", 0, {}};
+    GameMap_ReadInfoFile(MyLevels_Path(name).c_str(), &l.info);
     if (!Proof_Load(MyLevels_Path(name).c_str(), &file, &why)) {
         l.state = "not a level: " + why;
     } else if (Proof_Verify(file, &why)) {
@@ -100,10 +102,10 @@ void MyLevels_New() {
     MyLevels_RestoreWorld();
 }
 
-// The rows on the screen: fewer at a larger text scale, down to the keys along the bottom.
+// The rows on the screen: fewer at a larger text scale, down to the chosen level's two lines.
 static int MyLevels_Rows() {
     if (Text_Scale() == 1) return MYLEVELS_ROWS;
-    int rows = (Text_Footer(MYLEVELS_KEYS, 5, 0) - 4 - MYLEVELS_LARGE_TOP) / Text_Step();
+    int rows = (Text_Footer(MYLEVELS_KEYS, 5, 0) - 4 - 2 * Text_Step() - MYLEVELS_LARGE_TOP) / Text_Step();
     return rows < 1 ? 1 : rows;
 }
 
@@ -125,6 +127,24 @@ int MyLevels_Proc() {
     if (Input_SymPressed(SDLK_n)) _action = MyLevels_Make;
     if (n > 0 && Input_SymPressed(SDLK_DELETE)) _asking = 1;
     return _action == MyLevels_None;
+}
+
+// Under the list, the chosen level in full: its file, its title and its author; at a larger text
+// scale wrapped onto the two lines above the keys.
+static void MyLevels_DrawChosen(const MyLevel& l) {
+    std::string line = MyLevels_Path(l.name);
+    if (*l.info.title) line += ": \"" + std::string(l.info.title) + "\"";
+    if (*l.info.author) line += " by " + std::string(l.info.author);
+    Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
+    if (Text_Scale() > 1) {
+        std::vector<std::string> lines = Text_Wrap(line.c_str(), Text_Columns(_width - 16));
+        int top = Text_Footer(MYLEVELS_KEYS, 5, 0) - 2 * Text_Step();
+        for (size_t i = 0; i < lines.size() && i < 2; i++)
+            Text_Draw(lines[i].c_str(), 8, top + Text_Step() * static_cast<int>(i));
+        return;
+    }
+    if (line.size() > 78) line = line.substr(0, 75) + "...";
+    Draw_DrawText(font, line.c_str(), 8, 420);
 }
 
 // A row's colour: chosen, proven or not.
@@ -152,10 +172,12 @@ static void MyLevels_DrawLarge() {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
         char line[128];
-        snprintf(line, sizeof(line), "%s %-16.16s %s", sel ? ">" : " ", l.name.c_str(), l.state.c_str());
+        snprintf(line, sizeof(line), "%s %-16.16s %s", sel ? ">" : " ",
+                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
         MyLevels_Colour(sel, l.proven);
         Text_Draw(Text_Cut(line, _width - 16).c_str(), 8, MYLEVELS_LARGE_TOP + Text_Step() * row);
     }
+    if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Text_Footer(MYLEVELS_KEYS, 5, 1);
     if (!_asking) return;
@@ -184,11 +206,13 @@ void MyLevels_Draw() {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
         char line[128];
-        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ", l.name.c_str(),
-                 l.state.c_str());
+        // A level with a title is listed by it; the selected one's file is named below the list.
+        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ",
+                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
         MyLevels_Colour(sel, l.proven);
         Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
     }
+    if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Space] play  [E] edit  [N] new  [Del] delete  [Left] campaign", 64, 448);
     if (_asking) {
@@ -216,7 +240,9 @@ int MyLevels_Act() {
             ProofFile file;
             std::string why;
             SoloResult result;
-            if (Proof_Load(path.c_str(), &file, &why)) Solo_Play(file.level, path.c_str(), 1, &result);
+            char name[GAMEMAP_TITLE_LEN + 256];
+            GameMap_PlayName(path.c_str(), &_levels[_selected].info, name, sizeof(name));
+            if (Proof_Load(path.c_str(), &file, &why)) Solo_Play(file.level, name, 1, &result);
         }
     }
     MyLevels_Scan();
