@@ -11,35 +11,13 @@
 #include <string>
 
 #include "GameMap.h"
+#include "MyLevels.h"
 #include "Progress.h"
+#include "ProgressState.h"
 #include "Proof.h"
 #include "Replay.h"
 #include "e2e_support.h"
 #include "game_fixture.h"
-
-// A w x h room of barrels, shooters and lamps, every cell taken, with the start in a walled corridor
-// along the top; the corridor ends in a wall, or in an exit when `exit`. `proof` follows the rows.
-static std::string HeavyRoom(int w, int h, int exit, const std::string& proof) {
-    static const char kinds[] = "B>lV<A";
-    std::string text = std::to_string(w) + " " + std::to_string(h) + "\n";
-    for (int j = 0; j < h; j++) {
-        for (int i = 0; i < w; i++) {
-            int edge = i == 0 || j == 0 || i == w - 1 || j == h - 1 || j == 2;
-            if (edge)
-                text += "# ";
-            else if (j == 1 && i == 1)
-                text += "S1";
-            else if (j == 1 && i == w - 2)
-                text += exit ? "E " : "# ";
-            else if (j == 1)
-                text += ". ";
-            else
-                text += std::string(1, kinds[(i * 7 + j * 5) % 6]) + " ";
-        }
-        text += "\n";
-    }
-    return text + proof;
-}
 
 static ProofFile Parsed(const std::string& text) {
     ProofFile file;
@@ -204,4 +182,57 @@ TEST(ProofBudget, a_verdict_is_remembered_by_the_files_bytes_and_a_stopped_check
     EXPECT_EQ(why, "too heavy to check: here");
     EXPECT_FALSE(Proof_Remembered(b, &verdict, &why)) << "another file";
     EXPECT_FALSE(Proof_Remembered(c, &verdict, &why)) << "a stopped check decides nothing";
+}
+
+// ---- My levels ----
+
+// The world as built: kinds and places.
+static std::string Places() {
+    std::string out;
+    for (Entity* e : Proof_Entities(-1))
+        out += std::to_string(e->type) + "@" + std::to_string(static_cast<int>(e->pos[0])) + "," +
+               std::to_string(static_cast<int>(e->pos[1])) + " ";
+    return out;
+}
+
+TEST_F(ProofBudgetWorld, my_levels_checks_a_slice_a_step_once_a_file_and_gives_the_game_its_level_back) {
+    const std::string corridor = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n";
+    mkdir("levels", 0755);
+    WriteFile("levels/a_won.txt", corridor + "# proof seed 1234\n90 R\n");
+    WriteFile("levels/b_heavy.txt", HeavyRoom(64, 64, 0, "# proof seed 1234\n216000 R\n"));
+    WriteFile("levels/c_plain.txt", corridor);
+    WriteLevel(0, "5 3", {"# # # # # ", "# S1. E # ", "m m m m m "});
+    Start(0, 1);
+    game_started = 1;
+    std::string game = Places();
+
+    MyLevels_Scan();
+    ASSERT_EQ(MyLevels_Count(), 3);
+    EXPECT_EQ(MyLevels_Checking(), 2) << "the scan plays no proof";
+    EXPECT_EQ(MyLevels_State(0), "its proof is waiting to be checked");
+    EXPECT_EQ(MyLevels_State(2), "unproven: no proof after the level's rows");
+    EXPECT_EQ(Places(), game);
+    int steps = 0;
+    while (MyLevels_Checking() && steps < 100000) {
+        MyLevels_Proc();
+        steps++;
+    }
+    EXPECT_EQ(MyLevels_State(0), "PROVEN");
+    EXPECT_EQ(MyLevels_State(1).rfind("too heavy to check: past step", 0), 0u) << MyLevels_State(1);
+    EXPECT_GT(steps, 20) << "an hour's proof in a 64 x 64 room checked in a few steps' slices";
+    EXPECT_EQ(Places(), game) << "the game's level is built again once the checks are done";
+
+    // Seen again, a file is not checked again; changed, it is.
+    MyLevels_Scan();
+    EXPECT_EQ(MyLevels_Checking(), 0);
+    EXPECT_EQ(MyLevels_State(0), "PROVEN");
+    EXPECT_EQ(MyLevels_State(1).rfind("too heavy to check", 0), 0u);
+    WriteFile("levels/a_won.txt", corridor + "# proof seed 1234\n# changed\n90 R\n");
+    MyLevels_Scan();
+    EXPECT_EQ(MyLevels_Checking(), 1);
+    // Left while a check is under way: the game's level is back.
+    MyLevels_Proc();
+    MyLevels_StopChecks();
+    EXPECT_EQ(Places(), game);
+    game_started = 0;
 }
