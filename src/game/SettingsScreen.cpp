@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Audio.h"
 #include "Draw.h"
@@ -16,7 +17,8 @@
 static constexpr int SETTINGSSCREEN_TOP = 72;
 
 static int _row = 0;
-static int _waiting = 0;  // the row's key is rebound by the next key pressed
+static int _waiting = 0;      // the row's key is rebound by the next key pressed
+static std::string _refused;  // why the last key pressed was not bound, until the next key
 
 static const char* SettingsScreen_Label(const char* name) {
     static const char* const labels[][2] = {{"volume", "Volume"},          {"music_volume", "Music volume"},
@@ -46,6 +48,7 @@ static void SettingsScreen_Change(const char* name, int dir) {
 void SettingsScreen_Open() {
     _row = 0;
     _waiting = 0;
+    _refused.clear();
     // F11 and Alt+Return switch the mode behind the settings' back: show, and keep, what is on screen.
     Settings_SetInt("fullscreen", Draw_IsFullscreen());
 }
@@ -59,7 +62,8 @@ int SettingsScreen_Proc() {
     if (_waiting) {
         int sym = Input_NewSym();
         if (sym) {
-            Settings_BindKey(key, sym);
+            _refused.clear();
+            if (!Settings_BindKey(key, sym, &_refused)) _refused = "Not bound: " + _refused + ".";
             _waiting = 0;
         }
         return 1;
@@ -105,6 +109,8 @@ void SettingsScreen_Draw() {
         }
         Draw_DrawText(font, line, 80, SETTINGSSCREEN_TOP + 18 * i + (i >= 5 ? 14 : 0));
     }
+    Draw_SetColor(1.0f, 0.5f, 0.4f, 1.0f);
+    Draw_DrawText(font, _refused.substr(0, 70).c_str(), 80, 380);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Up] [Down] choose   [Left] [Right] change", 80, 400);
     Draw_DrawText(font, "[Return] new key   [Delete] default keys   [Esc] back", 80, 416);
