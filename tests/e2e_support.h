@@ -58,8 +58,8 @@ class E2eGame : public ::testing::Test {
     // with none, so that the next run presses its keys afresh.
     void Send(const std::string& lines);
     void Hold(const std::string& keys, int steps);
-    // Waits until the game has played every step sent (a "state" line); the step count, -1 if the
-    // game did not get there within 20 s.
+    // Waits until the game has played every step sent (a "state" line); the step count, or -1 and
+    // a failure if the game did not get there within 20 s.
     long Played();
     // Holds `keys` in runs of 6 steps until `done` holds (at most `steps`), then none for 6: for a
     // walk to a place the game reports in its files. Whether it got there.
