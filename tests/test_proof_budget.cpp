@@ -51,6 +51,9 @@ TEST(ProofBudget, the_campaigns_largest_proof_costs_a_thirty_second_of_the_budge
 
 class ProofBudgetWorld : public GameTest {};
 
+// The steps' budget alone: the same verdict on a machine of any speed, and in a sanitizer's build.
+static constexpr ProofBudget kSteps = {PROOF_BUDGET_WORK, 0};
+
 TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_short_one_is_checked) {
     struct Case {
         const char* what;
@@ -60,11 +63,11 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
         ProofVerdict verdict;
         const char* why;
     } cases[] = {
-        {"an hour of walking into a wall", 0, "216000 R\n", PROOF_BUDGET, ProofVerdict_Heavy,
+        {"an hour of walking into a wall", 0, "216000 R\n", kSteps, ProofVerdict_Heavy,
          "too heavy to check: past step"},
-        {"a short proof that stops short", 0, "300 R\n", PROOF_BUDGET, ProofVerdict_Fail,
+        {"a short proof that stops short", 0, "300 R\n", kSteps, ProofVerdict_Fail,
          "ran out of steps after 300"},
-        {"an hour's proof that reaches the exit early", 1, "216000 R\n", PROOF_BUDGET, ProofVerdict_Pass,
+        {"an hour's proof that reaches the exit early", 1, "216000 R\n", kSteps, ProofVerdict_Pass,
          "reaches the exit"},
         {"past the time", 0, "216000 R\n", {0, 50}, ProofVerdict_Heavy, "too heavy to check: still playing"},
         {"no budget: played to its end", 0, "3000 R\n", PROOF_NO_BUDGET, ProofVerdict_Fail,
@@ -78,10 +81,8 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
         EXPECT_EQ(run.verdict, c.verdict) << c.what << ": " << run.why;
         EXPECT_NE(run.why.find(c.why), std::string::npos) << c.what << ": " << run.why;
         EXPECT_LE(run.work, c.budget.work > 0 ? c.budget.work : run.work) << c.what;
-        if (c.verdict == ProofVerdict_Heavy && c.budget.work > 0) {
-            // the step budget, unless the clock ran out first (a sanitizer's build)
-            EXPECT_LE(run.step, static_cast<size_t>(PROOF_BUDGET_WORK / (64 * 64))) << c.what;
-        }
+        if (c.verdict == ProofVerdict_Heavy && c.budget.work > 0)
+            EXPECT_EQ(run.step, static_cast<size_t>(PROOF_BUDGET_WORK / (64 * 64))) << c.what;
     }
 }
 
@@ -99,11 +100,11 @@ TEST_F(ProofBudgetWorld,
     for (const Case& c : cases) {
         ProofFile file = Parsed(HeavyRoom(64, 64, c.exit, std::string("# proof seed 1234\n") + c.proof));
         std::string whole_why;
-        ProofVerdict whole = Proof_Check(file, PROOF_BUDGET, &whole_why);
+        ProofVerdict whole = Proof_Check(file, kSteps, &whole_why);
         game_level = 5, game_level_point = 3, game_level_reset = GameReset_Playing;
         Input_SetKey(InputKey_Up, 1);
         ProofRun run;
-        ASSERT_TRUE(Proof_Begin(&run, file, PROOF_BUDGET)) << run.why;
+        ASSERT_TRUE(Proof_Begin(&run, file, kSteps)) << run.why;
         int slices = 0;
         double progress = 0;
         while (Proof_Continue(&run, 1)) {
@@ -153,7 +154,7 @@ TEST(ProofBudgetE2e, verify_says_too_heavy_with_its_own_status_and_a_signal_stop
     int status = E2e_WaitExit(pid, 60000);
     std::string out = ReadFile("verify.log");
     EXPECT_EQ(status, 3) << out;
-    EXPECT_EQ(out.rfind("room.txt TOO HEAVY (too heavy to check: past step", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("room.txt TOO HEAVY (too heavy to check: ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
 
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
@@ -218,7 +219,7 @@ TEST_F(ProofBudgetWorld, my_levels_checks_a_slice_a_step_once_a_file_and_gives_t
         steps++;
     }
     EXPECT_EQ(MyLevels_State(0), "PROVEN");
-    EXPECT_EQ(MyLevels_State(1).rfind("too heavy to check: past step", 0), 0u) << MyLevels_State(1);
+    EXPECT_EQ(MyLevels_State(1).rfind("too heavy to check: ", 0), 0u) << MyLevels_State(1);
     EXPECT_GT(steps, 20) << "an hour's proof in a 64 x 64 room checked in a few steps' slices";
     EXPECT_EQ(Places(), game) << "the game's level is built again once the checks are done";
 

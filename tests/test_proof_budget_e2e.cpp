@@ -24,7 +24,7 @@ TEST_F(E2eGame, a_link_too_heavy_to_check_is_drawn_while_it_is_checked_and_plays
         });
     }
     EXPECT_TRUE(heavy) << ReadFile("game.log");
-    EXPECT_NE(ReadFile("game.log").find("Solo_LinkMain: heavy.txt TOO HEAVY (too heavy to check: past step"),
+    EXPECT_NE(ReadFile("game.log").find("Solo_LinkMain: heavy.txt TOO HEAVY (too heavy to check: "),
               std::string::npos)
         << ReadFile("game.log");
     Hold("space", 10);
