@@ -81,8 +81,9 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
         EXPECT_EQ(run.verdict, c.verdict) << c.what << ": " << run.why;
         EXPECT_NE(run.why.find(c.why), std::string::npos) << c.what << ": " << run.why;
         EXPECT_LE(run.work, c.budget.work > 0 ? c.budget.work : run.work) << c.what;
-        if (c.verdict == ProofVerdict_Heavy && c.budget.work > 0)
+        if (c.verdict == ProofVerdict_Heavy && c.budget.work > 0) {
             EXPECT_EQ(run.step, static_cast<size_t>(PROOF_BUDGET_WORK / (64 * 64))) << c.what;
+        }
     }
 }
 

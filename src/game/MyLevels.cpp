@@ -28,6 +28,7 @@ struct MyLevel {
     std::string name, state;
     int proven;
     int pending;  // its proof is still to be checked
+    GameMapInfo info;
 };
 
 enum MyLevelsAction { MyLevels_None, MyLevels_Play, MyLevels_Edit, MyLevels_Delete, MyLevels_Make };
@@ -63,8 +64,9 @@ static void MyLevels_Decided(MyLevel* l, ProofVerdict verdict, const std::string
 static MyLevel MyLevels_Read(const std::string& name) {
     ProofFile file;
     std::string why;
-    MyLevel l = {name, "", 0, 0};
+    MyLevel l = {name, "", 0, 0, {}};
     ProofVerdict verdict;
+    GameMap_ReadInfoFile(MyLevels_Path(name).c_str(), &l.info);
     if (!Proof_Load(MyLevels_Path(name).c_str(), &file, &why)) {
         l.state = "not a level: " + why;
     } else if (!file.has_proof) {
@@ -177,6 +179,16 @@ int MyLevels_Proc() {
     return _action == MyLevels_None;
 }
 
+// Under the list, the chosen level in full: its file, its title and its author.
+static void MyLevels_DrawChosen(const MyLevel& l) {
+    std::string line = MyLevels_Path(l.name);
+    if (*l.info.title) line += ": \"" + std::string(l.info.title) + "\"";
+    if (*l.info.author) line += " by " + std::string(l.info.author);
+    if (line.size() > 78) line = line.substr(0, 75) + "...";
+    Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
+    Draw_DrawText(font, line.c_str(), 8, 420);
+}
+
 void MyLevels_Draw() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -188,8 +200,9 @@ void MyLevels_Draw() {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
         char line[128];
-        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ", l.name.c_str(),
-                 l.state.c_str());
+        // A level with a title is listed by it; the selected one's file is named below the list.
+        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ",
+                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
         if (sel) {
             Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
         } else if (l.proven) {
@@ -199,13 +212,14 @@ void MyLevels_Draw() {
         }
         Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
     }
+    if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     if (MyLevels_Checking()) {
         char line[128];
         int at = _checking >= 0 ? static_cast<int>(100 * Proof_Progress(_run)) : 0;
         snprintf(line, sizeof(line), "Checking proofs: %d to go, %.24s at %d%%  [Esc] leaves",
                  MyLevels_Checking(), _checking >= 0 ? _levels[_checking].name.c_str() : "", at);
-        Draw_DrawText(font, line, 64, 428);
+        Draw_DrawText(font, line, 64, 434);
     }
     Draw_DrawText(font, "[Space] play  [E] edit  [N] new  [Del] delete  [Left] campaign", 64, 448);
     if (_asking) {
@@ -234,7 +248,9 @@ int MyLevels_Act() {
             ProofFile file;
             std::string why;
             SoloResult result;
-            if (Proof_Load(path.c_str(), &file, &why)) Solo_Play(file.level, path.c_str(), 1, &result);
+            char name[GAMEMAP_TITLE_LEN + 256];
+            GameMap_PlayName(path.c_str(), &_levels[_selected].info, name, sizeof(name));
+            if (Proof_Load(path.c_str(), &file, &why)) Solo_Play(file.level, name, 1, &result);
         }
     }
     MyLevels_Scan();
