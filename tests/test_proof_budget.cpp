@@ -155,6 +155,7 @@ TEST(ProofBudgetE2e, verify_says_too_heavy_with_its_own_status_and_a_signal_stop
     int status = E2e_WaitExit(pid, 60000);
     std::string out = ReadFile("verify.log");
     EXPECT_EQ(status, 3) << out;
+    // past the step budget, or in a sanitizer's slow build past the time first
     EXPECT_EQ(out.rfind("room.txt TOO HEAVY (too heavy to check: ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
 
