@@ -23,7 +23,8 @@ TEST_F(GameTest, the_palette_is_read_by_name_and_the_game_speed_in_steps_of_ten)
     } cases[] = {
         {"palette = clear\n", "palette", 1, nullptr},
         {"palette = contrast\n", "palette", 2, nullptr},
-        {"palette = pink\n", "palette", 0, "palette = \"pink\" is none of normal, clear, contrast; normal is used"},
+        {"palette = pink\n", "palette", 0,
+         "palette = \"pink\" is none of normal, clear, contrast; normal is used"},
         {"palette = 1\n", "palette", 0, "is none of normal, clear, contrast"},
         {"game_speed = 70\n", "game_speed", 70, nullptr},
         {"game_speed = 75\n", "game_speed", 70, "game_speed goes in steps of 10 from 50; 70 is used"},

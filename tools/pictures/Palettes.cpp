@@ -128,8 +128,9 @@ static bool paintClear(const std::vector<Picture>& pictures, std::vector<Picture
         err = "palettes: the default barrel, rock or exit is missing";
         return false;
     }
-    // A pale outline keeps a standing thing's shape off the floor in any light and to any eye.
-    out.push_back({"barrel", outlined(darkened(barrel->image, 0.7), 32, kPaper)});  // and darker than a filled hole
+    // A pale outline keeps a standing thing's shape off the floor in any light and to any eye; the
+    // barrel is darkened too, to stay apart from a filled hole.
+    out.push_back({"barrel", outlined(darkened(barrel->image, 0.7), 32, kPaper)});
     out.push_back({"rock", outlined(rock->image, 32, kPaper)});
     out.push_back({"save_point", savePlate(1, false)});
     out.push_back({"save_point_active", savePlate(2, true)});
@@ -144,9 +145,18 @@ static constexpr Rgba kOutline = {255, 255, 255, 255};  // white: the brightest 
 static bool paintContrast(const std::vector<Picture>& pictures, std::vector<Picture>& out, std::string& err) {
     // What blocks or kills, and how: standing things outlined round their shape, flat ones inside
     // their cells; the floor darkened under them.
-    static const char* const kStanding[] = {"barrel", "rock", "column", "column_faded", "fire",
-                                            "arrow_up", "arrow_down", "arrow_left", "arrow_right",
-                                            "arrowshooter_up", "arrowshooter_down", "arrowshooter_left",
+    static const char* const kStanding[] = {"barrel",
+                                            "rock",
+                                            "column",
+                                            "column_faded",
+                                            "fire",
+                                            "arrow_up",
+                                            "arrow_down",
+                                            "arrow_left",
+                                            "arrow_right",
+                                            "arrowshooter_up",
+                                            "arrowshooter_down",
+                                            "arrowshooter_left",
                                             "arrowshooter_right"};
     static const char* const kFlat[] = {"hole_spiked", "hole_lava"};
     static const char* const kFloors[] = {"floor", "floor_left", "floor_right", "floor_center"};
