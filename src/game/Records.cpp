@@ -67,7 +67,7 @@ static int Records_Line(const std::string& line, int* level, RecordsLevel* r, st
         !Records_Field(&p, "death count", 0, 0x7FFFFFFF, &v[4], why))
         return 0;
     while (*p == ' ' || *p == '\t' || *p == '\r') p++;
-    // Two more for a record made at a slower game speed: its time and the speed (50 to 99).
+    // Two more for a record made at a slower game speed: its time and that speed, below 100.
     if (*p && (!Records_Field(&p, "slower time", 1, 0x7FFFFFFF, &v[5], why) ||
                !Records_Field(&p, "slower speed", 1, 99, &v[6], why)))
         return 0;
