@@ -19,8 +19,8 @@ static constexpr int SETTINGSSCREEN_LAST = 380;  // the lowest row's top, clear 
 
 static constexpr int SETTINGSSCREEN_LARGE_TOP = 32;  // the first row at a larger text scale
 static const char* const SETTINGSSCREEN_FOOT[] = {
-    "[Up] [Down] choose", "[Left] [Right] change",     "[Return] new key",   "[Delete] default keys",
-    "[Esc] back",         "Window scale and retrace:", "at the next start.", "Kept in settings.ini"};
+    "[Up] [Down] choose", "[Left] [Right] change",    "[Return] new key",   "[Delete] default keys",
+    "[Esc] back",         "Scale, retrace, palette:", "at the next start.", "Kept in settings.ini"};
 static constexpr int SETTINGSSCREEN_FOOT_PARTS = sizeof(SETTINGSSCREEN_FOOT) / sizeof(SETTINGSSCREEN_FOOT[0]);
 
 static int _row = 0;
@@ -36,7 +36,8 @@ static const char* SettingsScreen_Label(const char* name) {
                                             {"key_right", "Right"},        {"key_jump", "Jump / start"},
                                             {"key_continue", "Continue"},  {"key_restart", "Restart"},
                                             {"key_rewind", "Rewind"},      {"key_mute", "Mute"},
-                                            {"key_pause", "Pause"},        {"text_scale", "Text size"}};
+                                            {"key_pause", "Pause"},        {"text_scale", "Text size"},
+                                            {"palette", "Palette"},        {"game_speed", "Game speed %"}};
     for (const auto& l : labels) {
         if (strcmp(l[0], name) == 0) return l[1];
     }
@@ -98,6 +99,8 @@ static void SettingsScreen_Value(int i, const char* name, char* value, int size)
         if (_waiting && i == _row) snprintf(value, size, "press the new key...");
     } else if (strcmp(name, "scale") == 0 && Settings_Int("scale") == 0) {
         snprintf(value, size, "automatic");
+    } else if (*Settings_Text(name)) {
+        snprintf(value, size, "%s", Settings_Text(name));
     } else if (strcmp(name, "fullscreen") == 0 || strcmp(name, "vsync") == 0) {
         snprintf(value, size, "%s", Settings_Int(name) ? "on" : "off");
     } else {
@@ -160,7 +163,7 @@ void SettingsScreen_Draw() {
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Up] [Down] choose   [Left] [Right] change", 80, 400);
     Draw_DrawText(font, "[Return] new key   [Delete] default keys   [Esc] back", 80, 416);
-    Draw_DrawText(font, "Window scale and retrace: at the next start. Kept in settings.ini", 80, 440);
+    Draw_DrawText(font, "Scale, retrace and palette: at the next start. Kept in settings.ini", 80, 440);
 }
 
 Screen SettingsScreen_Run() {
