@@ -36,14 +36,11 @@ struct SettingsKey {
     int pending;
 };
 
-static SettingsInt _ints[] = {{"volume", 100, 100, 0, 100},
-                              {"music_volume", 100, 100, 0, 100},
-                              {"scale", 0, 0, 0, 8},
-                              {"fullscreen", 0, 0, 0, 1},
-                              {"vsync", 0, 0, 0, 1},
-                              {"text_scale", 1, 1, 1, TEXT_MAX_SCALE},
-                              {"palette", 0, 0, 0, 2, 0, _palettes},
-                              {"game_speed", 100, 100, 50, 100, 10, nullptr}};
+static SettingsInt _ints[] = {
+    {"volume", 100, 100, 0, 100, 0, nullptr}, {"music_volume", 100, 100, 0, 100, 0, nullptr},
+    {"scale", 0, 0, 0, 8, 0, nullptr},        {"fullscreen", 0, 0, 0, 1, 0, nullptr},
+    {"vsync", 0, 0, 0, 1, 0, nullptr},        {"text_scale", 1, 1, 1, TEXT_MAX_SCALE, 0, nullptr},
+    {"palette", 0, 0, 0, 2, 0, _palettes},    {"game_speed", 100, 100, 50, 100, 10, nullptr}};
 static SettingsKey _keys[] = {
     {"key_up", InputKey_Up, "", 0},           {"key_down", InputKey_Down, "", 0},
     {"key_left", InputKey_Left, "", 0},       {"key_right", InputKey_Right, "", 0},
