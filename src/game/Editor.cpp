@@ -13,6 +13,7 @@
 #include "DrawLoop.h"
 #include "GameEnts.h"
 #include "GameMap.h"
+#include "Hint.h"
 #include "Log.h"
 #include "Platform.h"
 #include "Proof.h"
@@ -488,8 +489,9 @@ static void Editor_DrawBars() {
     Draw_FillRect(0, EDITOR_MAP_Y + EDITOR_MAP_H, EDITOR_PAL_X, 480 - EDITOR_MAP_Y - EDITOR_MAP_H);
     std::string text = Editor_Text();
     char top[160];
-    snprintf(top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), text == _on_disk ? "" : "*", _w, _h,
-             Editor_Proven() ? "PROVEN  [Ctrl+L] copy link" : "unproven");
+    snprintf(
+        top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), text == _on_disk ? "" : "*", _w, _h,
+        Editor_Proven() ? (std::string("PROVEN  ") + Hint_Line(HintLine_EditorLink)).c_str() : "unproven");
     Editor_Print(top, 4, 4, 1.0f, 1.0f, 1.0f);
     Editor_Print(_status.substr(0, 60), 4, EDITOR_MAP_Y + EDITOR_MAP_H + 4, 1.0f, 1.0f, 0.4f);
     Editor_Warn();
@@ -524,8 +526,8 @@ static void Editor_AskDraw() {
     Draw_SetColor(0.0f, 0.0f, 0.0f, 0.8f);
     Draw_FillRect(60, 180, 520, 90);
     Editor_Print("This room has changes that are not saved.", 80, 196, 1.0f, 1.0f, 1.0f);
-    Editor_Print("[S] Save and leave   [D] Leave without saving", 80, 220, 1.0f, 1.0f, 0.4f);
-    Editor_Print("[Esc] Back to the editor", 80, 240, 1.0f, 1.0f, 0.4f);
+    Editor_Print(Hint_Line(HintLine_EditorAsk), 80, 220, 1.0f, 1.0f, 0.4f);
+    Editor_Print(Hint_Line(HintLine_EditorBack), 80, 240, 1.0f, 1.0f, 0.4f);
 }
 
 // 1 when the editor may close: nothing unsaved, or the player said what to do with it.

@@ -1,9 +1,11 @@
 #include "LevelList.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "Hint.h"
 #include "Input.h"
 #include "LevelNames.h"
 #include "Music.h"
@@ -21,7 +23,7 @@ static int _chosen = -1;
 static int _page = 0;  // 0 the campaign, 1 the player's own levels (MyLevels)
 static int _make = 0;  // E: a new level of the player's own
 
-static int LevelList_Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
+static int LevelList_Pressed(InputKey key) { return Input_GetMenuKey(key) == InputKey_Pressed; }
 
 static void LevelList_Scroll() {
     if (_selected < _first) _first = _selected;
@@ -91,8 +93,11 @@ void LevelList_Draw() {
         Draw_DrawText(font, line, 40, LEVELLIST_TOP + 16 * row);
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "[Up] [Down] choose   [Space] play   [Esc] back", 136, 448);
-    Draw_DrawText(font, "[Right] my levels   [E] make a level", 176, 462);
+    // Centred, as they were laid out for the default keys.
+    const char* keys = Hint_Line(HintLine_ListKeys);
+    Draw_DrawText(font, keys, Hint_FitX(keys, (640 - 8 * static_cast<int>(strlen(keys))) / 2, 640), 448);
+    const char* more = Hint_Line(HintLine_ListMore);
+    Draw_DrawText(font, more, Hint_FitX(more, (640 - 8 * static_cast<int>(strlen(more))) / 2, 640), 462);
 }
 
 int LevelList_Selected() { return _selected; }

@@ -12,6 +12,7 @@
 #include "DrawLoop.h"
 #include "Editor.h"
 #include "GameMap.h"
+#include "Hint.h"
 #include "Input.h"
 #include "Log.h"
 #include "Platform.h"
@@ -104,12 +105,12 @@ int MyLevels_Proc() {
         return _action == MyLevels_None;
     }
     int n = MyLevels_Count();
-    if (Input_GetKey(InputKey_Up) == InputKey_Pressed && _selected > 0) _selected--;
-    if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
+    if (Input_GetMenuKey(InputKey_Up) == InputKey_Pressed && _selected > 0) _selected--;
+    if (Input_GetMenuKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
     if (_selected < _first) _first = _selected;
     if (_selected >= _first + MYLEVELS_ROWS) _first = _selected - MYLEVELS_ROWS + 1;
-    int chosen = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
-                 Input_GetKey(InputKey_Continue) == InputKey_Pressed;
+    int chosen = Input_GetMenuKey(InputKey_Jump) == InputKey_Pressed ||
+                 Input_GetMenuKey(InputKey_Continue) == InputKey_Pressed;
     if (n > 0 && chosen) _action = MyLevels_Play;
     if (Input_SymPressed(SDLK_e)) _action = n > 0 ? MyLevels_Edit : MyLevels_Make;
     if (Input_SymPressed(SDLK_n)) _action = MyLevels_Make;
@@ -123,7 +124,7 @@ void MyLevels_Draw() {
     Draw_DrawText(font, "My levels", 284, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "(the files in levels/ beside game.save)", 164, 40);
-    if (_levels.empty()) Draw_DrawText(font, "None yet: [E] makes one.", 224, MYLEVELS_TOP + 16);
+    if (_levels.empty()) Draw_DrawText(font, Hint_Line(HintLine_MineNone), 224, MYLEVELS_TOP + 16);
     for (int row = 0; row < MYLEVELS_ROWS && _first + row < MyLevels_Count(); row++) {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
@@ -140,14 +141,15 @@ void MyLevels_Draw() {
         Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "[Space] play  [E] edit  [N] new  [Del] delete  [Left] campaign", 64, 448);
+    const char* keys = Hint_Line(HintLine_MineKeys);
+    Draw_DrawText(font, keys, Hint_FitX(keys, 64, 640), 448);
     if (_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
         std::string q = "Delete " + _levels[_selected].name + "?";
         Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
-        Draw_DrawText(font, "[Y] delete it   [N] keep it", 120, 236);
+        Draw_DrawText(font, Hint_Line(HintLine_MineAsk), 120, 236);
     }
 }
 

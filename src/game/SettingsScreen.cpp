@@ -8,6 +8,7 @@
 #include "Audio.h"
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "Hint.h"
 #include "Input.h"
 #include "Music.h"
 #include "Settings.h"
@@ -43,6 +44,8 @@ static void SettingsScreen_Change(const char* name, int dir) {
     if (strcmp(name, "fullscreen") == 0 && v != Draw_IsFullscreen()) Draw_ToggleFullscreen();
 }
 
+static int SettingsScreen_Pressed(InputKey key) { return Input_GetMenuKey(key) == InputKey_Pressed; }
+
 void SettingsScreen_Open() {
     _row = 0;
     _waiting = 0;
@@ -64,12 +67,12 @@ int SettingsScreen_Proc() {
         }
         return 1;
     }
-    if (Input_GetKey(InputKey_Up) == InputKey_Pressed && _row > 0) _row--;
-    if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _row < n - 1) _row++;
+    if (SettingsScreen_Pressed(InputKey_Up) && _row > 0) _row--;
+    if (SettingsScreen_Pressed(InputKey_Down) && _row < n - 1) _row++;
     if (key == InputKey_Max) {
-        if (Input_GetKey(InputKey_Left) == InputKey_Pressed) SettingsScreen_Change(name, -1);
-        if (Input_GetKey(InputKey_Right) == InputKey_Pressed) SettingsScreen_Change(name, 1);
-    } else if (Input_GetKey(InputKey_Continue) == InputKey_Pressed) {
+        if (SettingsScreen_Pressed(InputKey_Left)) SettingsScreen_Change(name, -1);
+        if (SettingsScreen_Pressed(InputKey_Right)) SettingsScreen_Change(name, 1);
+    } else if (SettingsScreen_Pressed(InputKey_Continue)) {
         _waiting = 1;
     } else if (Input_SymPressed(SDLK_DELETE)) {
         Settings_ResetKey(key);
@@ -106,8 +109,10 @@ void SettingsScreen_Draw() {
         Draw_DrawText(font, line, 80, SETTINGSSCREEN_TOP + 18 * i + (i >= 5 ? 14 : 0));
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "[Up] [Down] choose   [Left] [Right] change", 80, 400);
-    Draw_DrawText(font, "[Return] new key   [Delete] default keys   [Esc] back", 80, 416);
+    const char* keys = Hint_Line(HintLine_SettingsKeys);
+    Draw_DrawText(font, keys, Hint_FitX(keys, 80, 640), 400);
+    const char* more = Hint_Line(HintLine_SettingsMore);
+    Draw_DrawText(font, more, Hint_FitX(more, 80, 640), 416);
     Draw_DrawText(font, "Window scale and retrace: at the next start. Kept in settings.ini", 80, 440);
 }
 

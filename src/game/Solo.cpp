@@ -10,6 +10,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "GameScreen.h"
+#include "Hint.h"
 #include "Input.h"
 #include "Log.h"
 #include "Platform.h"
@@ -136,12 +137,13 @@ int Solo_PlayMain(const char* path) {
 static int _link_play = 0;
 
 static int Solo_LinkProc() {
-    _link_play = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
-                 Input_GetKey(InputKey_Continue) == InputKey_Pressed;
+    _link_play = Input_GetMenuKey(InputKey_Jump) == InputKey_Pressed ||
+                 Input_GetMenuKey(InputKey_Continue) == InputKey_Pressed;
     return !_link_play;
 }
 
 static std::string _link_lines[4];
+static HintLine _link_keys = HintLine_LinkBack;  // the last line: its keys are named as it is drawn
 
 static void Solo_LinkDraw() {
     Draw_Clean(0, 0, 0);
@@ -149,7 +151,8 @@ static void Solo_LinkDraw() {
         {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 0.4f}, {1.0f, 1.0f, 0.4f}, {0.6f, 0.6f, 0.6f}};
     for (int i = 0; i < 4; i++) {
         Draw_SetColor(colours[i][0], colours[i][1], colours[i][2], 1.0f);
-        Draw_DrawText(font, _link_lines[i].substr(0, 76).c_str(), 16, 180 + 24 * i);
+        const std::string text = i == 3 ? Hint_Line(_link_keys) : _link_lines[i];
+        Draw_DrawText(font, text.substr(0, 76).c_str(), 16, 180 + 24 * i);
     }
 }
 
@@ -167,9 +170,7 @@ void Solo_LinkMain(const char* path) {
     _link_lines[2] = !level || proven ? ""
                      : heavy          ? "Its proof is too long to check here; it may not be won."
                                       : "Nobody has shown that it can be won.";
-    _link_lines[3] = !level   ? "[Esc] to the title"
-                     : proven ? "[Space] play it   [Esc] to the title"
-                              : "[Space] play it anyway   [Esc] to the title";
+    _link_keys = !level ? HintLine_LinkBack : proven ? HintLine_LinkPlay : HintLine_LinkPlayAnyway;
     if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76) + " " + _link_lines[2];
     Log_Printf("Solo_LinkMain: %s %s (%s)\n", path,
                proven  ? "PROVEN"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "DrawLoop.h"
+#include "Hint.h"
 #include "Input.h"
 #include "Music.h"
 #include "ProgressState.h"
@@ -15,7 +16,7 @@ DrawImg img_end = nullptr;
 
 static Screen _next = Screen_Quit;  // what the title's keys chose in this run of the title
 
-static int Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
+static int Pressed(InputKey key) { return Input_GetMenuKey(key) == InputKey_Pressed; }
 
 int ProcTitle() {
     Music_Play(MusicTune_Title);
@@ -44,14 +45,15 @@ void DrawTitle() {
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     Draw_DrawImg(img_logo, 170, 100);
     if (!game_started) {
-        Draw_DrawText(font, "Press [Space] to Start.", 300, 300);
+        Draw_DrawText(font, Hint_Line(HintLine_TitleStart), 300, 300);
     } else {
-        Draw_DrawText(font, "Press [Space] to Continue.", 300, 300);
-        Draw_DrawText(font, "Press [X] to Start.", 300, 316);
+        Draw_DrawText(font, Hint_Line(HintLine_TitleContinue), 300, 300);
+        Draw_DrawText(font, Hint_Line(HintLine_TitleNewGame), 300, 316);
     }
     Draw_DrawText(font, "By Tromvelt (JTN)", 200, 440);
     Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
-    Draw_DrawText(font, "[L] Levels   [O] Settings", 220, 364);
+    const char* menus = Hint_Line(HintLine_TitleMenus);
+    Draw_DrawText(font, menus, Hint_FitX(menus, 220, 640), 364);
 }
 
 Screen TitleScreen_Run() {
@@ -74,7 +76,7 @@ void DrawEnd() {
     Draw_DrawImg(img_end, 170, 100);
     Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
     Draw_DrawText(font, "Thanks for playing!", 250, 350);
-    Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+    Draw_DrawText(font, Hint_Line(HintLine_EndTitle), 300, 400);
     char time[32], line[96];
     long steps, deaths;
     Records_Totals(&steps, &deaths);
