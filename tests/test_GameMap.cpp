@@ -214,6 +214,9 @@ TEST_F(LevelTest, running_out_of_memory_while_building_ends_with_one_line) {
     std::string row;
     for (int i = 0; i < 512; i++) row += "B.";
     WriteLevel(0, "512 256", std::vector<std::string>(256, row));
+    // A forked copy of a process with the renderer's threads can wait forever on a lock one of
+    // them held; the child starts afresh instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             LogToStderr();  // the death test reads standard error

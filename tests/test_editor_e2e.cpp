@@ -38,8 +38,8 @@ class EditorE2e : public E2eGame {
         E2e_Shell("xdotool type '" + text + "'");
         E2e_Sleep(150);
     }
-    void Chord(const std::string& keys) {
-        E2e_Shell("xdotool key " + keys);
+    void Chord(const std::string& chord) {
+        E2e_Shell("xdotool key " + chord);
         E2e_Sleep(200);
     }
 };

@@ -38,14 +38,14 @@ TEST_F(E2eGame, backspace_brings_the_dead_player_back_where_it_stood_and_the_lev
         [](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Press [Space] to Start.", 255, 255, 255); }));
     // Two frames 15 steps apart (250 ms of play) that show the figure the same: it stands still on
     // the screen (one repeat proves nothing: the view may glide slowly). `ok` is asked of the second.
-    auto still = [this](const std::string& keys, std::vector<Uint32>* figure,
+    auto still = [this](const std::string& held, std::vector<Uint32>* figure,
                         const std::function<bool(SDL_Surface*)>& ok) {
         std::vector<Uint32> first;
         StepShot([&first](SDL_Surface* s) {
             first = Figure(s);
             return true;
         });
-        Send("15 " + keys + "\n");
+        Send("15 " + held + "\n");
         return StepShot([&](SDL_Surface* s) {
             *figure = Figure(s);
             return *figure == first && ok(s);

@@ -7,7 +7,6 @@
 #include "Draw.h"
 #include "Gamepad.h"
 #include "Platform.h"
-#include "StepKeys.h"
 
 static InputKeyStatus _keys[InputKey_Max];
 static int _alt_return = 0;  // Return went down with Alt held: the fullscreen key until released
@@ -20,6 +19,9 @@ static int _step_syms[INPUT_MAX_EVENTS], _n_step_syms = 0;
 static int _held_off[InputKey_Max];              // down when Input_HoldOff was called: up until let go
 static InputKeyStatus _menu_keys[InputKey_Max];  // the keys as menus read them (Input_GetMenuKey)
 static InputKind _last_kind = InputKind_Keyboard;
+// A key file that holds the keys while it plays (Input_SetScript).
+static int (*_script_running)() = nullptr;
+static int (*_script_down)(int sym) = nullptr;
 
 static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,     SDLK_UP,        SDLK_DOWN,
                                             SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE,     SDLK_RETURN,
@@ -114,7 +116,14 @@ int Input_NewSym() {
 
 // ---- logical keys ----
 
-int Input_KeyHeld(int sym) { return StepKeys_Running() ? StepKeys_Down(sym) : Platform_KeyDown(sym); }
+void Input_SetScript(int (*running)(), int (*down)(int sym)) {
+    _script_running = running;
+    _script_down = down;
+}
+
+static int Input_Scripted() { return _script_running && _script_running(); }
+
+int Input_KeyHeld(int sym) { return Input_Scripted() ? _script_down(sym) : Platform_KeyDown(sym); }
 
 static InputKeyStatus Input_Next(InputKeyStatus was, int down) {
     if (!down) return InputKey_Released;
@@ -157,14 +166,14 @@ void Input_Frame() {
         int down = 0;
         for (int k = 0; k < _n_bound[i]; k++) down = down || Input_KeyHeld(_bound[i][k]);
         if (i == InputKey_Continue && _alt_return) down = 0;
-        down = down || (!StepKeys_Running() && Gamepad_KeyDown(static_cast<InputKey>(i)));
+        down = down || (!Input_Scripted() && Gamepad_KeyDown(static_cast<InputKey>(i)));
         int menu = down || (!(i == InputKey_Continue && _alt_return) && Input_FixedKeyHeld(i));
         if (!menu) _held_off[i] = 0;
         InputKeyStatus as_menu = Input_Next(_menu_keys[i], menu && !_held_off[i]);
         Input_SetKey(static_cast<InputKey>(i), down && !_held_off[i]);
         _menu_keys[i] = as_menu;
     }
-    if (!StepKeys_Running() && Gamepad_TakePress()) _last_kind = InputKind_Gamepad;
+    if (!Input_Scripted() && Gamepad_TakePress()) _last_kind = InputKind_Gamepad;
 }
 
 void Input_HoldOff() {
@@ -221,7 +230,7 @@ int Input_DirFrom(unsigned mouse_buttons, int mx, int my, float* dir) {
 int Input_GetDir(float* dir) {
     int mx = 0, my = 0;
     Uint8 buttons = SDL_GetMouseState(&mx, &my);
-    if (StepKeys_Running()) buttons = 0;  // a key file walks alone
+    if (Input_Scripted()) buttons = 0;  // a key file walks alone
     Draw_WindowToScreen(&mx, &my);
     return Input_DirFrom(buttons, mx, my, dir);
 }

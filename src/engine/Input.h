@@ -15,6 +15,9 @@ void Input_Frame();
 void Input_HoldOff();
 // 1 while the key with this SDL code is down: on the keyboard, or in the step a key file plays.
 int Input_KeyHeld(int sym);
+// A key file in place of the keyboard (StepKeys hands itself in): while `running` says so, the held
+// keys come from `down`, and neither the pad nor the mouse buttons are read.
+void Input_SetScript(int (*running)(), int (*down)(int sym));
 void Input_SetKey(InputKey key, int status);
 InputKeyStatus Input_GetKey(InputKey key);
 // A key as a menu reads it: its bound keys, and also its own fixed key (the arrows for the four

@@ -107,7 +107,8 @@ const char* Hint_Line(HintLine line) {
         const char* end = *p == '{' ? strchr(p, '}') : nullptr;
         const HintKey* key = nullptr;
         for (const HintKey& k : _keys) {
-            if (end && static_cast<size_t>(end - p - 1) == strlen(k.name) && strncmp(p + 1, k.name, end - p - 1) == 0)
+            if (end && static_cast<size_t>(end - p - 1) == strlen(k.name) &&
+                strncmp(p + 1, k.name, end - p - 1) == 0)
                 key = &k;
         }
         if (!key) {

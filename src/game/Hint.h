@@ -10,26 +10,26 @@
 #include "InputKey.h"
 
 enum HintLine {
-    HintLine_TitleStart,       // "Press [Space] to Start."
-    HintLine_TitleContinue,    // "Press [Space] to Continue."
-    HintLine_TitleNewGame,     // "Press [X] to Start."
-    HintLine_TitleMenus,       // the level list and the settings
-    HintLine_EndTitle,         // "Press [Space] to Title."
-    HintLine_ListKeys,         // the level list: choose, play, back
-    HintLine_ListMore,         // the level list: my levels, make one
-    HintLine_MineKeys,         // My levels
-    HintLine_MineNone,         // My levels, empty
-    HintLine_MineAsk,          // My levels, before a delete
-    HintLine_SettingsKeys,     // the settings: choose, change
-    HintLine_SettingsMore,     // the settings: rebind, defaults, back
-    HintLine_PausedGame,       // paused in the campaign
-    HintLine_PausedAlone,      // paused in a level played alone
-    HintLine_LinkPlay,         // a shared level, proven
-    HintLine_LinkPlayAnyway,   // a shared level, not proven
-    HintLine_LinkBack,         // a link that holds no level
-    HintLine_EditorAsk,        // the editor, leaving with changes
-    HintLine_EditorBack,       // the editor, leaving with changes: stay
-    HintLine_EditorLink,       // the editor: a proven level's link
+    HintLine_TitleStart,      // "Press [Space] to Start."
+    HintLine_TitleContinue,   // "Press [Space] to Continue."
+    HintLine_TitleNewGame,    // "Press [X] to Start."
+    HintLine_TitleMenus,      // the level list and the settings
+    HintLine_EndTitle,        // "Press [Space] to Title."
+    HintLine_ListKeys,        // the level list: choose, play, back
+    HintLine_ListMore,        // the level list: my levels, make one
+    HintLine_MineKeys,        // My levels
+    HintLine_MineNone,        // My levels, empty
+    HintLine_MineAsk,         // My levels, before a delete
+    HintLine_SettingsKeys,    // the settings: choose, change
+    HintLine_SettingsMore,    // the settings: rebind, defaults, back
+    HintLine_PausedGame,      // paused in the campaign
+    HintLine_PausedAlone,     // paused in a level played alone
+    HintLine_LinkPlay,        // a shared level, proven
+    HintLine_LinkPlayAnyway,  // a shared level, not proven
+    HintLine_LinkBack,        // a link that holds no level
+    HintLine_EditorAsk,       // the editor, leaving with changes
+    HintLine_EditorBack,      // the editor, leaving with changes: stay
+    HintLine_EditorLink,      // the editor: a proven level's link
     HintLine_Max
 };
 
