@@ -229,3 +229,50 @@ TEST_F(EditorE2e, the_room_grows_by_columns_and_shrinks_by_rows_and_undo_takes_i
     EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
     game = -1;
 }
+
+TEST_F(EditorE2e, a_title_and_author_typed_in_the_editor_are_written_and_shown_where_the_level_plays) {
+    E2e_LinkAssets();
+    StartGame({kGame, "--edit", "room.txt"});
+    Type("1");
+    Click(3, 3);
+    Chord("ctrl+t");
+    Type("The  Hall");  // two spaces: kept as one
+    Key("Tab");
+    Type("Ann");
+    Key("Return");
+    Chord("ctrl+s");
+    const std::string want = NewRoom({"3 3 S1"}) + "# title: The Hall\n# author: Ann\n";
+    EXPECT_EQ(ReadFile("room.txt"), want);
+    Chord("ctrl+t");
+    Type("Lost");
+    Key("Escape");  // the box closes with the title as it was; the editor stays
+    EXPECT_EQ(E2e_WaitExit(game, 800), -1) << ReadFile("game.log");
+    Key("Escape");  // nothing unsaved: the editor closes
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+    EXPECT_EQ(ReadFile("room.txt"), want);
+
+    // --play: the name band along the bottom says the title as the level starts.
+    StartSteps({kGame, "--play", "room.txt"});
+    Hold("-", 30);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 288, 456, "The Hall", 255, 255, 255);
+    })) << ReadFile("game.log");
+    EndKeys();
+    StopGame();
+
+    // The link screen names it and its author; My levels lists it by its title.
+    StartSteps({kGame, "--link", "room.txt"});
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 16, 148, "\"The Hall\" by Ann", 255, 255, 255);
+    })) << ReadFile("game.log");
+    mkdir("levels", 0755);
+    WriteFile("levels/room.txt", want);
+    Hold("escape", 12);  // on to the title
+    Hold("l", 12);
+    Hold("right", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 8, 64, "> The Hall", 255, 255, 0) &&
+               E2e_ShowsText(s, 8, 420, "levels/room.txt: \"The Hall\" by Ann", 204, 204, 204);
+    })) << ReadFile("game.log");
+}
