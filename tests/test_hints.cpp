@@ -38,6 +38,22 @@ static const char* const _default_lines[HintLine_Max] = {
     "[S] Save and leave   [D] Leave without saving",
     "[Esc] Back to the editor",
     "[Ctrl+L] copy link",
+    "[Tab] the other line   [Return] keep both   [Esc] leave them as they were",
+    "[Up] [Down] choose",
+    "[Space] play",
+    "[Esc] back",
+    "[Right] my levels",
+    "[E] make a level",
+    "[Space] play",
+    "[E] edit",
+    "[N] new",
+    "[Del] delete",
+    "[Left] campaign",
+    "[Up] [Down] choose",
+    "[Left] [Right] change",
+    "[Return] new key",
+    "[Delete] default keys",
+    "[Esc] back",
 };
 
 // Walking keys bound as a player might: none of them (the defaults), other letters, the arrows

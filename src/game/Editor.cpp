@@ -543,14 +543,9 @@ static void Editor_DrawBars() {
     Draw_FillRect(0, 0, EDITOR_PAL_X, EDITOR_MAP_Y);
     Draw_FillRect(0, EDITOR_MAP_Y + EDITOR_MAP_H, EDITOR_PAL_X, 480 - EDITOR_MAP_Y - EDITOR_MAP_H);
     char top[160];
-<<<<<<< HEAD
     snprintf(
-        top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), text == _on_disk ? "" : "*", _w, _h,
+        top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), Editor_File() == _on_disk ? "" : "*", _w, _h,
         Editor_Proven() ? (std::string("PROVEN  ") + Hint_Line(HintLine_EditorLink)).c_str() : "unproven");
-=======
-    snprintf(top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), Editor_File() == _on_disk ? "" : "*", _w, _h,
-             Editor_Proven() ? "PROVEN  [Ctrl+L] copy link" : "unproven");
->>>>>>> main
     Editor_Print(top, 4, 4, 1.0f, 1.0f, 1.0f);
     Editor_Print(_status.substr(0, 60), 4, EDITOR_MAP_Y + EDITOR_MAP_H + 4, 1.0f, 1.0f, 0.4f);
     Editor_Warn();
@@ -573,8 +568,7 @@ static void Editor_DrawTyping() {
         std::string line = labels[k] + _typed[k] + (_typing == k + 1 ? "_" : "");
         Editor_Print(line, 32, 186 + 20 * k, shade, shade, shade);
     }
-    Editor_Print("[Tab] the other line   [Return] keep both   [Esc] leave them as they were", 32, 250, 1.0f,
-                 1.0f, 0.4f);
+    Editor_Print(Hint_Line(HintLine_EditorTitle), 32, 250, 1.0f, 1.0f, 0.4f);
 }
 
 static void Editor_Draw() {

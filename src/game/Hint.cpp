@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Input.h"
+#include "Text.h"
 
 static constexpr int HINT_LEN = 160;
 
@@ -33,6 +34,22 @@ static const char* const _lines[HintLine_Max] = {
     "[S] Save and leave   [D] Leave without saving",
     "{Esc} Back to the editor",
     "[Ctrl+L] copy link",
+    "[Tab] the other line   [Return] keep both   [Esc] leave them as they were",
+    "{Up} {Down} choose",
+    "{Jump} play",
+    "{Esc} back",
+    "{Right} my levels",
+    "[E] make a level",
+    "{Jump} play",
+    "[E] edit",
+    "[N] new",
+    "[Del] delete",
+    "{Left} campaign",
+    "{Up} {Down} choose",
+    "{Left} {Right} change",
+    "{Continue} new key",
+    "[Delete] default keys",
+    "{Esc} back",
 };
 
 static char _text[HintLine_Max][HINT_LEN];
@@ -123,6 +140,18 @@ const char* Hint_Line(HintLine line) {
     }
     out[len] = '\0';
     return out;
+}
+
+int Hint_Footer(HintLine first, int n, const char* const* more, int n_more, int draw) {
+    static constexpr int HINT_MAX_PARTS = 12;
+    std::string texts[HINT_MAX_PARTS];
+    const char* parts[HINT_MAX_PARTS];
+    int k = 0;
+    for (int i = 0; i < n && k < HINT_MAX_PARTS; i++)
+        texts[k++] = Hint_Line(static_cast<HintLine>(first + i));
+    for (int i = 0; i < n_more && k < HINT_MAX_PARTS; i++) texts[k++] = more[i];
+    for (int i = 0; i < k; i++) parts[i] = texts[i].c_str();
+    return Text_Footer(parts, k, draw);
 }
 
 int Hint_FitX(const char* text, int x, int width) {

@@ -7,6 +7,8 @@
 #ifndef HINT_H
 #define HINT_H
 
+#include <string>
+
 #include "InputKey.h"
 
 enum HintLine {
@@ -30,12 +32,32 @@ enum HintLine {
     HintLine_EditorAsk,       // the editor, leaving with changes
     HintLine_EditorBack,      // the editor, leaving with changes: stay
     HintLine_EditorLink,      // the editor: a proven level's link
+    HintLine_EditorTitle,     // the editor: typing a title and an author
+    // The parts of the footers at a larger text scale, which packs them into lines (Hint_Footer).
+    HintLine_ListPartChoose,
+    HintLine_ListPartPlay,
+    HintLine_ListPartBack,
+    HintLine_ListPartMine,
+    HintLine_ListPartMake,
+    HintLine_MinePartPlay,
+    HintLine_MinePartEdit,
+    HintLine_MinePartNew,
+    HintLine_MinePartDelete,
+    HintLine_MinePartCampaign,
+    HintLine_SettingsPartChoose,
+    HintLine_SettingsPartChange,
+    HintLine_SettingsPartBind,
+    HintLine_SettingsPartDefaults,
+    HintLine_SettingsPartBack,
     HintLine_Max
 };
 
 // The line with its keys named for the player now. The text lasts until the same line is asked for
 // again.
 const char* Hint_Line(HintLine line);
+// The n lines from `first` on and then the parts `more`, packed as Text_Footer packs parts;
+// returns the top of the first line.
+int Hint_Footer(HintLine first, int n, const char* const* more, int n_more, int draw);
 // One action's name as the lines show it, in brackets: "[Space]", "[A]", "[Go]".
 void Hint_Key(InputKey key, char* out, int size);
 // The x at which a line of the built-in font starts: `x` where it fits in a window `width` wide,

@@ -70,15 +70,8 @@ void Hud_Over(const char* solo) {
     }
     if (Pause_Active()) {
         Hud_Line("Paused", 296, 240, 1.0f, 1.0f, 1.0f);
-<<<<<<< HEAD
         Hud_Bottom(Hint_Line(solo ? HintLine_PausedAlone : HintLine_PausedGame), 0.8f, 0.8f, 0.8f);
-    } else if (game_level_reset == GameReset_Playing && !solo && Records_LevelSteps() < HUD_NAME_STEPS &&
-               *LevelNames_Get(game_level)) {
-        Hud_Bottom(LevelNames_Get(game_level), 1.0f, 1.0f, 1.0f);
-=======
-        Hud_Bottom(solo ? "[P] go on   [Esc] leave" : "[P] go on   [Esc] title", 0.8f, 0.8f, 0.8f);
     } else if (game_level_reset == GameReset_Playing && *Hud_Name(solo)) {
         Hud_Bottom(Hud_Name(solo), 1.0f, 1.0f, 1.0f);
->>>>>>> main
     }
 }

@@ -16,8 +16,6 @@
 static constexpr int LEVELLIST_ROWS = 22;  // rows on the screen; the list scrolls past them
 static constexpr int LEVELLIST_TOP = 64;
 static constexpr int LEVELLIST_LARGE_TOP = 56;  // the first row at a larger text scale
-static const char* const LEVELLIST_KEYS[] = {"[Up] [Down] choose", "[Space] play", "[Esc] back",
-                                             "[Right] my levels", "[E] make a level"};
 
 static int _count = 0;     // levels in the list
 static int _selected = 0;  // the level the marker is on
@@ -31,7 +29,8 @@ static int LevelList_Pressed(InputKey key) { return Input_GetMenuKey(key) == Inp
 // The rows on the screen: fewer at a larger text scale, down to the keys along the bottom.
 static int LevelList_Rows() {
     if (Text_Scale() == 1) return LEVELLIST_ROWS;
-    int rows = (Text_Footer(LEVELLIST_KEYS, 5, 0) - 4 - LEVELLIST_LARGE_TOP) / Text_Step();
+    int rows =
+        (Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 0) - 4 - LEVELLIST_LARGE_TOP) / Text_Step();
     return rows < 1 ? 1 : rows;
 }
 
@@ -115,7 +114,7 @@ void LevelList_Draw() {
             Text_Draw(Text_Cut(line, _width - 16).c_str(), 16, LEVELLIST_LARGE_TOP + Text_Step() * row);
         }
         Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-        Text_Footer(LEVELLIST_KEYS, 5, 1);
+        Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 1);
         return;
     }
     Draw_DrawText(font, "Levels", 296, 24);

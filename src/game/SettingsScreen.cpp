@@ -18,9 +18,9 @@ static constexpr int SETTINGSSCREEN_TOP = 72;
 static constexpr int SETTINGSSCREEN_LAST = 380;  // the lowest row's top, clear of the keys below
 
 static constexpr int SETTINGSSCREEN_LARGE_TOP = 32;  // the first row at a larger text scale
-static const char* const SETTINGSSCREEN_FOOT[] = {
-    "[Up] [Down] choose", "[Left] [Right] change",     "[Return] new key",   "[Delete] default keys",
-    "[Esc] back",         "Window scale and retrace:", "at the next start.", "Kept in settings.ini"};
+// After the keys' parts (Hint): the note on what waits for the next start.
+static const char* const SETTINGSSCREEN_FOOT[] = {"Window scale and retrace:", "at the next start.",
+                                                  "Kept in settings.ini"};
 static constexpr int SETTINGSSCREEN_FOOT_PARTS = sizeof(SETTINGSSCREEN_FOOT) / sizeof(SETTINGSSCREEN_FOOT[0]);
 
 static int _row = 0;
@@ -108,7 +108,8 @@ static void SettingsScreen_Value(int i, const char* name, char* value, int size)
 static void SettingsScreen_DrawLarge(const char* const* names, int n) {
     Text_Centred("Settings", _width, 8);
     int rows =
-        (Text_Footer(SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 0) - 4 - SETTINGSSCREEN_LARGE_TOP) /
+        (Hint_Footer(HintLine_SettingsPartChoose, 5, SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 0) - 4 -
+         SETTINGSSCREEN_LARGE_TOP) /
         Text_Step();
     if (rows < 1) rows = 1;
     if (_row < _top) _top = _row;
@@ -123,7 +124,7 @@ static void SettingsScreen_DrawLarge(const char* const* names, int n) {
                   SETTINGSSCREEN_LARGE_TOP + Text_Step() * (i - _top));
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Text_Footer(SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 1);
+    Hint_Footer(HintLine_SettingsPartChoose, 5, SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 1);
 }
 
 void SettingsScreen_Draw() {
@@ -153,8 +154,8 @@ void SettingsScreen_Draw() {
         Draw_DrawText(font, line, 80, SETTINGSSCREEN_TOP + step * i + (i >= keys ? 14 : 0));
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    const char* keys = Hint_Line(HintLine_SettingsKeys);
-    Draw_DrawText(font, keys, Hint_FitX(keys, 80, 640), 400);
+    const char* choose = Hint_Line(HintLine_SettingsKeys);
+    Draw_DrawText(font, choose, Hint_FitX(choose, 80, 640), 400);
     const char* more = Hint_Line(HintLine_SettingsMore);
     Draw_DrawText(font, more, Hint_FitX(more, 80, 640), 416);
     Draw_DrawText(font, "Window scale and retrace: at the next start. Kept in settings.ini", 80, 440);

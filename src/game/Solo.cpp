@@ -150,11 +150,8 @@ static int Solo_LinkProc() {
 }
 
 static std::string _link_lines[4];
-<<<<<<< HEAD
 static HintLine _link_keys = HintLine_LinkBack;  // the last line: its keys are named as it is drawn
-=======
-static std::string _link_title;  // "Title" by Author, or ""
->>>>>>> main
+static std::string _link_title;                  // "Title" by Author, or ""
 
 static void Solo_LinkDraw() {
     Draw_Clean(0, 0, 0);
@@ -166,7 +163,8 @@ static void Solo_LinkDraw() {
         int y = 100;
         for (int i = 0; i < 4; i++) {
             Draw_SetColor(colours[i][0], colours[i][1], colours[i][2], 1.0f);
-            std::vector<std::string> lines = Text_Wrap(_link_lines[i].c_str(), Text_Columns(_width - 32));
+            const std::string text = i == 3 ? Hint_Line(_link_keys) : _link_lines[i];
+            std::vector<std::string> lines = Text_Wrap(text.c_str(), Text_Columns(_width - 32));
             for (size_t k = 0; k < lines.size() && k < 3; k++, y += Text_Step())
                 Text_Draw(lines[k].c_str(), 16, y);
             y += Text_Step() / 2;

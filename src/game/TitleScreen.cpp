@@ -45,14 +45,14 @@ int ProcTitle() {
 static void DrawTitle_Large() {
     int step = Text_Height() + 8;
     if (!game_started) {
-        Text_Centred("Press [Space] to Start.", _width, 290);
+        Text_Centred(Hint_Line(HintLine_TitleStart), _width, 290);
     } else {
-        Text_Centred("Press [Space] to Continue.", _width, 290);
-        Text_Centred("Press [X] to Start.", _width, 290 + step);
+        Text_Centred(Hint_Line(HintLine_TitleContinue), _width, 290);
+        Text_Centred(Hint_Line(HintLine_TitleNewGame), _width, 290 + step);
     }
     Text_Centred("By Tromvelt (JTN)", _width, 440);
     Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
-    Text_Centred("[L] Levels   [O] Settings", _width, 290 + 3 * step);
+    Text_Centred(Hint_Line(HintLine_TitleMenus), _width, 290 + 3 * step);
 }
 
 void DrawTitle() {
@@ -93,22 +93,16 @@ void DrawEnd() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     Draw_DrawImg(img_end, 170, 100);
-<<<<<<< HEAD
-    Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
-    Draw_DrawText(font, "Thanks for playing!", 250, 350);
-    Draw_DrawText(font, Hint_Line(HintLine_EndTitle), 300, 400);
-=======
     int large = Text_Scale() > 1;  // centred below the picture, which ends at y = 290
     if (large) {
         Text_Centred("Congratulations you saved the kittie!", _width, 306);
         Text_Centred("Thanks for playing!", _width, 340);
-        Text_Centred("Press [Space] to Title.", _width, 390);
+        Text_Centred(Hint_Line(HintLine_EndTitle), _width, 390);
     } else {
         Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
         Draw_DrawText(font, "Thanks for playing!", 250, 350);
-        Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+        Draw_DrawText(font, Hint_Line(HintLine_EndTitle), 300, 400);
     }
->>>>>>> main
     char time[32], line[96];
     long steps, deaths;
     Records_Totals(&steps, &deaths);
