@@ -29,10 +29,14 @@ enum HintLine {
     HintLine_LinkPlay,        // a shared level, proven
     HintLine_LinkPlayAnyway,  // a shared level, not proven
     HintLine_LinkBack,        // a link that holds no level
+    HintLine_LinkUnchecked,   // a shared level while its proof is checked
     HintLine_EditorAsk,       // the editor, leaving with changes
     HintLine_EditorBack,      // the editor, leaving with changes: stay
     HintLine_EditorLink,      // the editor: a proven level's link
     HintLine_EditorTitle,     // the editor: typing a title and an author
+    HintLine_EditorKeepMine,  // the editor: the file changed on disk
+    HintLine_EditorSaveNew,
+    HintLine_MineChecking,  // My levels while proofs are checked: Escape leaves
     // The parts of the footers at a larger text scale, which packs them into lines (Hint_Footer).
     HintLine_ListPartChoose,
     HintLine_ListPartPlay,

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Audio.h"
 #include "Draw.h"
@@ -24,8 +25,9 @@ static const char* const SETTINGSSCREEN_FOOT[] = {"Window scale and retrace:", "
 static constexpr int SETTINGSSCREEN_FOOT_PARTS = sizeof(SETTINGSSCREEN_FOOT) / sizeof(SETTINGSSCREEN_FOOT[0]);
 
 static int _row = 0;
-static int _top = 0;      // the first row shown at a larger text scale, where they do not all fit
-static int _waiting = 0;  // the row's key is rebound by the next key pressed
+static int _top = 0;          // the first row shown at a larger text scale, where they do not all fit
+static int _waiting = 0;      // the row's key is rebound by the next key pressed
+static std::string _refused;  // why the last key pressed was not bound, until the next key
 
 static const char* SettingsScreen_Label(const char* name) {
     static const char* const labels[][2] = {{"volume", "Volume"},          {"music_volume", "Music volume"},
@@ -58,6 +60,7 @@ static int SettingsScreen_Pressed(InputKey key) { return Input_GetMenuKey(key) =
 void SettingsScreen_Open() {
     _row = _top = 0;
     _waiting = 0;
+    _refused.clear();
     // F11 and Alt+Return switch the mode behind the settings' back: show, and keep, what is on screen.
     Settings_SetInt("fullscreen", Draw_IsFullscreen());
 }
@@ -71,7 +74,8 @@ int SettingsScreen_Proc() {
     if (_waiting) {
         int sym = Input_NewSym();
         if (sym) {
-            Settings_BindKey(key, sym);
+            _refused.clear();
+            if (!Settings_BindKey(key, sym, &_refused)) _refused = "Not bound: " + _refused + ".";
             _waiting = 0;
         }
         return 1;
@@ -106,7 +110,9 @@ static void SettingsScreen_Value(int i, const char* name, char* value, int size)
 
 // At a larger text scale: as many rows as fit above the keys, scrolled to keep the chosen one.
 static void SettingsScreen_DrawLarge(const char* const* names, int n) {
-    Text_Centred("Settings", _width, 8);
+    if (!_refused.empty()) Draw_SetColor(1.0f, 0.5f, 0.4f, 1.0f);
+    Text_Centred(_refused.empty() ? "Settings" : Text_Cut(_refused.c_str(), _width - 16).c_str(), _width, 8);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     int rows =
         (Hint_Footer(HintLine_SettingsPartChoose, 5, SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 0) - 4 -
          SETTINGSSCREEN_LARGE_TOP) /
@@ -153,6 +159,8 @@ void SettingsScreen_Draw() {
         }
         Draw_DrawText(font, line, 80, SETTINGSSCREEN_TOP + step * i + (i >= keys ? 14 : 0));
     }
+    Draw_SetColor(1.0f, 0.5f, 0.4f, 1.0f);
+    Draw_DrawText(font, _refused.substr(0, 70).c_str(), 80, SETTINGSSCREEN_LAST + 10);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     const char* choose = Hint_Line(HintLine_SettingsKeys);
     Draw_DrawText(font, choose, Hint_FitX(choose, 80, 640), 400);
