@@ -17,7 +17,7 @@
 #include "game_fixture.h"
 
 // Every line as it reads with the default keys on a keyboard.
-static const char* const _default_lines[HintLine_Max] = {
+static const char* const _default_lines[] = {
     "Press [Space] to Start.",
     "Press [Space] to Continue.",
     "Press [X] to Start.",
@@ -35,6 +35,7 @@ static const char* const _default_lines[HintLine_Max] = {
     "[Space] play it   [Esc] to the title",
     "[Space] play it anyway   [Esc] to the title",
     "[Esc] to the title",
+    "[Space] play it now, unchecked   [Esc] to the title",
     "[S] Save and leave   [D] Leave without saving",
     "[Esc] Back to the editor",
     "[Ctrl+L] copy link",
@@ -58,6 +59,8 @@ static const char* const _default_lines[HintLine_Max] = {
     "[Delete] default keys",
     "[Esc] back",
 };
+
+static_assert(sizeof(_default_lines) / sizeof(_default_lines[0]) == HintLine_Max, "a line for each");
 
 // Walking keys bound as a player might: none of them (the defaults), other letters, the arrows
 // swapped, WASD alone, a key with a long name.

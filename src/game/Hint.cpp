@@ -13,7 +13,7 @@ static constexpr int HINT_LEN = 160;
 
 // {Name} stands for a key: an action (named as in InputKey) or one of the fixed keys that some
 // screens read themselves. Everything else is literal: keys the keyboard alone has.
-static const char* const _lines[HintLine_Max] = {
+static const char* const _lines[] = {
     "Press {Jump} to Start.",
     "Press {Jump} to Continue.",
     "Press {Action2} to Start.",
@@ -55,6 +55,8 @@ static const char* const _lines[HintLine_Max] = {
     "[Delete] default keys",
     "{Esc} back",
 };
+
+static_assert(sizeof(_lines) / sizeof(_lines[0]) == HintLine_Max, "a text for every line");
 
 static char _text[HintLine_Max][HINT_LEN];
 
