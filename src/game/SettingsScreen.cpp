@@ -20,7 +20,7 @@ static constexpr int SETTINGSSCREEN_LAST = 380;  // the lowest row's top, clear 
 
 static constexpr int SETTINGSSCREEN_LARGE_TOP = 32;  // the first row at a larger text scale
 // After the keys' parts (Hint): the note on what waits for the next start.
-static const char* const SETTINGSSCREEN_FOOT[] = {"Window scale and retrace:", "at the next start.",
+static const char* const SETTINGSSCREEN_FOOT[] = {"Scale, retrace, palette:", "at the next start.",
                                                   "Kept in settings.ini"};
 static constexpr int SETTINGSSCREEN_FOOT_PARTS = sizeof(SETTINGSSCREEN_FOOT) / sizeof(SETTINGSSCREEN_FOOT[0]);
 
@@ -37,7 +37,8 @@ static const char* SettingsScreen_Label(const char* name) {
                                             {"key_right", "Right"},        {"key_jump", "Jump / start"},
                                             {"key_continue", "Continue"},  {"key_restart", "Restart"},
                                             {"key_rewind", "Rewind"},      {"key_mute", "Mute"},
-                                            {"key_pause", "Pause"},        {"text_scale", "Text size"}};
+                                            {"key_pause", "Pause"},        {"text_scale", "Text size"},
+                                            {"palette", "Palette"},        {"game_speed", "Game speed %"}};
     for (const auto& l : labels) {
         if (strcmp(l[0], name) == 0) return l[1];
     }
@@ -101,6 +102,8 @@ static void SettingsScreen_Value(int i, const char* name, char* value, int size)
         if (_waiting && i == _row) snprintf(value, size, "press the new key...");
     } else if (strcmp(name, "scale") == 0 && Settings_Int("scale") == 0) {
         snprintf(value, size, "automatic");
+    } else if (*Settings_Text(name)) {
+        snprintf(value, size, "%s", Settings_Text(name));
     } else if (strcmp(name, "fullscreen") == 0 || strcmp(name, "vsync") == 0) {
         snprintf(value, size, "%s", Settings_Int(name) ? "on" : "off");
     } else {
@@ -166,7 +169,7 @@ void SettingsScreen_Draw() {
     Draw_DrawText(font, choose, Hint_FitX(choose, 80, 640), 400);
     const char* more = Hint_Line(HintLine_SettingsMore);
     Draw_DrawText(font, more, Hint_FitX(more, 80, 640), 416);
-    Draw_DrawText(font, "Window scale and retrace: at the next start. Kept in settings.ini", 80, 440);
+    Draw_DrawText(font, "Scale, retrace and palette: at the next start. Kept in settings.ini", 80, 440);
 }
 
 Screen SettingsScreen_Run() {
