@@ -356,7 +356,9 @@ def phone(build_dir, settings=None):
         if settings:
             reload_with_settings(browser, server, settings)
         x, y, w, h = browser.canvas_rect()
-        expect_text(exact(), "Press [Space] to Start.", 300, 300, "phone title")
+        # Before the first touch the title names the keyboard's key, as bound.
+        jump = "[F]" if settings and "key_jump = f\n" in settings else "[Space]"
+        expect_text(exact(), "Press %s to Start." % jump, 300, 300, "phone title")
         browser.tap(x + w / 2, y + h / 2)
         browser.pump(1.0)
         expect_text(exact(), "Level: 1.1", 16, 16, "phone after a tap on the title")
@@ -441,7 +443,8 @@ def phone_screens(build_dir, settings=None):
                 touch_button(browser, button)
                 expect_text(browser.screenshot(), heading, x, 24, "%s touched on the title" % button)
                 touch_button(browser, "Back")
-                expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300,
+                # After a touch the title names the touch control.
+                expect_text(browser.screenshot(), "Press [Go] to Start.", 300, 300,
                             "Back from %s" % heading)
         hold_pad = pad_holder(browser)
         if settings:
@@ -489,7 +492,7 @@ def phone_screens(build_dir, settings=None):
             print("ok: Solution shows the level solved and any button ends it")
 
         touch_button(browser, "Back")
-        expect_text(browser.screenshot(), "Press [Space] to Continue.", 300, 300, "Back touched in a level")
+        expect_text(browser.screenshot(), "Press [Go] to Continue.", 300, 300, "Back touched in a level")
         check_loaders(browser)
         check_clean(browser, "on every screen by touch")
 

@@ -5,6 +5,7 @@
 
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "Hint.h"
 #include "Input.h"
 #include "LevelNames.h"
 #include "Music.h"
@@ -15,8 +16,6 @@
 static constexpr int LEVELLIST_ROWS = 22;  // rows on the screen; the list scrolls past them
 static constexpr int LEVELLIST_TOP = 64;
 static constexpr int LEVELLIST_LARGE_TOP = 56;  // the first row at a larger text scale
-static const char* const LEVELLIST_KEYS[] = {"[Up] [Down] choose", "[Space] play", "[Esc] back",
-                                             "[Right] my levels", "[E] make a level"};
 
 static int _count = 0;     // levels in the list
 static int _selected = 0;  // the level the marker is on
@@ -27,13 +26,15 @@ static int _make = 0;        // E: a new level of the player's own
 static int _slow_shown = 0;  // a row of the frame drawn shows a time made at a slower game speed
 static const char LEVELLIST_SLOW[] = "* made at a slower game speed: not a best time";
 
-static int LevelList_Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
+static int LevelList_Pressed(InputKey key) { return Input_GetMenuKey(key) == InputKey_Pressed; }
 
 // The rows on the screen: fewer at a larger text scale, down to the keys along the bottom.
 static int LevelList_Rows() {
     if (Text_Scale() == 1) return LEVELLIST_ROWS;
     // A row's height is kept above the keys for the note on a slower time.
-    int rows = (Text_Footer(LEVELLIST_KEYS, 5, 0) - 4 - Text_Step() - LEVELLIST_LARGE_TOP) / Text_Step();
+    int rows =
+        (Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 0) - 4 - Text_Step() - LEVELLIST_LARGE_TOP) /
+        Text_Step();
     return rows < 1 ? 1 : rows;
 }
 
@@ -123,9 +124,10 @@ void LevelList_Draw() {
             Text_Draw(Text_Cut(line, _width - 16).c_str(), 16, LEVELLIST_LARGE_TOP + Text_Step() * row);
         }
         Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-        Text_Footer(LEVELLIST_KEYS, 5, 1);
+        Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 1);
         if (_slow_shown)
-            Text_Centred("* at a slower speed", _width, Text_Footer(LEVELLIST_KEYS, 5, 0) - Text_Step());
+            Text_Centred("* at a slower speed", _width,
+                         Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 0) - Text_Step());
         return;
     }
     Draw_DrawText(font, "Levels", 296, 24);
@@ -139,8 +141,11 @@ void LevelList_Draw() {
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     if (_slow_shown)
         Draw_DrawText(font, LEVELLIST_SLOW, (_width - 8 * (sizeof(LEVELLIST_SLOW) - 1)) / 2, 428);
-    Draw_DrawText(font, "[Up] [Down] choose   [Space] play   [Esc] back", 136, 448);
-    Draw_DrawText(font, "[Right] my levels   [E] make a level", 176, 462);
+    // Centred, as they were laid out for the default keys.
+    const char* keys = Hint_Line(HintLine_ListKeys);
+    Draw_DrawText(font, keys, Hint_FitX(keys, (640 - 8 * static_cast<int>(strlen(keys))) / 2, 640), 448);
+    const char* more = Hint_Line(HintLine_ListMore);
+    Draw_DrawText(font, more, Hint_FitX(more, (640 - 8 * static_cast<int>(strlen(more))) / 2, 640), 462);
 }
 
 int LevelList_Selected() { return _selected; }
