@@ -127,8 +127,9 @@ def test_runs_and_files_of_levels_that_do_not_exist(client):
     for path in ("/api/levels/999", "/api/levels/abc", "/api/levels/-1", "/api/levels/" + "9" * 40):
         assert client.get(path).status_code == 404
     assert client.post("/api/levels/999/runs", json={"replay": "1 R", "won": False}).status_code == 404
-    answer = client.post("/api/levels/1/runs", content=b"not json")
-    assert answer.status_code in (404, 422) and is_sentence(answer)
+    for body in (b"not json", b"[" * 200000, b"\xff\xfe"):
+        answer = client.post("/api/levels/1/runs", content=body)
+        assert answer.status_code == 422 and is_sentence(answer)
     assert client.get("/nowhere").json() == {"error": "There is nothing at this address."}
 
 

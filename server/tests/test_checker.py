@@ -83,3 +83,11 @@ def test_too_heavy_to_check_reaches_the_publisher_as_one_sentence(make_client, t
     assert answer.status_code == 422
     assert answer.json() == {"error": "The proof is too heavy to check within this server's budget."}
     assert client.get("/api/levels").json()["total"] == 0
+
+
+def test_a_proof_past_the_games_own_step_budget_is_too_heavy_to_check(make_client):
+    rows = ["# " * 64] + ["# " + ". " * 62 + "# " for _ in range(62)] + ["m " * 64]
+    rows[1] = "# S1" + ". " * 61 + "# "
+    heavy = "64 64\n" + "\n".join(rows) + "\n# proof seed 1234\n216000 R\n"
+    answer = make_client().post("/api/levels", content=heavy.encode())
+    assert answer.json() == {"error": "The proof is too heavy to check within this server's budget."}

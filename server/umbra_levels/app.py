@@ -212,7 +212,7 @@ def create_app(config):
         await rate(request, "runs", limits.runs)
         try:
             claim = json.loads(body)
-        except (ValueError, UnicodeDecodeError):
+        except (ValueError, RecursionError):  # RecursionError: arrays nested past Python's stack
             raise Refusal(422, "The body is not JSON; send {\"replay\": ..., \"won\": ...}.")
         if not isinstance(claim, dict) or not isinstance(claim.get("replay"), str) \
                 or not isinstance(claim.get("won"), bool) \
