@@ -86,7 +86,7 @@ int SharedPage_Proc() {
     if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
     if (_selected < _first) _first = _selected;
     if (_selected >= _first + SHAREDPAGE_ROWS) _first = _selected - SHAREDPAGE_ROWS + 1;
-    if (Input_SymPressed(SDLK_s) && _phase == SharedPhase_Idle) {
+    if (Input_SymPressed(SDLK_o) && _phase == SharedPhase_Idle) {
         _sort = (_sort + 1) % 3;
         _run_note.clear();
         SharedPage_List();
@@ -132,7 +132,7 @@ void SharedPage_Draw() {
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     Draw_DrawText(font, _status.substr(0, 78).c_str(), 8, 430);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "[Space] play  [S] order  [Left] my levels  [Esc] back", 104, 448);
+    Draw_DrawText(font, "[Space] play  [O] order  [Left] my levels  [Esc] back", 104, 448);
 }
 
 int SharedPage_Act() {

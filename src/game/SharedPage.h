@@ -1,7 +1,7 @@
 // SharedPage: the third page of the level list, "Shared": the levels of the level server named by
 // the setting levels_server (SharedLevels), each with its title, author, size, clears out of plays
 // and verified best time. Space plays one alone; a win is sent back as a run, and the line at the
-// foot says what the server made of it. S changes the order (new, most played, most cleared). With
+// foot says what the server made of it. O changes the order (newest, most played, most cleared). With
 // no server set the page is not there; a server that cannot be reached is one line on it, and
 // nothing else changes. Its hooks run inside the level list's frame loop. Main thread only.
 #ifndef SHAREDPAGE_H
