@@ -104,7 +104,7 @@ int SharedPage_Proc() {
 void SharedPage_Draw() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    Draw_DrawText(font, "Shared levels", 268, 24);
+    Draw_DrawText(font, "Shared", 296, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     std::string from = "(proven by " + SharedLevels_Server() + ")";
     Draw_DrawText(font, from.substr(0, 78).c_str(), 320 - 4 * static_cast<int>(from.substr(0, 78).size()), 40);
@@ -142,6 +142,9 @@ int SharedPage_Act() {
     std::string why;
     SoloResult result;
     std::string name = "shared level " + std::to_string(_playing);
+    for (const SharedLevel& l : SharedLevels_Levels()) {
+        if (l.id == _playing && !l.title.empty()) name = l.title;  // the name band shows it
+    }
     if (!Proof_Parse(SharedLevels_File(), name, &file, &why)) {
         _status = "The level could not be read: " + why;
         return 1;
