@@ -212,3 +212,19 @@ def test_a_client_that_asks_for_text_gets_the_same_answers_as_lines(client):
     assert run.text.splitlines()[:2] == ["won false", "steps 5"]
     refused = client.get("/api/levels?sort=old", headers=text)
     assert refused.status_code == 422 and refused.text.startswith("error The parameter sort ")
+
+
+def test_the_page_is_served_beside_the_api_and_nothing_else_of_its_folder(make_client, tmp_path):
+    web = tmp_path / "web"
+    (web / "sub").mkdir(parents=True)
+    for name in ("index.html", "game.js", "game.wasm", "CMakeCache.txt", ".hidden.js", "sub/inner.js"):
+        (web / name).write_text(name)
+    (web / "link.js").symlink_to(web / "game.js")
+    client = make_client(web=str(web))
+    assert client.get("/").text == "index.html"
+    assert client.get("/game.wasm").headers["content-type"] == "application/wasm"
+    for path in ("/CMakeCache.txt", "/.hidden.js", "/sub/inner.js", "/sub%2finner.js", "/link.js",
+                 "/..%2fweb%2fgame.js", "/nothing.js"):
+        answer = client.get(path)
+        assert answer.status_code == 404 and is_sentence(answer), path
+    assert client.get("/api/levels").json()["total"] == 0

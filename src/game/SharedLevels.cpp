@@ -32,6 +32,7 @@ static std::string _file, _message;
 
 std::string SharedLevels_Server() {
     std::string url = Settings_Text("levels_server");
+    if (url.empty()) url = Http_PageServer();
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;
 }

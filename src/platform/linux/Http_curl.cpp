@@ -110,3 +110,5 @@ void Http_Cancel(int ticket) {
     Http_Free(&it->second);
     _transfers.erase(it);
 }
+
+std::string Http_PageServer() { return ""; }  // a desktop game has no page: only the setting names one
