@@ -41,7 +41,8 @@ class Limits:
 PAGE_TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
               ".data": "application/octet-stream", ".pack": "application/octet-stream",
               ".css": "text/css", ".png": "image/png", ".ico": "image/x-icon", ".svg": "image/svg+xml",
-              ".json": "application/json", ".webmanifest": "application/manifest+json"}
+              ".json": "application/json", ".webmanifest": "application/manifest+json",
+              ".gz": "application/gzip"}
 
 
 @dataclass
