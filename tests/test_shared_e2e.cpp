@@ -22,7 +22,9 @@ class SharedE2e : public E2eGame {
         mkdir("levels", 0755);
         WriteFile("levels/three.txt", SHARED_LEVEL);
     }
-    void UseServer(const std::string& address) { WriteFile("settings.ini", "levels_server = " + address + "\n"); }
+    void UseServer(const std::string& address) {
+        WriteFile("settings.ini", "levels_server = " + address + "\n");
+    }
     // The screen shows `text` in white at the foot line of the page.
     bool FootSays(const char* text, int r = 255, int g = 255, int b = 255) {
         return ShotUntil([&](SDL_Surface* s) { return E2e_ShowsText(s, 8, 430, text, r, g, b); });
@@ -55,9 +57,8 @@ TEST_F(SharedE2e, a_level_is_published_listed_played_counted_and_taken_down) {
     Key("Right", 1500);  // to the exit
     Key("space");        // past "level complete"
     EXPECT_TRUE(FootSays("Run sent: cleared 1 times in 1 plays.")) << ReadFile("game.log");
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
-        return E2e_ShowsText(s, 8 + 8 * 50, 64, "    7x3       1/1", 255, 255, 0);
-    }));
+    EXPECT_TRUE(ShotUntil(
+        [](SDL_Surface* s) { return E2e_ShowsText(s, 8 + 8 * 50, 64, "    7x3       1/1", 255, 255, 0); }));
 
     Key("Left");  // My levels
     Key("t");
@@ -73,7 +74,8 @@ TEST_F(SharedE2e, without_a_server_the_page_is_not_there_and_one_that_does_not_a
     Key("l");
     Key("Right");
     Key("Right");  // no Shared page: still My levels
-    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 284, 24, "My levels", 255, 255, 255); }));
+    EXPECT_TRUE(
+        ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 284, 24, "My levels", 255, 255, 255); }));
     StopGame();
     UseServer("http://127.0.0.1:" + std::to_string(LevelServer_FreePort()));
     StartGame();

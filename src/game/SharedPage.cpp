@@ -22,10 +22,10 @@ enum SharedPhase { SharedPhase_Idle, SharedPhase_Listing, SharedPhase_Fetching, 
 
 static SharedPhase _phase = SharedPhase_Idle;
 static int _selected = 0, _first = 0, _sort = 0;
-static int _play = 0;           // a level was fetched: SharedPage_Act plays it
-static long _playing = 0;       // the id of the level fetched or played
-static std::string _status;     // the line at the foot
-static std::string _run_note;   // what the server said of the last run, kept while the list reloads
+static int _play = 0;          // a level was fetched: SharedPage_Act plays it
+static long _playing = 0;      // the id of the level fetched or played
+static std::string _status;    // the line at the foot
+static std::string _run_note;  // what the server said of the last run, kept while the list reloads
 
 int SharedPage_Available() { return !SharedLevels_Server().empty(); }
 
@@ -41,7 +41,9 @@ void SharedPage_Open() {
     SharedPage_List();
 }
 
-int SharedPage_Count() { return _phase == SharedPhase_Listing ? 0 : static_cast<int>(SharedLevels_Levels().size()); }
+int SharedPage_Count() {
+    return _phase == SharedPhase_Listing ? 0 : static_cast<int>(SharedLevels_Levels().size());
+}
 const char* SharedPage_Status() { return _status.c_str(); }
 
 // The server's answer to what the page asked, once it is in.
@@ -107,7 +109,8 @@ void SharedPage_Draw() {
     Draw_DrawText(font, "Shared", 296, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     std::string from = "(proven by " + SharedLevels_Server() + ")";
-    Draw_DrawText(font, from.substr(0, 78).c_str(), 320 - 4 * static_cast<int>(from.substr(0, 78).size()), 40);
+    Draw_DrawText(font, from.substr(0, 78).c_str(), 320 - 4 * static_cast<int>(from.substr(0, 78).size()),
+                  40);
     char line[128];
     snprintf(line, sizeof(line), "  %-30s %-16s %7s %9s %8s", "Title", "Author", "Size", "Cleared", "Best");
     Draw_DrawText(font, line, 8, SHAREDPAGE_TOP - 16);

@@ -38,10 +38,11 @@ static void Http_Finished(emscripten_fetch_t* fetch) {
     emscripten_fetch_close(fetch);
 }
 
-int Http_Start(const char* method, const std::string& url, const std::string& body,
-               const char* content_type, const std::string& token) {
+int Http_Start(const char* method, const std::string& url, const std::string& body, const char* content_type,
+               const std::string& token) {
     // The page's own server is a path from its origin; another is named in full.
-    if (url.compare(0, 1, "/") != 0 && url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0) {
+    if (url.compare(0, 1, "/") != 0 && url.compare(0, 7, "http://") != 0 &&
+        url.compare(0, 8, "https://") != 0) {
         Log_Printf("Http_Start: %s is not an http:// or https:// address.\n", url.c_str());
         return 0;
     }
