@@ -1,6 +1,8 @@
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <map>
+#include <string>
 
 #include "Http.h"
 #include "Log.h"
