@@ -11,6 +11,14 @@
 #include <cstdlib>
 #include <thread>
 
+// The game beside the tests checks the server's proofs: built with AddressSanitizer it maps terabytes
+// of shadow memory, which no address-space limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+static const char LEVELSERVER_CHECK_MEMORY[] = "0";
+#else
+static const char LEVELSERVER_CHECK_MEMORY[] = "1024";
+#endif
+
 static sockaddr_in LevelServer_Loopback(int port) {
     sockaddr_in a = {};
     a.sin_family = AF_INET;
@@ -37,7 +45,8 @@ LevelServer::LevelServer(const std::string& folder) {
     if (pid == 0) {
         setenv("PYTHONPATH", path.c_str(), 1);
         execl("/usr/bin/python3", "python3", "-m", "umbra_levels", "--database", db.c_str(), "--game",
-              game.c_str(), "--port", port_text.c_str(), static_cast<char*>(nullptr));
+              game.c_str(), "--port", port_text.c_str(), "--check-memory", LEVELSERVER_CHECK_MEMORY,
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int i = 0; i < 300 && !Listening(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -37,7 +37,8 @@ def main(argv=None):
     p.add_argument("--publish-limit", type=_rate, default=limits.publish, metavar="COUNT/SECONDS")
     p.add_argument("--run-limit", type=_rate, default=limits.runs, metavar="COUNT/SECONDS")
     p.add_argument("--check-cpu", type=int, default=budget.cpu_seconds, metavar="SECONDS")
-    p.add_argument("--check-memory", type=int, default=budget.memory_bytes >> 20, metavar="MB")
+    p.add_argument("--check-memory", type=int, default=budget.memory_bytes >> 20, metavar="MB",
+                   help="0 for no limit, only for a game built with AddressSanitizer")
     p.add_argument("--check-wall", type=float, default=budget.wall_seconds, metavar="SECONDS")
     p.add_argument("--checkers", type=int, default=budget.parallel, metavar="N",
                    help="checks that may run at once; the others wait")
