@@ -75,6 +75,7 @@ def test_a_checker_that_wants_more_memory_than_its_budget_does_not_pass(tmp_path
            "print(\"level.txt PASS (reaches the exit at step 1 (0.0 s))\")'")
     assert check(stand_in(tmp_path, eat), memory_bytes=256 << 20).kind == checker.HEAVY
     assert check(stand_in(tmp_path, eat), memory_bytes=2 << 30).kind == checker.WON
+    assert check(stand_in(tmp_path, eat), memory_bytes=0).kind == checker.WON  # no limit asked
 
 
 def test_too_heavy_to_check_reaches_the_publisher_as_one_sentence(make_client, tmp_path):
