@@ -221,7 +221,8 @@ def test_the_page_is_served_beside_the_api_and_nothing_else_of_its_folder(make_c
         (web / name).write_text(name)
     (web / "link.js").symlink_to(web / "game.js")
     client = make_client(web=str(web))
-    assert client.get("/").text == "index.html"
+    page = client.get("/")
+    assert page.text == "index.html" and "umbra_levels_api=1" in page.headers["set-cookie"]
     assert client.get("/game.wasm").headers["content-type"] == "application/wasm"
     for path in ("/CMakeCache.txt", "/.hidden.js", "/sub/inner.js", "/sub%2finner.js", "/link.js",
                  "/..%2fweb%2fgame.js", "/nothing.js"):

@@ -274,6 +274,8 @@ def create_app(config):
                 plain = False
             if not kind or name.startswith(".") or "/" in name or "\\" in name or not plain:
                 raise Refusal(404, "There is nothing at this address.")
-            return FileResponse(path, media_type=kind)
+            # The page looks for this to know that its own server offers the API, asking nothing.
+            return FileResponse(path, media_type=kind,
+                                headers={"Set-Cookie": "umbra_levels_api=1; Path=/; SameSite=Strict"})
 
     return app

@@ -32,8 +32,8 @@ int Http_Poll(int ticket, HttpResult* out);
 // Drops a request whose answer is no longer wanted.
 void Http_Cancel(int ticket);
 
-// The server the page came from ("https://host"), once it has answered that it offers the level
-// API; "" before that, when it does not, and on the desktop. The first call asks it.
+// The server the page came from ("https://host") when it offers the level API (it says so with
+// the page); "" when it does not, and on the desktop.
 std::string Http_PageServer();
 
 #endif

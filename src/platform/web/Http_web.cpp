@@ -92,12 +92,10 @@ void Http_Cancel(int ticket) {
 
 // ---- the page's own server ----
 
-static int _probe = 0;  // 0 not asked yet, a ticket while asking, -1 no API there, -2 the API answered
-
+// The level server marks the page it serves (umbra_levels --web) with a cookie: asking the page's
+// server instead would cost any other host a failed request in the console.
 std::string Http_PageServer() {
-    HttpResult r;
-    if (_probe == 0) _probe = Http_Start("GET", "/api/levels?limit=1", "", nullptr, "");
-    if (_probe > 0 && Http_Poll(_probe, &r) == 1)
-        _probe = r.status == 200 && r.body.compare(0, 6, "total ") == 0 ? -2 : -1;
-    return _probe == -2 ? emscripten_run_script_string("location.origin") : "";
+    if (!emscripten_run_script_int("document.cookie.split('; ').indexOf('umbra_levels_api=1') >= 0"))
+        return "";
+    return emscripten_run_script_string("location.origin");
 }
