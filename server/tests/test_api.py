@@ -80,7 +80,13 @@ def test_titles_and_authors_are_clipped_cleaned_and_stored_as_given(client):
     level = listed(client)["levels"][0]
     assert level["title"] == ("Long " * 12).strip() and len(level["title"]) <= 60
     assert level["author"] == hostile[:40]
-    clean = __import__("umbra_levels.levelfile", fromlist=["clean_text"]).clean_text
+    levelfile = __import__("umbra_levels.levelfile", fromlist=["parse"])
+    for lines, named in ((["# titles are here", "#Title The Long Hall"], ("The Long Hall", "")),
+                         (["# title:", "# TITLE: Second", "# author Bo", "# author: Cy"], ("Second", "Bo")),
+                         (["# proof seed 1234", "# title: after the proof"], ("", ""))):
+        level = levelfile.parse(("7 3\n\n\n\n" + "\n".join(lines) + "\n").encode(), 256, 16384)
+        assert (level.title, level.author) == named, lines
+    clean = levelfile.clean_text
     assert clean("a\x00b\u202ec\x1b[2Jd\ne", 60) == "abc[2Jd e"
 
 
