@@ -75,6 +75,13 @@ std::string E2e_Shell(const std::string& cmd) {
     return out;
 }
 
+void E2e_LinkAssets() {
+    mkdir("data", 0755);
+    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
+    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
 static bool E2e_ShowsGlyph(SDL_Surface* s, int x, int y, unsigned char c, int r, int g, int b) {
     for (int row = 0; row < 8; row++) {
         for (int k = 0; k < 8; k++) {
@@ -252,11 +259,15 @@ void E2eGame::Send(const std::string& lines) {
 void E2eGame::Hold(const std::string& k, int steps) { Send(std::to_string(steps) + " " + k + "\n6 -\n"); }
 
 long E2eGame::Played() {
-    std::string name = "state-" + std::to_string(++shots) + ".txt";
+    // In the scratch folder, wherever the game plays (the launcher plays in the player's folder).
+    std::string name = dir->path + "/state-" + std::to_string(++shots) + ".txt";
     remove(name.c_str());  // a game of the same test may have written it before
     Send("state " + name + "\n");
     std::string text;
-    if (!E2e_PollUntil([&] { return !(text = ReadFile(name)).empty(); }, 20000)) return -1;
+    if (!E2e_PollUntil([&] { return !(text = ReadFile(name)).empty(); }, 20000)) {
+        ADD_FAILURE() << "the game did not play the steps sent: " << ReadFile("game.log");
+        return -1;
+    }
     return atol(text.c_str() + 5);
 }
 
@@ -271,7 +282,7 @@ bool E2eGame::HoldStepsUntil(const std::string& k, const std::function<bool()>& 
 }
 
 bool E2eGame::StepShot(const std::function<bool(SDL_Surface*)>& ok) {
-    std::string name = "step-" + std::to_string(++shots) + ".bmp";
+    std::string name = dir->path + "/step-" + std::to_string(++shots) + ".bmp";
     remove(name.c_str());
     Send("shot " + name + "\n");
     SDL_Surface* s = nullptr;

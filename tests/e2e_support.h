@@ -27,6 +27,9 @@ pid_t E2e_Spawn(const std::vector<std::string>& argv, const std::string& out_fil
 // Waits up to `ms` for the child; its exit status, 128 when a signal ended it, -1 if still running.
 int E2e_WaitExit(pid_t pid, int ms);
 std::string E2e_Shell(const std::string& cmd);
+// data/ of the scratch folder: links to the shipped pictures and sounds, beside the levels a test
+// writes there.
+void E2e_LinkAssets();
 // Does the screenshot show `text` in the built-in font, in colour (r, g, b), at (x, y)?
 bool E2e_ShowsText(SDL_Surface* s, int x, int y, const char* text, int r, int g, int b);
 
@@ -55,8 +58,8 @@ class E2eGame : public ::testing::Test {
     // with none, so that the next run presses its keys afresh.
     void Send(const std::string& lines);
     void Hold(const std::string& keys, int steps);
-    // Waits until the game has played every step sent (a "state" line); the step count, -1 if the
-    // game did not get there within 20 s.
+    // Waits until the game has played every step sent (a "state" line); the step count, or -1 and
+    // a failure if the game did not get there within 20 s.
     long Played();
     // Holds `keys` in runs of 6 steps until `done` holds (at most `steps`), then none for 6: for a
     // walk to a place the game reports in its files. Whether it got there.

@@ -1,6 +1,6 @@
-# The sound generator of tools/sounds and the synthesizer.
+# The synthesizer, the sound generator of tools/sounds and the music's scores.
 add_executable(sound_tests test_sounds.cpp)
-target_link_libraries(sound_tests PRIVATE soundsynth PkgConfig::SDL GTest::gtest_main)
+target_link_libraries(sound_tests PRIVATE soundrecipes PkgConfig::SDL GTest::gtest_main)
 target_compile_definitions(sound_tests PRIVATE SOUNDS_DATA_DIR="${CMAKE_SOURCE_DIR}/data")
 add_test(NAME sounds COMMAND sound_tests)
 

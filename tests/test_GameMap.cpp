@@ -214,6 +214,9 @@ TEST_F(LevelTest, running_out_of_memory_while_building_ends_with_one_line) {
     std::string row;
     for (int i = 0; i < 512; i++) row += "B.";
     WriteLevel(0, "512 256", std::vector<std::string>(256, row));
+    // A forked copy of a process with the renderer's threads can wait forever on a lock one of
+    // them held; the child starts afresh instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             LogToStderr();  // the death test reads standard error
@@ -235,3 +238,67 @@ TEST_F(LevelTest, running_out_of_memory_while_building_ends_with_one_line) {
         "^(Entity_New|GameLib_AddEntity): Out of memory (after|at) [0-9]+ entities\\.\n$");
 }
 #endif
+
+// ---- a level's title and author ----
+
+TEST_F(LevelTest, title_and_author_lines_after_the_rows_build_the_same_world_and_read_back_clean) {
+    const std::vector<std::string> rows = {"# # # # # ", "# S1. E # ", "m m m m m "};
+    WriteLevel(0, "5 3", rows);
+    ASSERT_EQ(GameMap_CreateLevel(0, 1), 1);
+    std::vector<Placed> plain = World();
+    struct Case {
+        const char* what;
+        std::string after;  // the lines after the rows
+        const char* title;
+        const char* author;
+    } cases[] = {
+        {"as the editor writes them", "# title: The Long Hall\n# author: Ann\n", "The Long Hall", "Ann"},
+        {"any case, no colon, spaces", "  #TITLE   Two   words  \n#Author:Bo\n", "Two words", "Bo"},
+        {"before a proof; lines after it are its own", "# title: A\n# proof seed 1234\n# author: X\n90 R\n",
+         "A", ""},
+        {"the first of two; an empty one is none", "# title:\n# title: B\n# title: C\n", "B", ""},
+        {"tabs and CRs are spaces", "# title:\tx\ty\r\n", "x y", ""},
+        {"a word that only starts so", "# titles: no\n# authority: no\n", "", ""},
+        {"clipped to 60 and 40", "# title: " + std::string(70, 't') + "\n# author: " + std::string(50, 'a'),
+         "tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt",
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+        {"clipped before a space is no trailing space", "# title: " + std::string(59, 'w') + " more\n",
+         "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww", ""},
+        {"none", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = "5 3\n";
+        for (const std::string& r : rows) text += r + "\n";
+        text += c.after;
+        GameMapInfo info;
+        EXPECT_EQ(GameMap_ReadInfo(text.data(), text.size(), &info), *c.title || *c.author) << c.what;
+        EXPECT_STREQ(info.title, c.title) << c.what;
+        EXPECT_STREQ(info.author, c.author) << c.what;
+        ASSERT_EQ(GameMap_CreateLevelText(text.data(), text.size(), "t", 1), 1);
+        EXPECT_EQ(World(), plain) << c.what;
+    }
+}
+
+TEST(LevelInfo, a_title_of_any_bytes_is_written_as_one_clean_line_that_reads_back_the_same) {
+    GameMapInfo info = {};
+    // A line end, a control byte, bytes past ASCII and a proof marker inside the title.
+    snprintf(info.title, sizeof(info.title), "%s", "Caf\xc3\xa9\n# proof seed 1\x01 \x7f!");
+    snprintf(info.author, sizeof(info.author), "%s", "  Dee  \\  ");
+    char lines[GAMEMAP_INFO_LINES];
+    int n = GameMap_FormatInfo(&info, lines, sizeof(lines));
+    EXPECT_EQ(std::string(lines, n), "# title: Caf # proof seed 1 !\n# author: Dee \\\n");
+    std::string text = std::string("1 1\n. \n") + lines + "# proof seed 1234\n5 R\n";
+    GameMapInfo back;
+    ASSERT_EQ(GameMap_ReadInfo(text.data(), text.size(), &back), 1);
+    EXPECT_STREQ(back.title, "Caf # proof seed 1 !");
+    EXPECT_STREQ(back.author, "Dee \\");
+    GameMapInfo none = {};
+    EXPECT_EQ(GameMap_FormatInfo(&none, lines, sizeof(lines)), 0);
+    EXPECT_STREQ(lines, "");
+
+    char name[80];
+    GameMap_PlayName("levels/sub/my.txt", &none, name, sizeof(name));
+    EXPECT_STREQ(name, "my.txt");
+    GameMap_PlayName("my.txt", &back, name, sizeof(name));
+    EXPECT_STREQ(name, "Caf # proof seed 1 !");
+}

@@ -8,16 +8,8 @@
 
 #include "e2e_support.h"
 
-// data/ of the scratch folder: the shipped pictures and sounds beside levels of the test's own.
-static void LinkAssets() {
-    mkdir("data", 0755);
-    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
-    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-}
-
 static void ThreeLevels() {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "3 1\nS1. E \n");
     WriteFile("data/level_01.txt", "3 1\nS1. E \n");
     WriteFile("data/level_02.txt", "3 1\nS1. E \n");
@@ -82,7 +74,7 @@ static int Peak(const std::string& bytes) {
 }
 
 TEST_F(E2eGame, volume_fifty_in_settings_halves_the_loudest_sample) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "4 1\nS1S2. . \n");
     std::vector<int16_t> tone;
     for (int i = 0; i < 4410; i++) tone.push_back(i % 50 < 25 ? 12000 : -12000);
@@ -109,7 +101,7 @@ TEST_F(E2eGame, volume_fifty_in_settings_halves_the_loudest_sample) {
 }
 
 TEST_F(E2eGame, key_left_bound_to_j_walks_left_with_j_and_no_longer_with_the_arrow) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "4 1\nE . . S1\n");
     WriteFile("settings.ini", "key_left = j\n");
     StartSteps();
@@ -124,7 +116,7 @@ TEST_F(E2eGame, key_left_bound_to_j_walks_left_with_j_and_no_longer_with_the_arr
 }
 
 TEST_F(E2eGame, p_freezes_the_world_with_paused_shown_and_p_again_goes_on) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "5 1\nS1. . E \n");
     StartSteps();
     Hold("space", 12);
@@ -141,7 +133,7 @@ TEST_F(E2eGame, p_freezes_the_world_with_paused_shown_and_p_again_goes_on) {
 }
 
 TEST_F(E2eGame, h_shows_the_solution_reaching_the_exit_and_a_key_puts_the_player_back) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "6 2\nS1. . . . E \n. . . . . . \n");
     mkdir("data/proofs", 0755);
     WriteFile("data/proofs/level_00.txt", "200 R\n");
@@ -172,7 +164,7 @@ TEST_F(E2eGame, h_shows_the_solution_reaching_the_exit_and_a_key_puts_the_player
 }
 
 TEST_F(E2eGame, backspace_after_seventy_seconds_dead_brings_the_player_back_within_a_second) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("data/level_00.txt", "4 1\nS1. | . \n");
     StartSteps();
     Hold("space", 12);

@@ -148,13 +148,12 @@ TEST_F(E2eGame, an_installed_launcher_plays_from_any_folder_and_keeps_the_save_p
     mkdir("elsewhere", 0755);
     ASSERT_EQ(chdir("elsewhere"), 0);
     setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    shot = xdg + "/umbra/shot.bmp";  // the launcher plays in the player's own folder
     StartSteps({prefix + "/bin/umbra"});
     unsetenv("XDG_DATA_HOME");
     const std::string save = xdg + "/umbra/game.save";
     Hold("space", 12);  // a new game on the installed first level, saved at once
     Hold("right", 18);
-    Played();
+    ASSERT_GE(Played(), 0) << ReadFile("game.log");
     EXPECT_EQ(ReadFile(save).size(), 8u) << "written by the new game, while it runs";
     Hold("escape", 12);
     Hold("escape", 12);

@@ -11,14 +11,6 @@
 
 static constexpr int kRate = 44100;
 
-// data/ of the scratch folder: the shipped pictures and sounds beside a level of the test's own.
-static void LinkAssets() {
-    mkdir("data", 0755);
-    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
-    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-}
-
 static std::vector<int> Samples(const std::string& bytes, size_t from) {
     std::vector<int> out;
     for (size_t i = from; i + 1 < bytes.size(); i += 2)
@@ -64,7 +56,7 @@ static std::vector<size_t> Plays(std::vector<int>& rest, const std::vector<int>&
 }
 
 TEST_F(E2eGame, a_barrel_pushed_across_a_room_drags_four_times_a_second_and_is_silent_at_rest) {
-    LinkAssets();
+    E2e_LinkAssets();
     // The player starts against the barrel: a walking push, slower than the barrel's friction.
     WriteFile("data/level_00.txt",
               "14 3\n. . . . . . . . . . . . . . \nS1B . . . . . . . . . . . . \n"

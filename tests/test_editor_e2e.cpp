@@ -10,13 +10,6 @@
 
 #include "e2e_support.h"
 
-static void LinkAssets() {
-    mkdir("data", 0755);
-    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
-    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-}
-
 static const std::string kGame = std::string(GAME_BINARY_DIR) + "/game";
 
 // The exit status and the output of build/game with these arguments.
@@ -45,8 +38,8 @@ class EditorE2e : public E2eGame {
         E2e_Shell("xdotool type '" + text + "'");
         E2e_Sleep(150);
     }
-    void Chord(const std::string& keys) {
-        E2e_Shell("xdotool key " + keys);
+    void Chord(const std::string& chord) {
+        E2e_Shell("xdotool key " + chord);
         E2e_Sleep(200);
     }
 };
@@ -70,7 +63,7 @@ static std::string NewRoom(const std::vector<std::string>& changes) {
 }
 
 TEST_F(EditorE2e, a_room_painted_with_the_mouse_undone_saved_and_test_played_to_its_exit_is_proven) {
-    LinkAssets();
+    E2e_LinkAssets();
     StartGame({kGame, "--edit", "room.txt"});
     Type("1");
     Click(3, 3);
@@ -119,7 +112,7 @@ TEST_F(EditorE2e, a_room_painted_with_the_mouse_undone_saved_and_test_played_to_
 }
 
 TEST_F(EditorE2e, leaving_with_unsaved_changes_asks_and_d_leaves_them_unwritten) {
-    LinkAssets();
+    E2e_LinkAssets();
     StartGame({kGame, "--edit", "levels/mine.txt"});
     Type("B");
     Click(4, 4);
@@ -132,7 +125,7 @@ TEST_F(EditorE2e, leaving_with_unsaved_changes_asks_and_d_leaves_them_unwritten)
 }
 
 TEST_F(EditorE2e, play_plays_one_level_and_returns_to_the_shell_after_level_complete) {
-    LinkAssets();
+    E2e_LinkAssets();
     WriteFile("corridor.txt", "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n");
     StartSteps({kGame, "--play", "corridor.txt"});
     Hold("right", 72);
@@ -146,7 +139,7 @@ TEST_F(EditorE2e, play_plays_one_level_and_returns_to_the_shell_after_level_comp
 
 TEST(VerifyE2e, verify_passes_a_file_whose_proof_wins_and_fails_every_other_with_one_line) {
     ScratchDir dir("verify-table");
-    LinkAssets();
+    E2e_LinkAssets();
     const std::string corridor = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n";
     struct Case {
         const char* file;
@@ -182,7 +175,7 @@ TEST(VerifyE2e, verify_passes_a_file_whose_proof_wins_and_fails_every_other_with
 }
 
 TEST_F(EditorE2e, my_levels_lists_the_players_files_proven_or_not_and_deletes_one_after_asking) {
-    LinkAssets();
+    E2e_LinkAssets();
     mkdir("levels", 0755);
     const std::string corridor = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n";
     WriteFile("levels/a_won.txt", corridor + "# proof seed 1234\n90 R\n");
@@ -213,7 +206,7 @@ TEST_F(EditorE2e, my_levels_lists_the_players_files_proven_or_not_and_deletes_on
 }
 
 TEST_F(EditorE2e, the_room_grows_by_columns_and_shrinks_by_rows_and_undo_takes_it_back) {
-    LinkAssets();
+    E2e_LinkAssets();
     StartGame({kGame, "--edit", "room.txt"});
     Chord("ctrl+Right");
     Chord("ctrl+Right");  // two columns of void on the right
@@ -235,4 +228,51 @@ TEST_F(EditorE2e, the_room_grows_by_columns_and_shrinks_by_rows_and_undo_takes_i
     Key("Escape");
     EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
     game = -1;
+}
+
+TEST_F(EditorE2e, a_title_and_author_typed_in_the_editor_are_written_and_shown_where_the_level_plays) {
+    E2e_LinkAssets();
+    StartGame({kGame, "--edit", "room.txt"});
+    Type("1");
+    Click(3, 3);
+    Chord("ctrl+t");
+    Type("The  Hall");  // two spaces: kept as one
+    Key("Tab");
+    Type("Ann");
+    Key("Return");
+    Chord("ctrl+s");
+    const std::string want = NewRoom({"3 3 S1"}) + "# title: The Hall\n# author: Ann\n";
+    EXPECT_EQ(ReadFile("room.txt"), want);
+    Chord("ctrl+t");
+    Type("Lost");
+    Key("Escape");  // the box closes with the title as it was; the editor stays
+    EXPECT_EQ(E2e_WaitExit(game, 800), -1) << ReadFile("game.log");
+    Key("Escape");  // nothing unsaved: the editor closes
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+    EXPECT_EQ(ReadFile("room.txt"), want);
+
+    // --play: the name band along the bottom says the title as the level starts.
+    StartSteps({kGame, "--play", "room.txt"});
+    Hold("-", 30);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 288, 456, "The Hall", 255, 255, 255);
+    })) << ReadFile("game.log");
+    EndKeys();
+    StopGame();
+
+    // The link screen names it and its author; My levels lists it by its title.
+    StartSteps({kGame, "--link", "room.txt"});
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 16, 148, "\"The Hall\" by Ann", 255, 255, 255);
+    })) << ReadFile("game.log");
+    mkdir("levels", 0755);
+    WriteFile("levels/room.txt", want);
+    Hold("escape", 12);  // on to the title
+    Hold("l", 12);
+    Hold("right", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 8, 64, "> The Hall", 255, 255, 0) &&
+               E2e_ShowsText(s, 8, 420, "levels/room.txt: \"The Hall\" by Ann", 204, 204, 204);
+    })) << ReadFile("game.log");
 }

@@ -8,14 +8,6 @@
 
 #include "e2e_support.h"
 
-// data/ of the scratch folder: the shipped pictures and sounds beside a level of the test's own.
-static void LinkAssets() {
-    mkdir("data", 0755);
-    std::string src = std::string(GAME_SOURCE_DIR) + "/data/";
-    std::string cmd = "for f in '" + src + "'*.bmp '" + src + "'*.wav; do ln -s \"$f\" data/; done";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-}
-
 static void Rgb(SDL_Surface* s, int x, int y, Uint8* r, Uint8* g, Uint8* b) {
     SDL_GetRGB(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, r, g, b);
 }
@@ -37,7 +29,7 @@ static int Lit(const std::vector<Uint32>& px) {
 }
 
 TEST_F(E2eGame, backspace_brings_the_dead_player_back_where_it_stood_and_the_level_is_then_won) {
-    LinkAssets();
+    E2e_LinkAssets();
     // Spikes to the right of the start, the exit right below it.
     WriteFile("data/level_00.txt", "4 2\nS1. | . \nE . . . \n");
     StartSteps();
@@ -46,14 +38,14 @@ TEST_F(E2eGame, backspace_brings_the_dead_player_back_where_it_stood_and_the_lev
         [](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Press [Space] to Start.", 255, 255, 255); }));
     // Two frames 15 steps apart (250 ms of play) that show the figure the same: it stands still on
     // the screen (one repeat proves nothing: the view may glide slowly). `ok` is asked of the second.
-    auto still = [this](const std::string& keys, std::vector<Uint32>* figure,
+    auto still = [this](const std::string& held, std::vector<Uint32>* figure,
                         const std::function<bool(SDL_Surface*)>& ok) {
         std::vector<Uint32> first;
         StepShot([&first](SDL_Surface* s) {
             first = Figure(s);
             return true;
         });
-        Send("15 " + keys + "\n");
+        Send("15 " + held + "\n");
         return StepShot([&](SDL_Surface* s) {
             *figure = Figure(s);
             return *figure == first && ok(s);

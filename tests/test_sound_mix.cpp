@@ -65,7 +65,7 @@ TEST_F(SoundMix, an_arrow_death_stays_below_the_clamp) {
 
 // Any three sounds at once at full volume, over music held at its loudest sample: still below.
 TEST_F(SoundMix, any_three_sounds_over_the_music_stay_below_the_clamp) {
-    std::vector<int16_t> loud(4096, static_cast<int16_t>(synth::kMusicPeak));
+    std::vector<int16_t> loud(4096, static_cast<int16_t>(TUNES_PEAK));
     AudioSnd music = Audio_NewSound(static_cast<uint32_t>(loud.size()));
     Audio_WriteSound(music, 0, loud.data(), static_cast<uint32_t>(loud.size()));
     Audio_SetMusicVolume(1.0f);
@@ -75,7 +75,7 @@ TEST_F(SoundMix, any_three_sounds_over_the_music_stay_below_the_clamp) {
             for (int c = b; c < 7; c++) {
                 int loudest = Loudest({a, b, c}, 1.0f);
                 EXPECT_LT(loudest, kClamp) << kFiles[a] << ", " << kFiles[b] << ", " << kFiles[c];
-                EXPECT_GT(loudest, synth::kMusicPeak) << kFiles[a] << ", " << kFiles[b] << ", " << kFiles[c];
+                EXPECT_GT(loudest, TUNES_PEAK) << kFiles[a] << ", " << kFiles[b] << ", " << kFiles[c];
             }
         }
     }

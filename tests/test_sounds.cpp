@@ -12,15 +12,11 @@
 #include <string>
 #include <vector>
 
-using synth::Sound;
-using synth::Voice;
-using synth::Wave;
-
-static constexpr double kRate = synth::kRate;
+static constexpr double kRate = SYNTH_RATE;
 static constexpr double kPi = 3.14159265358979323846;
 
-static Voice held(Wave wave, double freq, double seconds) {
-    Voice v;
+static SynthVoice held(SynthWave wave, double freq, double seconds) {
+    SynthVoice v;
     v.wave = wave;
     v.freq = freq;
     v.sustain = seconds;
@@ -55,32 +51,32 @@ static double rms(const std::vector<T>& x, double t0, double t1) {
 
 TEST(Synth, OwnMathAgreesWithLibm) {
     for (double t = -2.0; t <= 2.0; t += 0.01)
-        EXPECT_NEAR(synth::sinTurns(t), std::sin(2.0 * kPi * t), 1e-9) << t;
-    for (double x = -20.0; x <= 20.0; x += 0.037) EXPECT_NEAR(synth::pow2(x) / std::exp2(x), 1.0, 1e-12) << x;
+        EXPECT_NEAR(Synth_SinTurns(t), std::sin(2.0 * kPi * t), 1e-9) << t;
+    for (double x = -20.0; x <= 20.0; x += 0.037) EXPECT_NEAR(Synth_Pow2(x) / std::exp2(x), 1.0, 1e-12) << x;
 }
 
 struct PitchCase {
     const char* what;
-    Voice voice;
+    SynthVoice voice;
     double t0, t1, hz;
 };
 
 static std::vector<PitchCase> pitchCases() {
-    Voice narrow = held(Wave::Square, 1000.0, 1.0);
+    SynthVoice narrow = held(SynthWave_Square, 1000.0, 1.0);
     narrow.duty = 0.2;
-    Voice sliding = held(Wave::Sine, 300.0, 1.0);
+    SynthVoice sliding = held(SynthWave_Sine, 300.0, 1.0);
     sliding.slide = 1.0;
-    Voice speeding = held(Wave::Sine, 200.0, 1.0);
-    speeding.slideAccel = 2.0;
-    Voice stepped = held(Wave::Sine, 400.0, 1.0);
+    SynthVoice speeding = held(SynthWave_Sine, 200.0, 1.0);
+    speeding.slide_accel = 2.0;
+    SynthVoice stepped = held(SynthWave_Sine, 400.0, 1.0);
     stepped.steps[0] = {0.5, 12.0};
-    Voice falling = held(Wave::Saw, 800.0, 1.0);
+    SynthVoice falling = held(SynthWave_Saw, 800.0, 1.0);
     falling.slide = -6.0;  // reaches 100 Hz after half a second
-    falling.minFreq = 100.0;
+    falling.min_freq = 100.0;
     return {
-        {"sine", held(Wave::Sine, 441.0, 1.0), 0.1, 0.9, 441.0},
+        {"sine", held(SynthWave_Sine, 441.0, 1.0), 0.1, 0.9, 441.0},
         {"narrow square", narrow, 0.1, 0.9, 1000.0},
-        {"saw", held(Wave::Saw, 220.0, 1.0), 0.1, 0.9, 220.0},
+        {"saw", held(SynthWave_Saw, 220.0, 1.0), 0.1, 0.9, 220.0},
         {"slide, early", sliding, 0.0, 0.1, 300.0 * std::exp2(0.05)},
         {"slide, late", sliding, 0.9, 1.0, 300.0 * std::exp2(0.95)},
         {"accelerating slide", speeding, 0.9, 1.0, 200.0 * std::exp2(0.9025)},
@@ -92,16 +88,16 @@ static std::vector<PitchCase> pitchCases() {
 
 TEST(Synth, PitchFollowsTheRecipe) {
     for (const PitchCase& c : pitchCases()) {
-        std::vector<double> x = synth::renderVoice(c.voice);
+        std::vector<double> x = Synth_RenderVoice(&c.voice);
         EXPECT_NEAR(pitch(x, c.t0, c.t1), c.hz, 0.02 * c.hz) << c.what;
     }
 }
 
 TEST(Synth, VibratoWobblesAroundThePitch) {
-    Voice v = held(Wave::Sine, 1000.0, 1.0);
-    v.vibratoDepth = 0.1;
-    v.vibratoRate = 5.0;  // a full wobble every 0.2 s: sharp in the first half, flat in the second
-    std::vector<double> x = synth::renderVoice(v);
+    SynthVoice v = held(SynthWave_Sine, 1000.0, 1.0);
+    v.vibrato_depth = 0.1;
+    v.vibrato_rate = 5.0;  // a full wobble every 0.2 s: sharp in the first half, flat in the second
+    std::vector<double> x = Synth_RenderVoice(&v);
     EXPECT_GT(pitch(x, 0.4, 0.5), 1040.0);
     EXPECT_LT(pitch(x, 0.5, 0.6), 960.0);
     EXPECT_NEAR(pitch(x, 0.2, 1.0), 1000.0, 5.0);
@@ -113,23 +109,23 @@ TEST(Synth, EnvelopeIsSilentAtBothEndsAndFullBetween) {
         int power;
     } cases[] = {{0.0, 0.0, 0.0, 1}, {0.01, 0.05, 0.1, 1}, {0.2, 0.0, 0.3, 2}, {0.0, 0.1, 0.5, 3}};
     for (const Case& c : cases) {
-        Voice v;
+        SynthVoice v;
         v.attack = c.attack;
         v.sustain = c.sustain;
         v.decay = c.decay;
-        v.decayPower = c.power;
-        int n = synth::voiceSamples(v);
+        v.decay_power = c.power;
+        int n = Synth_VoiceSamples(&v);
         int attackEnd = std::max(static_cast<int>(c.attack * kRate + 0.5),
-                                 static_cast<int>(synth::kMinFade * kRate + 0.5));
+                                 static_cast<int>(SYNTH_MIN_FADE * kRate + 0.5));
         ASSERT_GT(n, attackEnd);
-        EXPECT_EQ(synth::envelope(v, 0), 0.0);
-        EXPECT_EQ(synth::envelope(v, n - 1), 0.0);
-        EXPECT_EQ(synth::envelope(v, attackEnd), 1.0);
+        EXPECT_EQ(Synth_Envelope(&v, 0), 0.0);
+        EXPECT_EQ(Synth_Envelope(&v, n - 1), 0.0);
+        EXPECT_EQ(Synth_Envelope(&v, attackEnd), 1.0);
         for (int i = 1; i < n; i++) {
-            double step = synth::envelope(v, i) - synth::envelope(v, i - 1);
+            double step = Synth_Envelope(&v, i) - Synth_Envelope(&v, i - 1);
             EXPECT_TRUE(i <= attackEnd ? step > 0.0 : step <= 0.0) << i;
         }
-        std::vector<double> x = synth::renderVoice(v);
+        std::vector<double> x = Synth_RenderVoice(&v);
         ASSERT_EQ(static_cast<int>(x.size()), n);
         EXPECT_EQ(x.front(), 0.0);
         EXPECT_EQ(x.back(), 0.0);
@@ -147,49 +143,49 @@ TEST(Synth, FiltersKeepTheirBandAndCutTheOther) {
         {40.0, 0.0, 400.0, 1, 0.0, 0.15},
     };
     for (const Case& c : cases) {
-        Voice plain = held(Wave::Sine, c.freq, 0.5);
-        Voice filtered = plain;
+        SynthVoice plain = held(SynthWave_Sine, c.freq, 0.5);
+        SynthVoice filtered = plain;
         filtered.lowpass = c.lowpass;
         filtered.highpass = c.highpass;
-        filtered.lowpassPoles = c.poles;
-        double gain = rms(synth::renderVoice(filtered), 0.1, 0.5) / rms(synth::renderVoice(plain), 0.1, 0.5);
+        filtered.lowpass_poles = c.poles;
+        double gain = rms(Synth_RenderVoice(&filtered), 0.1, 0.5) / rms(Synth_RenderVoice(&plain), 0.1, 0.5);
         EXPECT_GE(gain, c.minGain) << c.freq << " Hz";
         EXPECT_LE(gain, c.maxGain) << c.freq << " Hz";
     }
 }
 
 TEST(Synth, LowpassSlideClosesOverTime) {
-    Voice v = held(Wave::Sine, 2000.0, 1.0);
+    SynthVoice v = held(SynthWave_Sine, 2000.0, 1.0);
     v.lowpass = 16000.0;
-    v.lowpassSlide = -5.0;  // the cutoff passes 2 kHz at 0.6 s and ends near 500 Hz
-    v.lowpassPoles = 2;
-    std::vector<double> x = synth::renderVoice(v);
+    v.lowpass_slide = -5.0;  // the cutoff passes 2 kHz at 0.6 s and ends near 500 Hz
+    v.lowpass_poles = 2;
+    std::vector<double> x = Synth_RenderVoice(&v);
     EXPECT_GT(rms(x, 0.05, 0.15), 0.6);
     EXPECT_LT(rms(x, 0.9, 1.0), 0.1);
 }
 
 TEST(Synth, NoiseIsFixedBySeed) {
-    Voice v = held(Wave::Noise, 44100.0, 0.2);
+    SynthVoice v = held(SynthWave_Noise, 44100.0, 0.2);
     v.seed = 5;
-    std::vector<double> a = synth::renderVoice(v);
-    EXPECT_EQ(a, synth::renderVoice(v));
+    std::vector<double> a = Synth_RenderVoice(&v);
+    EXPECT_EQ(a, Synth_RenderVoice(&v));
     v.seed = 6;
-    EXPECT_NE(a, synth::renderVoice(v));
+    EXPECT_NE(a, Synth_RenderVoice(&v));
     v.seed = 0;  // must not lock the generator at zero
-    EXPECT_GT(rms(synth::renderVoice(v), 0.01, 0.19), 0.3);
+    EXPECT_GT(rms(Synth_RenderVoice(&v), 0.01, 0.19), 0.3);
     // Drawn every sample, the noise is white: about one sign change every other sample.
     EXPECT_NEAR(crossings(a, 0.01, 0.19) / (0.18 * kRate), 0.5, 0.05);
 }
 
 TEST(Synth, MixIsScaledToItsPeak) {
-    Voice low = held(Wave::Sine, 200.0, 0.2);
+    SynthVoice low = held(SynthWave_Sine, 200.0, 0.2);
     low.decay = 0.01;
-    Voice late = held(Wave::Square, 900.0, 0.1);
+    SynthVoice late = held(SynthWave_Square, 900.0, 0.1);
     late.gain = 0.3;
     late.delay = 0.25;
-    Sound s{"x.wav", 12000, 0, {low, late}};
-    std::vector<std::int16_t> out = synth::render(s);
-    EXPECT_EQ(static_cast<int>(out.size()), static_cast<int>(0.25 * kRate) + synth::voiceSamples(late));
+    SynthSound s{"x.wav", 12000, 0, {low, late}};
+    std::vector<std::int16_t> out = Synth_Render(&s);
+    EXPECT_EQ(static_cast<int>(out.size()), static_cast<int>(0.25 * kRate) + Synth_VoiceSamples(&late));
     int peak = 0;
     for (std::int16_t v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_EQ(peak, 12000);
@@ -197,19 +193,22 @@ TEST(Synth, MixIsScaledToItsPeak) {
 }
 
 static double loudest(const std::vector<std::int16_t>& x) {
-    return synth::loudestRms(std::vector<double>(x.begin(), x.end()));
+    return Synth_LoudestRms(std::vector<double>(x.begin(), x.end()));
 }
 
+static std::vector<std::int16_t> rendered(const SynthSound& s) { return Synth_Render(&s); }
+
 TEST(Synth, LoudnessSetsTheLoudest100MsUnlessThePeakComesFirst) {
-    Voice steady = held(Wave::Sine, 500.0, 1.0);
-    std::vector<std::int16_t> sine = synth::render(Sound{"x.wav", 8000, 1000, {steady}});
+    SynthVoice steady = held(SynthWave_Sine, 500.0, 1.0);
+    std::vector<std::int16_t> sine = rendered(SynthSound{"x.wav", 8000, 1000, {steady}});
     EXPECT_NEAR(rms(sine, 0.2, 0.8), 1000.0, 5.0);
-    Voice blip = held(Wave::Sine, 500.0, 0.05);  // shorter than the window: counts padded with silence
+    SynthVoice blip =
+        held(SynthWave_Sine, 500.0, 0.05);  // shorter than the window: counts padded with silence
     blip.decay = 0.0;
-    std::vector<std::int16_t> quiet = synth::render(Sound{"x.wav", 8000, 1000, {blip}});
+    std::vector<std::int16_t> quiet = rendered(SynthSound{"x.wav", 8000, 1000, {blip}});
     double seconds = quiet.size() / kRate;
     EXPECT_NEAR(rms(quiet, 0.0, seconds) * std::sqrt(seconds / 0.1), 1000.0, 2.0);
-    std::vector<std::int16_t> capped = synth::render(Sound{"x.wav", 8000, 9000, {blip}});
+    std::vector<std::int16_t> capped = rendered(SynthSound{"x.wav", 8000, 9000, {blip}});
     int peak = 0;
     for (std::int16_t v : capped) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_EQ(peak, 8000);
@@ -222,7 +221,7 @@ static std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 TEST(Wav, CanonicalHeaderAndSamplesLoadInSdl) {
     std::vector<std::int16_t> samples = {0, 1, -1, 12345, -12345, 32767, -32768};
-    std::vector<std::uint8_t> b = synth::encodeWav(samples);
+    std::vector<std::uint8_t> b = Synth_EncodeWav(samples);
     ASSERT_EQ(b.size(), 44 + 2 * samples.size());
     EXPECT_EQ(std::memcmp(&b[0], "RIFF", 4), 0);
     EXPECT_EQ(le32(b, 4), b.size() - 8);
@@ -263,7 +262,7 @@ static const FileCase kFiles[] = {
 
 TEST(GameSounds, ThereIsARecipeForEveryFileTheGameLoads) {
     std::vector<std::string> made, wanted;
-    for (const Sound& s : gameSounds()) made.push_back(s.file);
+    for (const SynthSound& s : Sounds_All()) made.push_back(s.file);
     for (const FileCase& c : kFiles) wanted.push_back(c.file);
     std::sort(made.begin(), made.end());
     std::sort(wanted.begin(), wanted.end());
@@ -298,7 +297,7 @@ TEST(GameSounds, CommittedFilesLoadAndFitTheMixer) {
         EXPECT_LE(seconds, c.maxSeconds) << c.file;
         int peak = 0;
         for (std::int16_t v : x) peak = std::max(peak, std::abs(static_cast<int>(v)));
-        EXPECT_LE(peak, synth::kMaxPeak) << c.file;  // three and the music stay below the clamp
+        EXPECT_LE(peak, SOUNDS_MAX_PEAK) << c.file;  // three and the music stay below the clamp
         ASSERT_FALSE(x.empty());
         EXPECT_LE(std::abs(x.front()), 64) << c.file;
         EXPECT_LE(std::abs(x.back()), 64) << c.file;
@@ -310,7 +309,7 @@ TEST(GameSounds, CommittedFilesAreWithin6DbOfEachOther) {
     double quietest = 1e9, loudest = 0.0;
     for (const FileCase& c : kFiles) {
         std::vector<std::int16_t> x = committed(c.file);
-        double level = synth::loudestRms(std::vector<double>(x.begin(), x.end()));
+        double level = Synth_LoudestRms(std::vector<double>(x.begin(), x.end()));
         // And none is near silent: the frequent shot, the quietest, is kept at about -31 dBFS so
         // that a room of shooters and the music stay below the mixer's clamp.
         EXPECT_GT(level, 750.0) << c.file;
@@ -382,11 +381,12 @@ static const CharacterCase kCharacter[] = {
 };
 
 TEST(GameSounds, EachSoundDoesWhatItsEventNeeds) {
-    std::vector<Sound> sounds = gameSounds();
+    std::vector<SynthSound> sounds = Sounds_All();
     for (const CharacterCase& c : kCharacter) {
-        auto s = std::find_if(sounds.begin(), sounds.end(), [&](const Sound& x) { return x.file == c.file; });
+        auto s =
+            std::find_if(sounds.begin(), sounds.end(), [&](const SynthSound& x) { return x.file == c.file; });
         ASSERT_NE(s, sounds.end()) << c.file;
-        std::vector<std::int16_t> x = synth::render(*s);
+        std::vector<std::int16_t> x = Synth_Render(&*s);
         double a = measure(x, c.ma, c.a0, c.a1);
         double b = measure(x, c.mb, c.b0, c.b1);
         EXPECT_GE(b, c.minRatio * a) << c.file << ": " << c.what << " (" << b / a << ")";
@@ -400,19 +400,19 @@ TEST(GameSounds, EachSoundDoesWhatItsEventNeeds) {
 // Every loop: long enough, below its ceiling and audible, and joined at its end without a seam: the
 // step from the last sample to the first is no larger than the largest step inside the loop.
 TEST(Music, every_loop_is_long_quiet_enough_and_seamless) {
-    ASSERT_EQ(synth::gameTunes().size(), static_cast<std::size_t>(synth::Tune_Count));
-    for (const synth::Tune& t : synth::gameTunes()) {
-        std::vector<std::int16_t> x = synth::renderTune(t);
-        ASSERT_EQ(x.size(), synth::tuneSamples(t)) << t.file;
-        EXPECT_GE(x.size(), 60u * synth::kRate) << t.file;
+    ASSERT_EQ(Tunes_All().size(), static_cast<std::size_t>(TuneId_Count));
+    for (const Tune& t : Tunes_All()) {
+        std::vector<std::int16_t> x = Tunes_Render(&t);
+        ASSERT_EQ(x.size(), Tunes_Samples(&t)) << t.file;
+        EXPECT_GE(x.size(), 60u * SYNTH_RATE) << t.file;
         int peak = 0, step = 0;
         for (std::size_t i = 0; i < x.size(); i++) {
             peak = std::max(peak, std::abs(static_cast<int>(x[i])));
             if (i > 0) step = std::max(step, std::abs(x[i] - x[i - 1]));
         }
-        EXPECT_LE(peak, synth::kMusicPeak) << t.file;
-        EXPECT_GT(peak, synth::kMusicPeak * 8 / 10) << t.file;
-        EXPECT_GT(rms(x, 0.0, 60.0), synth::kMusicPeak / 8.0) << t.file;
+        EXPECT_LE(peak, TUNES_PEAK) << t.file;
+        EXPECT_GT(peak, TUNES_PEAK * 8 / 10) << t.file;
+        EXPECT_GT(rms(x, 0.0, 60.0), TUNES_PEAK / 8.0) << t.file;
         EXPECT_LE(std::abs(x.front() - x.back()), step) << t.file;
     }
 }
@@ -420,42 +420,42 @@ TEST(Music, every_loop_is_long_quiet_enough_and_seamless) {
 // A note that rings past the loop's end goes on at its start; one that ends in time leaves the
 // start silent. Rendered a piece at a time, as the game does, and the same on every run.
 TEST(Music, a_tail_past_the_end_wraps_onto_the_start) {
-    synth::Tune t;
+    Tune t;
     t.bpm = 60.0;
     t.beats = 4;
     t.gain = 10000.0;
-    synth::Voice v;
-    v.wave = Wave::Sine;
+    SynthVoice v;
+    v.wave = SynthWave_Sine;
     v.freq = 1.0;
     v.attack = 0.01;
     v.decay = 1.5;
     t.instruments = {{{v}}};
     t.notes = {{0, 69, 0.0, 0.5, 1.0}};
-    std::vector<std::int16_t> early = synth::renderTune(t);
+    std::vector<std::int16_t> early = Tunes_Render(&t);
     t.notes = {{0, 69, 3.0, 0.5, 1.0}};
-    std::vector<std::int16_t> late = synth::renderTune(t);
+    std::vector<std::int16_t> late = Tunes_Render(&t);
     EXPECT_GT(rms(late, 0.0, 0.5), 1000.0);  // the late note's decay, wrapped
     EXPECT_NEAR(rms(late, 0.0, 0.5), rms(early, 1.0, 1.5), 1.0);
     EXPECT_LT(rms(early, 2.5, 3.0), 1.0);
     EXPECT_LT(rms(late, 1.5, 2.9), 1.0);
-    EXPECT_EQ(late, synth::renderTune(t));
+    EXPECT_EQ(late, Tunes_Render(&t));
 }
 
 // The tune as a plain offline mix: every note's voices rendered whole and summed, the notes added in
 // the order they start, the tails past the end added onto the start. The game renders it a piece at
 // a time into a ring; whatever the piece, it must give these samples exactly.
-static std::vector<std::int16_t> plainMix(const synth::Tune& t) {
-    std::size_t len = synth::tuneSamples(t);
+static std::vector<std::int16_t> plainMix(const Tune& t) {
+    std::size_t len = Tunes_Samples(&t);
     std::vector<double> mix(len, 0.0), tail;
-    std::vector<synth::Note> notes = t.notes;
+    std::vector<TuneNote> notes = t.notes;
     std::stable_sort(notes.begin(), notes.end(),
-                     [](const synth::Note& a, const synth::Note& b) { return a.beat < b.beat; });
-    for (const synth::Note& n : notes) {
+                     [](const TuneNote& a, const TuneNote& b) { return a.beat < b.beat; });
+    for (const TuneNote& n : notes) {
         std::vector<double> sound;
-        for (synth::Voice v : t.instruments[static_cast<std::size_t>(n.instrument)].voices) {
-            v.freq *= 440.0 * synth::pow2((n.midi - 69) / 12.0);
+        for (SynthVoice v : t.instruments[static_cast<std::size_t>(n.instrument)].voices) {
+            v.freq *= 440.0 * Synth_Pow2((n.midi - 69) / 12.0);
             v.sustain = std::max(0.0, n.beats * 60.0 / t.bpm + v.sustain - v.attack);
-            std::vector<double> part = synth::renderVoice(v);
+            std::vector<double> part = Synth_RenderVoice(&v);
             if (sound.size() < part.size()) sound.resize(part.size(), 0.0);
             for (std::size_t i = 0; i < part.size(); i++) sound[i] += part[i];
         }
@@ -479,39 +479,39 @@ static std::vector<std::int16_t> plainMix(const synth::Tune& t) {
 // whole its buffers are given back. A score of the game's own instruments: a pad held longer than a
 // piece, chords that overlap, and notes ringing past the loop's end onto its start.
 TEST(Music, rendered_a_piece_at_a_time_it_is_the_plain_mix_and_no_piece_does_more) {
-    synth::Tune t;
+    Tune t;
     t.bpm = 120.0;
     t.beats = 40;  // 20 s: longer than the render's ring, whose places are used again
     t.gain = 1000.0;
-    t.instruments = synth::gameTunes()[synth::Tune_Title].instruments;
+    t.instruments = Tunes_All()[TuneId_Title].instruments;
     enum { Pad, Bell, Bass, Pluck, Hat, Lead };
     for (int bar = 0; bar < 5; bar++) {
         double b = 8.0 * bar;
         int up = bar % 3;
-        for (synth::Note n : std::vector<synth::Note>{{Pad, 57, 0.0, 4.0, 0.8},
-                                                      {Bass, 45, 0.0, 1.5, 0.9},
-                                                      {Pluck, 64, 0.5, 0.5, 1.0},
-                                                      {Hat, 60, 1.0, 0.1, 1.0},
-                                                      {Lead, 69, 1.0, 2.0, 0.6},
-                                                      {Bell, 76, 2.0, 0.5, 0.5},
-                                                      {Pad, 60, 4.0, 4.0, 0.8},
-                                                      {Pluck, 67, 4.0, 0.5, 1.0},
-                                                      {Bell, 81, 7.5, 0.5, 0.5},
-                                                      {Pad, 64, 7.0, 2.0, 0.8}}) {
+        for (TuneNote n : std::vector<TuneNote>{{Pad, 57, 0.0, 4.0, 0.8},
+                                                {Bass, 45, 0.0, 1.5, 0.9},
+                                                {Pluck, 64, 0.5, 0.5, 1.0},
+                                                {Hat, 60, 1.0, 0.1, 1.0},
+                                                {Lead, 69, 1.0, 2.0, 0.6},
+                                                {Bell, 76, 2.0, 0.5, 0.5},
+                                                {Pad, 60, 4.0, 4.0, 0.8},
+                                                {Pluck, 67, 4.0, 0.5, 1.0},
+                                                {Bell, 81, 7.5, 0.5, 0.5},
+                                                {Pad, 64, 7.0, 2.0, 0.8}}) {
             n.midi += up;
             n.beat += b;
             t.notes.push_back(n);
         }
     }
     std::vector<std::int16_t> plain = plainMix(t);
-    for (std::size_t piece : {synth::kTunePiece, std::size_t{333}, std::size_t{1} << 22}) {
-        synth::TuneRender r;
-        synth::tuneBegin(r, t);
+    for (std::size_t piece : {TUNES_PIECE, std::size_t{333}, std::size_t{1} << 22}) {
+        TuneRender r;
+        Tunes_Begin(&r, &t);
         r.piece = piece;
-        std::vector<std::int16_t> all(synth::tuneSamples(t), 0), part;
+        std::vector<std::int16_t> all(Tunes_Samples(&t), 0), part;
         std::uint32_t at = 0;
         std::size_t most = 0;
-        while (synth::tuneStep(r, &part, &at)) {
+        while (Tunes_Step(&r, &part, &at)) {
             most = std::max({most, r.work, part.size()});
             ASSERT_LE(at + part.size(), all.size()) << piece;
             std::copy(part.begin(), part.end(), all.begin() + at);

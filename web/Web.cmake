@@ -3,8 +3,8 @@
 # instead of the desktop targets. GAME_ICONS names the folder gen-icons wrote (make web passes it).
 # The platform proper (Platform_web.cpp) and the SDL pieces the browser's SDL lacks (WebSdl.cpp).
 set(WEB_PLATFORM src/platform/web/Platform_web.cpp src/platform/web/WebSdl.cpp src/platform/web/Http_web.cpp)
-add_executable(game ${ENGINE_MODULES} ${GAME_MODULES} ${SYNTH_MODULES} src/main.cpp ${WEB_PLATFORM})
-target_include_directories(game PRIVATE src/engine src/game tools/sounds)
+add_executable(game ${ENGINE_MODULES} ${GAME_MODULES} src/main.cpp ${WEB_PLATFORM})
+target_include_directories(game PRIVATE src/engine src/game)
 set_target_properties(game PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(game PRIVATE -O2)
 # ASYNCIFY lets the blocking frame loop hand control back to the browser in its yield; only direct

@@ -66,7 +66,8 @@ def write_site(build):
     for name in files:
         key.update(name.encode() + b"\0" + open(os.path.join(build, name), "rb").read())
     sw = open(os.path.join(HERE, "sw.js")).read()
-    sw = sw.replace("@BUILD@", key.hexdigest()[:16]).replace("/*@FILES@*/ []", json.dumps(["./"] + files))
+    sizes = {name: os.path.getsize(os.path.join(build, name)) for name in files}
+    sw = sw.replace("@BUILD@", key.hexdigest()[:16]).replace("/*@FILES@*/ {}", json.dumps(sizes))
     with open(os.path.join(build, "sw.js"), "w") as f:
         f.write(sw)
     for name in files + ["sw.js"]:

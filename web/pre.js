@@ -19,16 +19,11 @@ function umbraUnpack(bytes) {
   }
 }
 
-// The bytes of a gzip'd file as fetched: unpacked here, or as they came where the server unpacked
-// them. A failure names the file, and says whether it came cut short (its gzip ended early).
+// The bytes of a gzip'd file as the page downloaded them (umbraFetch in index.html): unpacked here,
+// or as they came where the server unpacked them. A failure names the file, and says whether it came
+// cut short (its gzip ended early).
 function umbraGunzip(fetched, file) {
-  return fetched.then(function (response) {
-    if (!response.ok) throw {file: file, why: response.status + ' ' + response.statusText};
-    return response.arrayBuffer();
-  }, function (e) {
-    throw {file: file, why: String(e)};
-  }).then(function (buffer) {
-    var bytes = new Uint8Array(buffer);
+  return fetched.then(function (bytes) {
     if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
     var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
     return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); }, function (e) {
@@ -40,14 +35,12 @@ function umbraGunzip(fetched, file) {
 function umbraFailed(e) {
   if (!e.file) e = {file: 'the game', why: String(e)};
   console.log('pre.js: Cannot load ' + e.file + ': ' + e.why);
-  if (Module.umbraCannotLoad) Module.umbraCannotLoad(e.file, e.why, e.cut);
-  else Module.setStatus('The game could not be loaded; see the console.');
+  Module.umbraCannotLoad(e.file, e.why, e.cut);  // web/status.js
 }
 
-// The program itself, from game.wasm.gz (web/pack.py).
+// The program itself, from game.wasm.gz (web/pack.py), as the page started downloading it.
 Module.instantiateWasm = function (imports, receive) {
-  var wasm = typeof umbraWasm !== 'undefined' ? umbraWasm : fetch('game.wasm.gz');
-  umbraGunzip(wasm, 'game.wasm.gz').then(function (bytes) {
+  umbraGunzip(umbraWasm, 'game.wasm.gz').then(function (bytes) {
     return WebAssembly.instantiate(bytes, imports).then(function (result) {
       performance.mark('umbra: program compiled');
       receive(result.instance, result.module);
@@ -60,8 +53,7 @@ Module.instantiateWasm = function (imports, receive) {
 
 Module.preRun.push(function () {
   addRunDependency('data');
-  var pack = typeof umbraPack !== 'undefined' ? umbraPack : fetch('game.pack');
-  umbraGunzip(pack, 'game.pack').then(function (bytes) {
+  umbraGunzip(umbraPack, 'game.pack').then(function (bytes) {
     umbraUnpack(bytes);
     performance.mark('umbra: data unpacked');
     removeRunDependency('data');

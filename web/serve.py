@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Serves the browser build on 127.0.0.1 (the .wasm with the type browsers want), each file as its
-pre-compressed .gz beside it, with Content-Encoding, where the browser takes gzip.
+pre-compressed .gz beside it, with Content-Encoding, where the browser takes gzip. Every answer
+carries validators (ETag, Last-Modified) and says to check them each time (no-cache): a file the
+browser holds already comes back as a 304 with no body, so the offline copy's install, which asks
+for every file the page has just fetched, downloads none of them again, and a new build is seen at
+once.
 
 Only the game's own files are served: regular files at the top of the folder with the page's
 suffixes, never a listing, a build file (CMakeCache.txt, Makefile, ...), a subfolder or a link.
@@ -11,6 +15,7 @@ line with no version (`GET /index.html`) has no headers to wait for and is answe
 
 usage: web/serve.py BUILD_WEB_DIR [PORT]"""
 
+import email.utils
 import errno
 import http.server
 import io
@@ -50,6 +55,21 @@ class _Deadline(io.RawIOBase):
         return self.sock.recv_into(buffer)
 
 
+class _Counted:
+    """The answer's bytes on their way out, counted for Server.answers."""
+
+    def __init__(self, out):
+        self.out = out
+        self.count = 0
+
+    def write(self, data):
+        self.count += len(data)
+        return self.out.write(data)
+
+    def flush(self):
+        self.out.flush()
+
+
 class _GameHandler(http.server.BaseHTTPRequestHandler):
     timeout = REQUEST_SECONDS  # for each write of an answer; the request itself has _Deadline
     seconds = REQUEST_SECONDS
@@ -62,11 +82,19 @@ class _GameHandler(http.server.BaseHTTPRequestHandler):
         super().setup()
         self._clock = _Deadline(self.connection)
         self.rfile = io.BufferedReader(self._clock)
+        self.wfile = _Counted(self.wfile)
 
     def handle_one_request(self):
         # From the connection's start or the last answer: waiting for a request counts too.
         self._clock.until = time.monotonic() + self.seconds
+        self._status = None
+        self.wfile.count = 0
         super().handle_one_request()
+        if self._status is not None:
+            self.server.answers.append((self.path, self._status, self.wfile.count))
+
+    def log_request(self, code="-", size="-"):
+        self._status = int(code)
 
     def parse_request(self):
         if len(self.raw_requestline.split()) == 2:
@@ -122,13 +150,21 @@ class _GameHandler(http.server.BaseHTTPRequestHandler):
             self.send_error(404, "Not found")
             return
         with f:
-            self.send_response(200)
+            # Each encoding of a file is its own representation, so its own tag.
+            tag = '"%x-%x%s"' % (st.st_mtime_ns, st.st_size, "-gz" if packed else "")
+            unchanged = self._unchanged(tag, int(st.st_mtime))
+            self.send_response(304 if unchanged else 200)
+            self.send_header("ETag", tag)
+            self.send_header("Last-Modified", email.utils.formatdate(int(st.st_mtime), usegmt=True))
+            self.send_header("Cache-Control", "no-cache")
+            self.send_header("Vary", "Accept-Encoding")
+            if unchanged:
+                self.end_headers()
+                return
             self.send_header("Content-Type", kind)
             if packed:
                 self.send_header("Content-Encoding", "gzip")
-            self.send_header("Vary", "Accept-Encoding")
             self.send_header("Content-Length", str(st.st_size))
-            self.send_header("Cache-Control", "no-cache")
             self.end_headers()
             if body_too:
                 while True:
@@ -136,6 +172,21 @@ class _GameHandler(http.server.BaseHTTPRequestHandler):
                     if not chunk:
                         break
                     self.wfile.write(chunk)
+
+    def _unchanged(self, tag, mtime):
+        """Whether the request's validators match the file: its tags (which win where both are
+        given), else its date."""
+        tags = self.headers.get("If-None-Match")
+        if tags is not None:
+            return any(t.strip().removeprefix("W/") in (tag, "*") for t in tags.split(","))
+        since = self.headers.get("If-Modified-Since")
+        if since is None:
+            return False
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, ValueError):
+            return False
+        return when.tzinfo is not None and mtime <= when.timestamp()
 
     def do_GET(self):
         self._answer(True)
@@ -158,6 +209,7 @@ class _Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = MAX_CONNECTIONS  # accepted at once, so the cap, not the backlog, decides
     slots = None  # a semaphore of MAX_CONNECTIONS
+    answers = None  # (path, status, bytes sent) of every answer, for the tests and the benchmark
 
     def process_request(self, request, client_address):
         if not self.slots.acquire(blocking=False):
@@ -193,6 +245,7 @@ class Server:
                                                     "seconds": seconds, "compress": not plain})
         self.httpd = _Server(("127.0.0.1", port), handler)
         self.httpd.slots = threading.BoundedSemaphore(connections)
+        self.httpd.answers = self.answers = []
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()

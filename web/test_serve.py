@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """web/serve.py as a hostile client meets it: only the game's files, no listing, no build files, no
-links, 400 for requests that are not plain paths, a bare request line answered at once, a request
+links, 400 for requests that are not plain paths, validators and 304 for what the browser holds,
+a bare request line answered at once, a request
 that trickles in closed at its deadline, a cap on the connections served at once, one line for a
 busy port.
 
 usage: web/test_serve.py"""
 
+import email.utils
+import http.client
 import os
 import shutil
 import socket
@@ -40,6 +43,51 @@ def ask(port, raw, wait=5):
     return int(parts[1]) if len(parts) > 1 and parts[1].isdigit() else 0
 
 
+def get(port, path, headers):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+    try:
+        c.request("GET", path, headers=headers)
+        r = c.getresponse()
+        return r.status, r.headers, r.read()
+    finally:
+        c.close()
+
+
+def validator_failures(port, path):
+    """Each encoding of a file has its own tag; a request that names the tag it holds, or a date
+    not before the file's, gets 304 and no body; the tag wins where both are given."""
+    failures = []
+    _, plain, _ = get(port, "/game.js", {})
+    _, packed, _ = get(port, "/game.js", {"Accept-Encoding": "gzip"})
+    tag, gz_tag = plain.get("ETag"), packed.get("ETag")
+    if not tag or not gz_tag or tag == gz_tag or plain.get("Last-Modified") is None:
+        return ["validators: ETag %r plain, %r gzip'd; Last-Modified %r"
+                % (tag, gz_tag, plain.get("Last-Modified"))]
+    mtime = os.stat(path).st_mtime
+    date = email.utils.formatdate
+    cases = [
+        ({"If-None-Match": tag}, 304, "its own tag"),
+        ({"If-None-Match": "W/" + tag}, 304, "its own tag, weak"),
+        ({"If-None-Match": '"other", ' + tag}, 304, "its tag in a list"),
+        ({"If-None-Match": "*"}, 304, "any tag"),
+        ({"If-None-Match": gz_tag}, 200, "the gzip'd copy's tag, for the plain file"),
+        ({"If-None-Match": gz_tag, "Accept-Encoding": "gzip"}, 304, "the gzip'd copy's tag, for it"),
+        ({"If-None-Match": '"old"'}, 200, "another tag"),
+        ({"If-Modified-Since": date(mtime + 60, usegmt=True)}, 304, "a later date"),
+        ({"If-Modified-Since": date(mtime - 60, usegmt=True)}, 200, "an earlier date"),
+        ({"If-Modified-Since": "not a date"}, 200, "a date that is not one"),
+        ({"If-None-Match": '"old"', "If-Modified-Since": date(mtime + 60, usegmt=True)}, 200,
+         "another tag with a later date"),
+    ]
+    for headers, want, what in cases:
+        status, got, body = get(port, "/game.js", headers)
+        if status != want or (status == 304 and (body or got.get("ETag") is None)):
+            failures.append("validators, %s: %d with %d bytes, not %d" % (what, status, len(body), want))
+        else:
+            print("ok: validators, %s: %d" % (what, status))
+    return failures
+
+
 def main():
     d = tempfile.mkdtemp(prefix="umbra-serve-")
     for name in ("index.html", "game.js", "game.wasm", "game.data", "status.js", "CMakeCache.txt", "Makefile",
@@ -54,6 +102,8 @@ def main():
     os.symlink("/etc/passwd", os.path.join(d, "out.js"))
     os.symlink("index.html", os.path.join(d, "alias.html"))
     os.mkdir(os.path.join(d, "folder.js"))
+    with open(os.path.join(d, "game.js.gz"), "wb") as f:
+        f.write(b"\x1f\x8b packed")
 
     server = serve.Server(d, seconds=1)
     port = server.port
@@ -92,6 +142,8 @@ def main():
             failures.append("%s: %r answered %d, not %d" % (what, raw[:60], got, want))
         else:
             print("ok: %s answered %d" % (what, got))
+
+    failures += validator_failures(port, os.path.join(d, "game.js"))
 
     # A client sending a byte every 0.3 s never idles past a per-read timeout; the request's own
     # deadline (1 s here) closes it all the same.

@@ -2,10 +2,10 @@
 """The whole game in headless Chromium: the page from a local server, real key presses and touches,
 and the canvas read back. Title text, a new game's level line, walking, and progress kept over a
 reload; the picture's box at each window size; a phone by touch, on every screen, also with its
-keys rebound; the offline copy and its renewal; a gamepad; a clean console; the bytes on the wire;
-and the zip for any static host.
+keys rebound; the offline copy and its renewal; a first visit that downloads each file once; a
+gamepad; a clean console; the bytes on the wire; and the zip for any static host.
 
-usage: web/test_web.py BUILD_WEB_DIR"""
+usage: web/test_web.py BUILD_WEB_DIR [PART...]   (PART: desktop, boxes, ..., as run() lists them)"""
 
 import functools
 import http.server
@@ -529,6 +529,9 @@ def offline(build_dir):
             browser.key("Space")
             browser.pump(1.0)
             expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "game loaded with the network off")
+            start_page(browser, server.url(""))  # the folder's address, as make serve-web gives it
+            expect_text(browser.screenshot(), "Press [Space] to Continue.", 300, 300,
+                        "the folder with the network off")
             browser.page("Network.emulateNetworkConditions", dict(network, offline=False))
             browser.page("Network.disable")
 
@@ -548,6 +551,43 @@ def offline(build_dir):
             check_clean(browser, "offline and after a new build")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+# A page whose offline copy never starts: what the page alone downloads.
+NO_OFFLINE = "navigator.serviceWorker.register = function () { return new Promise(function () {}); };"
+
+
+def first_visit(build_dir):
+    """A first visit, at the folder's address as make serve-web gives it, downloads each file once,
+    the offline copy's install included: the bytes web/serve.py sent then are at most 1.1 times what
+    the page alone downloads."""
+    sent = {}
+    for offline_copy in (False, True):
+        with cdp.session(build_dir) as (browser, server):
+            if not offline_copy:
+                browser.page("Page.addScriptToEvaluateOnNewDocument", {"source": NO_OFFLINE})
+            start_page(browser, server.url(""))
+            controlled = "navigator.serviceWorker.controller !== null"
+            if offline_copy and not browser.wait_for(controlled, timeout=30):
+                raise AssertionError("no service worker took the page over")
+            browser.pump(1.0)
+            answers = list(server.answers)
+            sent[offline_copy] = sum(n for _, _, n in answers)
+            whole = {}
+            for path, status, _ in answers:
+                name = path.split("?")[0]
+                name = "/index.html" if name == "/" else name  # the folder's address is the page
+                if status == 200:
+                    whole[name] = whole.get(name, 0) + 1
+            twice = sorted(name for name, n in whole.items() if n > 1)
+            if twice:
+                raise AssertionError("a first visit downloaded %s more than once: %s"
+                                     % (twice, sorted(answers)))
+    if sent[True] > 1.1 * sent[False]:
+        raise AssertionError("a first visit sent %d bytes with the offline copy, %d without: over 1.1 times"
+                             % (sent[True], sent[False]))
+    print("ok: a first visit downloads each file once: %d bytes with the offline copy's install, %d for "
+          "the page alone (%.3f times)" % (sent[True], sent[False], sent[True] / sent[False]))
 
 
 # A pad in the browser's standard mapping whose south button the test presses; the browser's SDL
@@ -627,12 +667,14 @@ def zip_site(build_dir):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def run(build_dir):
-    for part in (desktop, boxes, phone, phone_rebound, phone_screens, phone_screens_rebound, offline, gamepad,
-                 plain_server, zip_site):
+def run(build_dir, only=()):
+    for part in (desktop, boxes, phone, phone_rebound, phone_screens, phone_screens_rebound, offline,
+                 first_visit, gamepad, plain_server, zip_site):
+        if only and part.__name__ not in only:
+            continue
         print("-- %s" % part.__name__)
         part(build_dir)
 
 
 if __name__ == "__main__":
-    run(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"))
+    run(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web"), sys.argv[2:])

@@ -42,6 +42,7 @@
   function fit() {
     var vw = window.innerWidth, vh = window.innerHeight, s, x, y, pw, ph;
     root.classList.toggle('touch', touch);
+    root.classList.add('placed');
     root.classList.toggle('landscape', touch && vh < vw);
     header.style.display = touch ? 'none' : '';
     if (!touch) {

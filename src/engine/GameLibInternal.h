@@ -1,11 +1,11 @@
-// GameLibInternal: what the world runtime's own files (GameLib.cpp, GameLibStep.cpp,
-// GameLibCopies.cpp, GameLibLoop.cpp, GameLibDepth.cpp, GameLibMarks.cpp, GameLibLight.cpp,
-// GameLibView.cpp) share and nobody else may touch: the registry's slots, and the state of each
-// module the others read, in one record a module (`_copies`, `_loop`, `_marks`, `_view`), each owned
-// by the one file named above it. The per-slot arrays in them must follow every move of a slot
-// (compaction, ordering). Everything here is read in the walks' inner loops, hence plain data and
-// inline helpers rather than calls. Include it only from those files; the rest of the program uses
-// GameLib.h.
+// GameLibInternal: what the world runtime's own files (GameLib.cpp, GameLibRegistry.cpp,
+// GameLibStep.cpp, GameLibCopies.cpp, GameLibLoop.cpp, GameLibDepth.cpp, GameLibMarks.cpp,
+// GameLibLight.cpp, GameLibView.cpp) share and nobody else may touch: the registry's slots, and the
+// state of each module the others read, in one record a module (`_copies`, `_loop`, `_marks`,
+// `_view`), each owned by the one file named above it. The per-slot arrays in them must follow every
+// move of a slot (compaction, ordering). Everything here is read in the walks' inner loops, hence
+// plain data and inline helpers rather than calls. Include it only from those files; the rest of
+// the program uses GameLib.h.
 #ifndef GAMELIBINTERNAL_H
 #define GAMELIBINTERNAL_H
 
@@ -21,7 +21,7 @@
 #define GAMELIB_RESERVE(p, res, want) \
     SlotGrid_Reserve(reinterpret_cast<void**>(&(p)), &(res), want, sizeof(*(p)))
 
-// ---- the registry and the view (GameLib.cpp) ----
+// ---- the registry (GameLibRegistry.cpp) and the view (GameLib.cpp) ----
 extern Entity** _entity;
 extern int* _entity_flag;  // 1 live, 0 empty, -1 to destroy at compaction, -2 to drop at compaction
 extern int _n_entities;

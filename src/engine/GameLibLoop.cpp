@@ -4,13 +4,15 @@
 
 #include "Draw.h"
 #include "DrawLoop.h"
-#include "GameLib.h"
 #include "GameLibInternal.h"
 #include "GameLibLight.h"
+#include "GameLibRegistry.h"
+#include "GameLibStep.h"
 #include "GameLibView.h"
 #include "Log.h"
 #include "Time.h"
 
+int gamelib_debug = 0;
 GameLibLoop _loop;
 
 static constexpr float GAMELIB_DRAW_MARGIN = 128.0f;

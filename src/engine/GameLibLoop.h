@@ -10,6 +10,10 @@
 
 #include "Entity.h"
 
+// 1: debug mode, set from the command line: the loop prints its profile when it ends; the game
+// reads it too.
+extern int gamelib_debug;
+
 void GameLib_Loop(void (*gameproc)(), void (*gamepostproc)(), void (*gamedraw)());
 // What GameLib_Loop does before its frame loop: the hooks stored, the counters zeroed, running.
 // Headless tools and tests call it, then GameLib_ProcLoop once a step.

@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "BroadPhase.h"
-#include "GameLib.h"
 #include "GameLibCopies.h"
 #include "GameLibDepth.h"
 #include "GameLibInternal.h"
+#include "GameLibMarks.h"
+#include "GameLibRegistry.h"
 #include "GameLibView.h"
 #include "SlotGrid.h"
 #include "Time.h"

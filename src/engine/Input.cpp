@@ -7,7 +7,6 @@
 #include "Draw.h"
 #include "Gamepad.h"
 #include "Platform.h"
-#include "StepKeys.h"
 
 static InputKeyStatus _keys[InputKey_Max];
 static int _alt_return = 0;  // Return went down with Alt held: the fullscreen key until released
@@ -17,6 +16,10 @@ static int _n_bound[InputKey_Max];
 static constexpr int INPUT_MAX_EVENTS = 16;
 static int _events[INPUT_MAX_EVENTS], _n_events = 0;
 static int _step_syms[INPUT_MAX_EVENTS], _n_step_syms = 0;
+static int _held_off[InputKey_Max];  // down when Input_HoldOff was called: up until let go
+// A key file that holds the keys while it plays (Input_SetScript).
+static int (*_script_running)() = nullptr;
+static int (*_script_down)(int sym) = nullptr;
 
 static const int _key_syms[InputKey_Max] = {SDLK_z,    SDLK_x,     SDLK_UP,        SDLK_DOWN,
                                             SDLK_LEFT, SDLK_RIGHT, SDLK_SPACE,     SDLK_RETURN,
@@ -105,7 +108,14 @@ int Input_NewSym() {
 
 // ---- logical keys ----
 
-int Input_KeyHeld(int sym) { return StepKeys_Running() ? StepKeys_Down(sym) : Platform_KeyDown(sym); }
+void Input_SetScript(int (*running)(), int (*down)(int sym)) {
+    _script_running = running;
+    _script_down = down;
+}
+
+static int Input_Scripted() { return _script_running && _script_running(); }
+
+int Input_KeyHeld(int sym) { return Input_Scripted() ? _script_down(sym) : Platform_KeyDown(sym); }
 
 int Input_Init() {
     Gamepad_Init();
@@ -129,9 +139,18 @@ void Input_Frame() {
         int down = 0;
         for (int k = 0; k < _n_bound[i]; k++) down = down || Input_KeyHeld(_bound[i][k]);
         if (i == InputKey_Continue && _alt_return) down = 0;
-        down = down || (!StepKeys_Running() && Gamepad_KeyDown(static_cast<InputKey>(i)));
-        Input_SetKey(static_cast<InputKey>(i), down);
+        down = down || (!Input_Scripted() && Gamepad_KeyDown(static_cast<InputKey>(i)));
+        if (!down) _held_off[i] = 0;
+        Input_SetKey(static_cast<InputKey>(i), down && !_held_off[i]);
     }
+}
+
+void Input_HoldOff() {
+    for (int i = 0; i < InputKey_Max; i++) {
+        _held_off[i] = 1;
+        Input_SetKey(static_cast<InputKey>(i), 0);
+    }
+    _n_step_syms = 0;
 }
 
 void Input_SetKey(InputKey key, int status) {
@@ -180,7 +199,7 @@ int Input_DirFrom(unsigned mouse_buttons, int mx, int my, float* dir) {
 int Input_GetDir(float* dir) {
     int mx = 0, my = 0;
     Uint8 buttons = SDL_GetMouseState(&mx, &my);
-    if (StepKeys_Running()) buttons = 0;  // a key file walks alone
+    if (Input_Scripted()) buttons = 0;  // a key file walks alone
     Draw_WindowToScreen(&mx, &my);
     return Input_DirFrom(buttons, mx, my, dir);
 }

@@ -10,8 +10,14 @@
 
 int Input_Init();
 void Input_Frame();
+// Every key reads as up from now until it is let go: a key that ended something (a demonstration)
+// does not go on to act in what comes back.
+void Input_HoldOff();
 // 1 while the key with this SDL code is down: on the keyboard, or in the step a key file plays.
 int Input_KeyHeld(int sym);
+// A key file in place of the keyboard (StepKeys hands itself in): while `running` says so, the held
+// keys come from `down`, and neither the pad nor the mouse buttons are read.
+void Input_SetScript(int (*running)(), int (*down)(int sym));
 void Input_SetKey(InputKey key, int status);
 InputKeyStatus Input_GetKey(InputKey key);
 int Input_AnyKey();

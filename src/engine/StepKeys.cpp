@@ -50,6 +50,7 @@ int StepKeys_Options(int* argc, char** argv) {
         if (keys) {
             _sk.in = f;
             _sk.name = file;
+            Input_SetScript(StepKeys_Running, StepKeys_Down);  // its keys in place of the keyboard's
         } else {
             _sk.sound = f;
         }

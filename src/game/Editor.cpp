@@ -52,7 +52,8 @@ enum EditorAction { EditorAction_None, EditorAction_Play, EditorAction_Leave };
 static int _w = 0, _h = 0;
 static std::vector<std::string> _rows;
 static std::string _path;
-static std::string _on_disk;  // the level's text as the file holds it ("" when there is no file)
+static GameMapInfo _info;     // the title and the author
+static std::string _on_disk;  // Editor_File() as the file holds it ("" when there is no file)
 // The proof: the keys of a run that won the room as `_proof_level` holds it.
 static std::vector<uint8_t> _proof;
 static std::string _proof_level;
@@ -67,6 +68,9 @@ static std::vector<std::string> _warnings;
 static int _warnings_stale = 1;
 static EditorAction _action = EditorAction_None;
 static int _ask_answer = 0;  // in the question before leaving: 's' or 'd'
+// Ctrl+T: the title (1) or the author (2) being typed, the text so far and what it was.
+static int _typing = 0;
+static std::string _typed[2];
 
 // ---- the room ----
 
@@ -74,6 +78,13 @@ std::string Editor_Text() {
     std::string text = std::to_string(_w) + " " + std::to_string(_h) + "\n";
     for (const std::string& row : _rows) text += row + "\n";
     return text;
+}
+
+// The file without its proof: the room, then its title and author.
+static std::string Editor_File() {
+    char info[GAMEMAP_INFO_LINES];
+    GameMap_FormatInfo(&_info, info, sizeof(info));
+    return Editor_Text() + info;
 }
 
 int Editor_SetText(const std::string& text) {
@@ -191,7 +202,7 @@ static void Editor_Warn() {
 static int Editor_Proven() { return !_proof.empty() && _proof_level == Editor_Text(); }
 
 static int Editor_Write() {
-    std::string text = Editor_Text();
+    std::string text = Editor_File();
     std::string out = Proof_Format(text, Editor_Proven() ? _proof : std::vector<uint8_t>(), PROOF_SEED);
     size_t slash = _path.rfind('/');
     if (slash != std::string::npos && slash > 0) mkdir(_path.substr(0, slash).c_str(), 0755);  // levels/
@@ -220,6 +231,8 @@ static int Editor_Open(const std::string& path) {
     _proof.clear();
     _proof_level.clear();
     _on_disk.clear();
+    memset(&_info, 0, sizeof(_info));
+    _typing = 0;
     _sel = 0;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
@@ -233,10 +246,11 @@ static int Editor_Open(const std::string& path) {
             return 0;
         }
         Editor_SetText(file.level);
-        _on_disk = Editor_Text();
+        GameMap_ReadInfoFile(path.c_str(), &_info);
+        _on_disk = Editor_File();
         if (file.has_proof && Proof_Verify(file, &why)) {
             _proof = file.steps;
-            _proof_level = _on_disk;
+            _proof_level = Editor_Text();
             _status = "Proven: its proof " + why + ".";
         } else {
             _status = "Not proven: " + (file.has_proof ? "its proof fails: " + why : why) + ".";
@@ -255,7 +269,7 @@ static void Editor_Link() {
         _status = "Only a proven level makes a link: test-play it to the exit.";
         return;
     }
-    std::string fragment = Proof_LinkFragment(Proof_Format(Editor_Text(), _proof, PROOF_SEED));
+    std::string fragment = Proof_LinkFragment(Proof_Format(Editor_File(), _proof, PROOF_SEED));
     _status = Platform_ShareLink(fragment.c_str()) ? "Link copied." : "The link's #play= part is printed.";
 }
 
@@ -277,9 +291,11 @@ static void Editor_TestPlay() {
         if (p >= '1' && p <= '9') point = p - '0';
     }
     std::string text = Editor_Text();
+    char name[GAMEMAP_TITLE_LEN + 256];
+    GameMap_PlayName(_path.c_str(), &_info, name, sizeof(name));
     SoloResult result;
     SDL_EnableKeyRepeat(0, 0);
-    int played = Solo_Play(text, _path.c_str(), point, &result);
+    int played = Solo_Play(text, name, point, &result);
     SDL_EnableKeyRepeat(250, 40);
     if (!played) {
         _status = "Cannot play: " + result.why + ".";
@@ -288,7 +304,7 @@ static void Editor_TestPlay() {
         _proof_level = text;
         _status = "Proven in " + std::to_string(_proof.size()) + " steps.";
         // Written at once when the file holds this very room; else with the next save.
-        if (_on_disk == text && Editor_Write()) {
+        if (_on_disk == Editor_File() && Editor_Write()) {
             _status += " The proof is written into " + _path + ".";
         } else {
             _status += " Ctrl+S writes it with the room.";
@@ -330,10 +346,48 @@ static void Editor_Scroll(int dx, int dy) {
     _view_y = std::min(std::max(_view_y + dy, -EDITOR_MAP_H / 2), std::max(max_y, -EDITOR_MAP_H / 2));
 }
 
+// ---- the title and the author ----
+
+static void Editor_BeginTyping() {
+    _typing = 1;
+    _typed[0] = _info.title;
+    _typed[1] = _info.author;
+}
+
+// Return keeps both lines as GameMap keeps them (clean, clipped); Escape leaves them as they were.
+static void Editor_EndTyping(int keep) {
+    _typing = 0;
+    if (!keep) return;
+    GameMap_CleanInfo(_typed[0].c_str(), _info.title, GAMEMAP_TITLE_LEN);
+    GameMap_CleanInfo(_typed[1].c_str(), _info.author, GAMEMAP_AUTHOR_LEN);
+    _status = *_info.title ? std::string("Title: ") + _info.title + "." : std::string("No title.");
+}
+
+static void Editor_TypeKey(const SDL_KeyboardEvent& key) {
+    SDLKey sym = key.keysym.sym;
+    std::string& line = _typed[_typing - 1];
+    size_t max = _typing == 1 ? GAMEMAP_TITLE_LEN : GAMEMAP_AUTHOR_LEN;
+    unsigned c = key.keysym.unicode;
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+        Editor_EndTyping(1);
+    } else if (sym == SDLK_TAB || sym == SDLK_UP || sym == SDLK_DOWN) {
+        _typing = 3 - _typing;
+    } else if (sym == SDLK_BACKSPACE) {
+        if (!line.empty()) line.pop_back();
+    } else if (c >= 32 && c < 127 && line.size() < max) {
+        line += static_cast<char>(c);
+    }
+}
+
 static void Editor_Key(const SDL_KeyboardEvent& key) {
     SDLKey sym = key.keysym.sym;
     int ctrl = (key.keysym.mod & KMOD_CTRL) != 0, alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (_typing) {
+        Editor_TypeKey(key);
+        return;
+    }
     if (ctrl) {
+        if (sym == SDLK_t) Editor_BeginTyping();
         if (sym == SDLK_z) Editor_UndoRedo(&_undo, &_redo, "undo");
         if (sym == SDLK_y) Editor_UndoRedo(&_redo, &_undo, "redo");
         if (sym == SDLK_s) Editor_Save();
@@ -362,6 +416,7 @@ static void Editor_PaintAt(int mx, int my) {
 }
 
 static void Editor_Mouse(const SDL_Event* ev) {
+    if (_typing) return;
     int mx = ev->type == SDL_MOUSEMOTION ? ev->motion.x : ev->button.x;
     int my = ev->type == SDL_MOUSEMOTION ? ev->motion.y : ev->button.y;
     Draw_WindowToScreen(&mx, &my);
@@ -486,9 +541,8 @@ static void Editor_DrawBars() {
     Draw_SetColor(0.0f, 0.0f, 0.0f, 1.0f);
     Draw_FillRect(0, 0, EDITOR_PAL_X, EDITOR_MAP_Y);
     Draw_FillRect(0, EDITOR_MAP_Y + EDITOR_MAP_H, EDITOR_PAL_X, 480 - EDITOR_MAP_Y - EDITOR_MAP_H);
-    std::string text = Editor_Text();
     char top[160];
-    snprintf(top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), text == _on_disk ? "" : "*", _w, _h,
+    snprintf(top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), Editor_File() == _on_disk ? "" : "*", _w, _h,
              Editor_Proven() ? "PROVEN  [Ctrl+L] copy link" : "unproven");
     Editor_Print(top, 4, 4, 1.0f, 1.0f, 1.0f);
     Editor_Print(_status.substr(0, 60), 4, EDITOR_MAP_Y + EDITOR_MAP_H + 4, 1.0f, 1.0f, 0.4f);
@@ -502,11 +556,26 @@ static void Editor_DrawBars() {
     }
 }
 
+// Ctrl+T's box: the two lines, the one being typed with a cursor.
+static void Editor_DrawTyping() {
+    Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
+    Draw_FillRect(20, 170, 600, 110);
+    const char* labels[2] = {"Title: ", "Author: "};
+    for (int k = 0; k < 2; k++) {
+        float shade = _typing == k + 1 ? 1.0f : 0.6f;
+        std::string line = labels[k] + _typed[k] + (_typing == k + 1 ? "_" : "");
+        Editor_Print(line, 32, 186 + 20 * k, shade, shade, shade);
+    }
+    Editor_Print("[Tab] the other line   [Return] keep both   [Esc] leave them as they were", 32, 250, 1.0f,
+                 1.0f, 0.4f);
+}
+
 static void Editor_Draw() {
     Draw_Clean(0, 0, 0);
     Editor_DrawRoom();
     Editor_DrawBars();
     Editor_DrawPalette();
+    if (_typing) Editor_DrawTyping();
 }
 
 // ---- leaving ----
@@ -530,7 +599,7 @@ static void Editor_AskDraw() {
 
 // 1 when the editor may close: nothing unsaved, or the player said what to do with it.
 static int Editor_MayLeave() {
-    if (Editor_Text() == _on_disk) return 1;
+    if (Editor_File() == _on_disk) return 1;
     if (Platform_QuitRequested()) {
         Log_Printf("Editor_Run: Asked to quit; the changes to %s are not saved.\n", _path.c_str());
         return 1;
@@ -555,6 +624,10 @@ int Editor_Run(const std::string& path) {
         Draw_SetEventHook(nullptr);
         if (_action == EditorAction_Play) {
             Editor_TestPlay();
+            continue;
+        }
+        if (_typing && !Platform_QuitRequested()) {  // Escape: the box closes, not the editor
+            Editor_EndTyping(0);
             continue;
         }
         if (Editor_MayLeave()) break;

@@ -403,6 +403,8 @@ void savepoint_overlap(Entity* e1, Entity* e2) {
 
 Entity* GameEnts_SavePoint() { return _savepoint; }
 
+void GameEnts_SetSavePoint(Entity* e) { _savepoint = e; }
+
 void savepoint_ondelete(Entity* e) {
     if (e == _savepoint) _savepoint = nullptr;
 }

@@ -45,6 +45,8 @@ extern AudioSnd snd_arrowhit, snd_exitpoint, snd_savepoint, snd_shootarrow, snd_
 
 // The save point lit last, or null: Rewind starts a new history when it changes.
 Entity* GameEnts_SavePoint();
+// Puts back the one lit in a world that was itself put back (the solution's end).
+void GameEnts_SetSavePoint(Entity* e);
 
 // ---- behaviours, installed in the templates ----
 void player_proc(Entity* e, int ft);

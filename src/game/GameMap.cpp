@@ -1,5 +1,7 @@
 #include "GameMap.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "GameEnts.h"
@@ -217,4 +219,94 @@ int GameMap_CreateLevelText(const char* text, size_t size, const char* name, int
     }
     GameMap_Build(f, name, point);
     return 1;
+}
+
+// ---- a level's title and author ----
+
+void GameMap_CleanInfo(const char* in, char* out, int max) {
+    int n = 0, gap = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(in); *p && n < max; p++) {
+        unsigned char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            gap = n > 0;
+            continue;
+        }
+        if (c < 32 || c > 126) continue;  // a control byte, or one no level file may hold
+        if (gap) out[n++] = ' ';
+        gap = 0;
+        if (n < max) out[n++] = static_cast<char>(c);
+    }
+    while (n > 0 && out[n - 1] == ' ') n--;
+    out[n] = '\0';
+}
+
+// "# title: ..." (any case, the colon optional): the text after the word, else null. "# titles" is
+// no title.
+static const char* GameMap_InfoLine(const char* line, const char* word) {
+    const char* p = line + strspn(line, " \t");
+    if (*p++ != '#') return nullptr;
+    p += strspn(p, " \t");
+    size_t n = strlen(word);
+    if (strncasecmp(p, word, n) != 0) return nullptr;
+    p += n;
+    if (*p && *p != ':' && *p != ' ' && *p != '\t') return nullptr;
+    p += strspn(p, " \t");
+    return *p == ':' ? p + 1 : p;
+}
+
+// "# proof seed N", after which come the proof's keys.
+static int GameMap_IsProofMarker(const char* line) {
+    const char* rest = GameMap_InfoLine(line, "proof");
+    unsigned long seed;
+    char more[2];
+    return rest && sscanf(rest, " seed %lu %1s", &seed, more) == 1;
+}
+
+// Reads the lines after the header's rows, as the builder would have read the rows, up to the proof;
+// closes `f`.
+static int GameMap_ReadInfoFrom(FILE* f, GameMapInfo* info) {
+    memset(info, 0, sizeof(*info));
+    char line[GAMEMAP_LINE + 2];
+    int len, w = 0, h = 0;
+    int r = GameMap_ReadLine(f, line, &len);
+    if (r >= 0 && sscanf(line, "%d %d", &w, &h) == 2 && h >= 0) {
+        for (int j = 0; j < h && r >= 0; j++) r = GameMap_ReadLine(f, line, &len);
+        while (r >= 0 && (r = GameMap_ReadLine(f, line, &len)) >= 0 && !GameMap_IsProofMarker(line)) {
+            const char* title = GameMap_InfoLine(line, "title");
+            const char* author = GameMap_InfoLine(line, "author");
+            if (title && !info->title[0]) GameMap_CleanInfo(title, info->title, GAMEMAP_TITLE_LEN);
+            if (author && !info->author[0]) GameMap_CleanInfo(author, info->author, GAMEMAP_AUTHOR_LEN);
+        }
+    }
+    fclose(f);
+    return info->title[0] || info->author[0];
+}
+
+int GameMap_ReadInfo(const char* text, size_t size, GameMapInfo* info) {
+    memset(info, 0, sizeof(*info));
+    FILE* f = size ? fmemopen(const_cast<char*>(text), size, "r") : nullptr;
+    return f ? GameMap_ReadInfoFrom(f, info) : 0;
+}
+
+int GameMap_ReadInfoFile(const char* path, GameMapInfo* info) {
+    memset(info, 0, sizeof(*info));
+    SafeFileError err;
+    FILE* f = SafeFile_Open(path, &err, nullptr, 0);
+    return f ? GameMap_ReadInfoFrom(f, info) : 0;
+}
+
+int GameMap_FormatInfo(const GameMapInfo* info, char* out, int size) {
+    GameMapInfo clean;
+    GameMap_CleanInfo(info->title, clean.title, GAMEMAP_TITLE_LEN);
+    GameMap_CleanInfo(info->author, clean.author, GAMEMAP_AUTHOR_LEN);
+    int n = 0;
+    out[0] = '\0';
+    if (clean.title[0]) n += snprintf(out, size, "# title: %s\n", clean.title);
+    if (clean.author[0] && n < size) n += snprintf(out + n, size - n, "# author: %s\n", clean.author);
+    return n < size ? n : size - 1;
+}
+
+void GameMap_PlayName(const char* path, const GameMapInfo* info, char* out, int size) {
+    const char* slash = strrchr(path, '/');
+    snprintf(out, size, "%s", info && info->title[0] ? info->title : slash ? slash + 1 : path);
 }

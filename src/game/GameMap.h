@@ -28,6 +28,28 @@ void GameMap_SetSoloLevel(const char* text, size_t size, const char* name);
 // The file name of a level index.
 void GameMap_LevelFileName(char* buf, int size, int level);
 
+// ---- a level's title and author ----
+// Two comment lines after the rows, "# title: ..." and "# author: ...", which the builder never
+// reads (it stops after the header's rows) and a proof may follow. Their text is clean: printable
+// ASCII, no control character, runs of spaces made one, at most these many characters.
+static constexpr int GAMEMAP_TITLE_LEN = 60, GAMEMAP_AUTHOR_LEN = 40;
+struct GameMapInfo {
+    char title[GAMEMAP_TITLE_LEN + 1];
+    char author[GAMEMAP_AUTHOR_LEN + 1];
+};
+// Reads them from a level's text, or from a file (only its first lines up to the proof are read);
+// each is "" when the level has none. 1 when the level has either.
+int GameMap_ReadInfo(const char* text, size_t size, GameMapInfo* info);
+int GameMap_ReadInfoFile(const char* path, GameMapInfo* info);
+// Any text made clean, as a title (max GAMEMAP_TITLE_LEN) or an author is kept: `out` holds max + 1.
+void GameMap_CleanInfo(const char* in, char* out, int max);
+// The lines that carry them, each ended by "\n", to follow the rows; "" when both are empty.
+// Returns the length written (at most GAMEMAP_INFO_LINES - 1).
+static constexpr int GAMEMAP_INFO_LINES = GAMEMAP_TITLE_LEN + GAMEMAP_AUTHOR_LEN + 32;
+int GameMap_FormatInfo(const GameMapInfo* info, char* out, int size);
+// What a level played alone is called: its title, else its file name without the folder.
+void GameMap_PlayName(const char* path, const GameMapInfo* info, char* out, int size);
+
 Entity* GameMapAux_CreateEnt(Entity* ent, int i, int j);
 int GameMapAux_IsFloor(char c);
 // Reads a line into `line` (GAMEMAP_LINE + 1 characters). Returns 0 at the end of a line, 1 when the

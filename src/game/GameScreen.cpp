@@ -20,10 +20,14 @@
 static int _rewinding = 0;               // the rewind key held in the game screen: the world runs backwards
 static int _unrecorded = 0;              // steps played since the last Rewind_Record (while lying dead)
 static const GameSolo* _solo = nullptr;  // one level played alone: told of every step, ends after it
+static int _solo_steps = 0;              // the steps it played forward, for its name band
 
 void ProcGame() {}
 
-void GameScreen_SetSolo(const GameSolo* solo) { _solo = solo; }
+void GameScreen_SetSolo(const GameSolo* solo) {
+    _solo = solo;
+    _solo_steps = 0;
+}
 
 int GameScreen_Solo() { return _solo != nullptr; }
 
@@ -79,6 +83,7 @@ int GameScreen_Step() {
     } else {
         Rewind_Record();
         _unrecorded = 0;
+        if (_solo && _solo_steps < HUD_NAME_STEPS) _solo_steps++;
         if (_solo) _solo->stepped();
     }
     return running;
@@ -154,5 +159,5 @@ void GameScreen_Draw() {
         Hud_Under();
         DrawGame();
     }
-    Hud_Over(GameScreen_Solo());
+    Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
 }

@@ -22,6 +22,7 @@ struct GameSolo {
     void (*stepped)();           // a step played forward; its keys are in Input
     void (*undone)(int steps);   // steps rewound
     void (*rebuilt)(int point);  // the level is about to be built again at this save point
+    const char* name;            // what it is called: the name band shows it as it starts
 };
 void GameScreen_SetSolo(const GameSolo* solo);
 int GameScreen_Solo();

@@ -41,7 +41,13 @@ void Hud_Under() {
     if (game_level_reset == GameReset_Dead) Hud_Band(300, 300, 13);
 }
 
-void Hud_Over(int solo) {
+// The level's name for its first seconds: a campaign level's from the list, a level alone its own.
+static const char* Hud_Name(const char* solo) {
+    if (solo) return solo;
+    return Records_LevelSteps() < HUD_NAME_STEPS ? LevelNames_Get(game_level) : "";
+}
+
+void Hud_Over(const char* solo) {
     if (Solution_Active()) {
         Hud_Line("Solution", 288, 40, 1.0f, 1.0f, 0.0f);
         Hud_Bottom("Any key: back to where you were", 0.8f, 0.8f, 0.8f);
@@ -50,8 +56,7 @@ void Hud_Over(int solo) {
     if (Pause_Active()) {
         Hud_Line("Paused", 296, 240, 1.0f, 1.0f, 1.0f);
         Hud_Bottom(solo ? "[P] go on   [Esc] leave" : "[P] go on   [Esc] title", 0.8f, 0.8f, 0.8f);
-    } else if (game_level_reset == GameReset_Playing && !solo && Records_LevelSteps() < HUD_NAME_STEPS &&
-               *LevelNames_Get(game_level)) {
-        Hud_Bottom(LevelNames_Get(game_level), 1.0f, 1.0f, 1.0f);
+    } else if (game_level_reset == GameReset_Playing && *Hud_Name(solo)) {
+        Hud_Bottom(Hud_Name(solo), 1.0f, 1.0f, 1.0f);
     }
 }

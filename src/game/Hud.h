@@ -8,7 +8,8 @@
 static constexpr int HUD_NAME_STEPS = 4 * 60;  // how long the level's name stays
 
 void Hud_Under();
-// `solo`: a level played alone, which leaves for the editor or the shell and shows no name.
-void Hud_Over(int solo);
+// `solo`: null in the campaign; for a level played alone, which leaves for the editor or the shell,
+// its own name while it shows ("" after).
+void Hud_Over(const char* solo);
 
 #endif

@@ -6,16 +6,18 @@
 
 #include "Audio.h"
 #include "Settings.h"
+#include "Synth.h"
 #include "Time.h"
 #include "Tunes.h"
 
-static constexpr int MUSIC_TUNES = synth::Tune_Count;
-static constexpr uint32_t MUSIC_AHEAD = 3 * synth::kRate;  // rendered ahead of the mixer
-static constexpr uint32_t MUSIC_LOW = synth::kRate;        // less ahead than this, it hurries
-static constexpr int64_t MUSIC_BUDGET_US = 1000;           // of every step's 16 667 of real time
+static constexpr int MUSIC_TUNES = TuneId_Count;
+static_assert(MusicTune_Puzzles + 1 == TuneId_Count, "a loop for every MusicTune, in its order");
+static constexpr uint32_t MUSIC_AHEAD = 3 * SYNTH_RATE;  // rendered ahead of the mixer
+static constexpr uint32_t MUSIC_LOW = SYNTH_RATE;        // less ahead than this, it hurries
+static constexpr int64_t MUSIC_BUDGET_US = 1000;         // of every step's 16 667 of real time
 static constexpr int64_t MUSIC_STEP_US = 16667;
 
-static synth::TuneRender _renders[MUSIC_TUNES];
+static TuneRender _renders[MUSIC_TUNES];
 static AudioSnd _waves[MUSIC_TUNES] = {};
 static int _started[MUSIC_TUNES] = {};
 static int _playing = -1;
@@ -37,16 +39,16 @@ int Music_Volume() {
 static int Music_Start(int tune) {
     if (_started[tune]) return _waves[tune] != nullptr;
     _started[tune] = 1;
-    const synth::Tune& t = synth::gameTunes()[tune];
-    _waves[tune] = Audio_NewSound(synth::tuneSamples(t));
-    if (_waves[tune]) synth::tuneBegin(_renders[tune], t);
+    const Tune* t = &Tunes_All()[tune];
+    _waves[tune] = Audio_NewSound(Tunes_Samples(t));
+    if (_waves[tune]) Tunes_Begin(&_renders[tune], t);
     return _waves[tune] != nullptr;
 }
 
 // One note more of `tune`; 0 once it is all rendered.
 static int Music_RenderNote(int tune) {
     uint32_t at = 0;
-    if (!synth::tuneStep(_renders[tune], &_part, &at)) return 0;
+    if (!Tunes_Step(&_renders[tune], &_part, &at)) return 0;
     if (!_part.empty()) Audio_WriteSound(_waves[tune], at, _part.data(), static_cast<uint32_t>(_part.size()));
     return 1;
 }
@@ -65,15 +67,15 @@ void Music_Play(int tune) {
 void Music_Step() {
     Audio_SetMusicVolume(Music_Volume() / 100.0f);
     if (_playing < 0) return;
-    synth::TuneRender& r = _renders[_playing];
+    const TuneRender* r = &_renders[_playing];
     uint32_t pos = Audio_MusicPos();
-    int64_t budget = r.done < pos + MUSIC_LOW ? 2 * MUSIC_BUDGET_US : MUSIC_BUDGET_US;
+    int64_t budget = r->done < pos + MUSIC_LOW ? 2 * MUSIC_BUDGET_US : MUSIC_BUDGET_US;
     int64_t now = Time_GetTime();
     int64_t since = std::min(now - _credit_at, MUSIC_STEP_US);
     _credit = std::min(_credit + since * budget / MUSIC_STEP_US, budget);
     _credit_at = now;
     int64_t until = now + _credit;
-    while (!r.finished && r.done < pos + MUSIC_AHEAD && Time_GetTime() < until) {
+    while (!r->finished && r->done < pos + MUSIC_AHEAD && Time_GetTime() < until) {
         if (!Music_RenderNote(_playing)) break;
     }
     _credit -= Time_GetTime() - now;  // a piece that ran over is paid back from the next steps

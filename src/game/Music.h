@@ -1,5 +1,5 @@
-// Music: the game's loops (tools/sounds' scores), rendered with the sound generator's own synthesizer
-// while they play, so that the download holds only the scores. The title and the end share a calm
+// Music: the game's loops (the scores of Tunes), rendered with the engine's synthesizer (Synth) while
+// they play, so that the download holds only the scores. The title and the end share a calm
 // loop; each act of the campaign has its own. Rendering runs a little at a time in the logic steps,
 // a few seconds ahead of what the mixer has reached; a loop once rendered is kept.
 #ifndef MUSIC_H

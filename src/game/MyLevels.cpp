@@ -27,6 +27,7 @@ static const char MYLEVELS_DIR[] = "levels";
 struct MyLevel {
     std::string name, state;
     int proven;
+    GameMapInfo info;
 };
 
 enum MyLevelsAction { MyLevels_None, MyLevels_Play, MyLevels_Edit, MyLevels_Delete, MyLevels_Make };
@@ -46,7 +47,8 @@ static void MyLevels_RestoreWorld() {
 static MyLevel MyLevels_Check(const std::string& name) {
     ProofFile file;
     std::string why;
-    MyLevel l = {name, "", 0};
+    MyLevel l = {name, "", 0, {}};
+    GameMap_ReadInfoFile(MyLevels_Path(name).c_str(), &l.info);
     if (!Proof_Load(MyLevels_Path(name).c_str(), &file, &why)) {
         l.state = "not a level: " + why;
     } else if (Proof_Verify(file, &why)) {
@@ -117,6 +119,16 @@ int MyLevels_Proc() {
     return _action == MyLevels_None;
 }
 
+// Under the list, the chosen level in full: its file, its title and its author.
+static void MyLevels_DrawChosen(const MyLevel& l) {
+    std::string line = MyLevels_Path(l.name);
+    if (*l.info.title) line += ": \"" + std::string(l.info.title) + "\"";
+    if (*l.info.author) line += " by " + std::string(l.info.author);
+    if (line.size() > 78) line = line.substr(0, 75) + "...";
+    Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
+    Draw_DrawText(font, line.c_str(), 8, 420);
+}
+
 void MyLevels_Draw() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -128,8 +140,9 @@ void MyLevels_Draw() {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
         char line[128];
-        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ", l.name.c_str(),
-                 l.state.c_str());
+        // A level with a title is listed by it; the selected one's file is named below the list.
+        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ",
+                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
         if (sel) {
             Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
         } else if (l.proven) {
@@ -139,6 +152,7 @@ void MyLevels_Draw() {
         }
         Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
     }
+    if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Space] play  [E] edit  [N] new  [Del] delete  [Left] campaign", 64, 448);
     if (_asking) {
@@ -166,7 +180,9 @@ int MyLevels_Act() {
             ProofFile file;
             std::string why;
             SoloResult result;
-            if (Proof_Load(path.c_str(), &file, &why)) Solo_Play(file.level, path.c_str(), 1, &result);
+            char name[GAMEMAP_TITLE_LEN + 256];
+            GameMap_PlayName(path.c_str(), &_levels[_selected].info, name, sizeof(name));
+            if (Proof_Load(path.c_str(), &file, &why)) Solo_Play(file.level, name, 1, &result);
         }
     }
     MyLevels_Scan();

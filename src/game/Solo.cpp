@@ -23,6 +23,7 @@ static std::vector<uint8_t> _keys;
 static int _valid = 0, _done = 0;
 static int _skip = 0;                   // the step that rebuilt the level belongs to the run before
 static std::vector<uint8_t> _finished;  // the run as it stood when the level was done
+static std::string _name;               // what the level is called: its title, else its file's name
 
 static void Solo_Stepped() {
     if (_done || _skip) {
@@ -57,8 +58,9 @@ static void Solo_Rebuilt(int point) {
 }
 
 int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out) {
-    static const GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt};
+    static GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt, ""};
     *out = SoloResult();
+    _name = std::string(name).substr(0, SOLO_NAME_LEN);
     int saved[4] = {game_level, game_level_point, game_level_reset, game_started};
     Proof_Reset(PROOF_SEED);
     game_level_point = point;
@@ -72,6 +74,7 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
     if (!ok) {
         out->why = "no save point " + std::to_string(point) + " to start on";
     } else {
+        hooks.name = _name.c_str();
         GameScreen_SetSolo(&hooks);
         GameScreen_Loop();
         GameScreen_SetSolo(nullptr);
@@ -123,8 +126,12 @@ int Solo_PlayMain(const char* path) {
         Log_Printf("Solo_PlayMain: %s\n", why.c_str());
         return 1;
     }
+    GameMapInfo info;
+    GameMap_ReadInfoFile(path, &info);
+    char name[GAMEMAP_TITLE_LEN + 256];
+    GameMap_PlayName(path, &info, name, sizeof(name));
     SoloResult result;
-    if (!Solo_Play(file.level, path, 1, &result)) {
+    if (!Solo_Play(file.level, name, 1, &result)) {
         Log_Printf("Solo_PlayMain: %s: %s.\n", path, result.why.c_str());
         return 1;
     }
@@ -142,9 +149,12 @@ static int Solo_LinkProc() {
 }
 
 static std::string _link_lines[4];
+static std::string _link_title;  // "Title" by Author, or ""
 
 static void Solo_LinkDraw() {
     Draw_Clean(0, 0, 0);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawText(font, _link_title.c_str(), 16, 148);
     const float colours[4][3] = {
         {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 0.4f}, {1.0f, 1.0f, 0.4f}, {0.6f, 0.6f, 0.6f}};
     for (int i = 0; i < 4; i++) {
@@ -159,6 +169,10 @@ void Solo_LinkMain(const char* path) {
     int level = Proof_Load(path, &file, &why);
     ProofVerdict verdict = level ? Proof_Check(file, PROOF_BUDGET, &why) : ProofVerdict_Fail;
     int proven = verdict == ProofVerdict_Pass, heavy = verdict == ProofVerdict_Heavy;
+    GameMapInfo info;
+    GameMap_ReadInfoFile(path, &info);
+    _link_title = *info.title ? std::string("\"") + info.title + "\"" : "";
+    if (*info.author) _link_title += (*info.title ? " by " : "By ") + std::string(info.author);
     _link_lines[0] = !level   ? "This link holds no level:"
                      : proven ? "A shared level: PROVEN."
                      : heavy  ? "A shared level: TOO HEAVY TO CHECK."
@@ -181,6 +195,6 @@ void Solo_LinkMain(const char* path) {
         Draw_Loop(Solo_LinkProc, Solo_LinkDraw);
         if (!_link_play || !level) return;
         SoloResult result;
-        Solo_Play(file.level, "the shared level", 1, &result);
+        Solo_Play(file.level, *info.title ? info.title : "A shared level", 1, &result);
     }
 }

@@ -19,7 +19,10 @@ struct SoloResult {
 
 // Plays `level` (a level's text) from save point `point` until Escape or a key after the level is
 // done. 0 when the level has no such save point to start on (*why says so).
+// `name` is what it plays under (the name band shows it as the level starts, and the lines about it
+// name it): its title, else its file's name (GameMap_PlayName).
 int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out);
+static constexpr int SOLO_NAME_LEN = 76;  // characters the name band holds
 
 // build/game --verify FILE: the file's proof played headless within the proofs' budget. Prints one
 // line, "FILE PASS (reaches the exit at step 529 (8.8 s))", "FILE FAIL (why)", "FILE TOO HEAVY (too

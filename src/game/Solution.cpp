@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Input.h"
@@ -23,6 +24,7 @@ static int _linger = 0;
 static void (*_proc)() = nullptr;
 static void (*_postproc)() = nullptr;
 static void (*_draw)() = nullptr;
+static Entity* _savepoint = nullptr;  // the one lit when H was pressed, a record the world puts back
 
 int Solution_Active() { return _active; }
 
@@ -41,6 +43,7 @@ int Solution_Start(void (*proc)(), void (*postproc)(), void (*draw)()) {
     _n_steps = static_cast<long>(_steps.size());
     // The world as it is now is what the player comes back to.
     Rewind_Record();
+    _savepoint = GameEnts_SavePoint();
     _proc = proc;
     _postproc = postproc;
     _draw = draw;
@@ -62,6 +65,9 @@ void Solution_End() {
     if (!_active) return;
     _active = 0;
     Rewind_Restore();
+    // The records the demonstration lit are others' again: the one lit before is put back with them.
+    GameEnts_SetSavePoint(_savepoint);
+    Input_HoldOff();  // the key that stopped it is no move
     srand(static_cast<unsigned>(time(nullptr)));
     GameLib_Begin(_proc, _postproc, _draw);
 }

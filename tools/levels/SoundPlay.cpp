@@ -10,13 +10,13 @@
 #include "Music.h"
 #include "Tunes.h"
 
-static AudioSnd _tunes[synth::Tune_Count] = {};
+static AudioSnd _tunes[TuneId_Count] = {};
 
 // The whole loop at once: the game renders it while it plays, to the same samples.
 static AudioSnd SoundPlay_Tune(int tune) {
     if (!_tunes[tune]) {
-        const synth::Tune& t = synth::gameTunes()[tune];
-        std::vector<int16_t> x = synth::renderTune(t);
+        const Tune& t = Tunes_All()[tune];
+        std::vector<int16_t> x = Tunes_Render(&t);
         _tunes[tune] = Audio_NewSound(static_cast<uint32_t>(x.size()));
         Audio_WriteSound(_tunes[tune], 0, x.data(), static_cast<uint32_t>(x.size()));
     }

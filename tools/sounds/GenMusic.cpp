@@ -8,9 +8,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: gen-music OUTDIR\n");
         return 2;
     }
-    for (const synth::Tune& t : synth::gameTunes()) {
+    for (const Tune& t : Tunes_All()) {
         std::string path = std::string(argv[1]) + "/" + t.file;
-        if (!synth::writeFile(path, synth::encodeWav(synth::renderTune(t)))) {
+        if (!Synth_WriteFile(path, Synth_EncodeWav(Tunes_Render(&t)))) {
             std::fprintf(stderr, "gen-music: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -8,9 +8,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: gen-sounds OUTDIR\n");
         return 2;
     }
-    for (const synth::Sound& s : gameSounds()) {
+    for (const SynthSound& s : Sounds_All()) {
         std::string path = std::string(argv[1]) + "/" + s.file;
-        if (!synth::writeFile(path, synth::encodeWav(synth::render(s)))) {
+        if (!Synth_WriteFile(path, Synth_EncodeWav(Synth_Render(&s)))) {
             std::fprintf(stderr, "gen-sounds: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sound-report: cannot read %s\n", argv[i]);
             return 1;
         }
-        double loud = synth::loudestRms(x);
+        double loud = Synth_LoudestRms(x);
         quietest = i == 1 ? loud : std::min(quietest, loud);
         loudest = std::max(loudest, loud);
         summary(argv[i], x, loud);
