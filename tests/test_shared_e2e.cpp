@@ -27,7 +27,7 @@ class SharedE2e : public E2eGame {
     }
     // The screen shows `text` in white at the foot line of the page.
     bool FootSays(const char* text, int r = 255, int g = 255, int b = 255) {
-        return ShotUntil([&](SDL_Surface* s) { return E2e_ShowsText(s, 8, 430, text, r, g, b); });
+        return ShotUntil([&](SDL_Surface* s) { return E2e_ShowsText(s, 8, 432, text, r, g, b); });
     }
 };
 

@@ -133,7 +133,7 @@ void SharedPage_Draw() {
         Draw_DrawText(font, line, 8, SHAREDPAGE_TOP + 16 * row);
     }
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    Draw_DrawText(font, _status.substr(0, 78).c_str(), 8, 430);
+    Draw_DrawText(font, _status.substr(0, 78).c_str(), 8, 432);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Space] play  [O] order  [Left] my levels  [Esc] back", 104, 448);
 }
