@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <thread>
 
-// The game beside the tests checks the server's proofs: built with AddressSanitizer it maps terabytes
+// The game beside the tests checks the server's proofs: built with a sanitizer it maps terabytes
 // of shadow memory, which no address-space limit allows.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 static const char LEVELSERVER_CHECK_MEMORY[] = "0";
 #else
 static const char LEVELSERVER_CHECK_MEMORY[] = "1024";

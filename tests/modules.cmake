@@ -37,4 +37,5 @@ target_sources(test_shared_levels PRIVATE level_server.cpp)
 add_dependencies(test_shared_levels game)
 # Settings, records, the level list, pause and the solution.
 game_test(test_around_levels)
+game_test(test_text_scale)
 game_test(test_death_light)
