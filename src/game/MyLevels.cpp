@@ -17,6 +17,8 @@
 #include "Platform.h"
 #include "ProgressState.h"
 #include "Proof.h"
+#include "Replay.h"
+#include "SharedLevels.h"
 #include "Solo.h"
 #include "Text.h"
 
@@ -39,6 +41,12 @@ static std::vector<MyLevel> _levels;
 static int _selected = 0, _first = 0;
 static MyLevelsAction _action = MyLevels_None;
 static int _asking = 0;  // the question before a delete is up
+// The level server (SharedLevels), when one is set: P publishes the level under the marker and T
+// takes down one published from here, each after a question; the foot line shows the answer.
+enum MyLevelsShare { MyLevelsShare_None, MyLevelsShare_Publish, MyLevelsShare_TakeDown };
+static MyLevelsShare _share_asking = MyLevelsShare_None;
+static int _sharing = 0;  // a request to the server is under way
+static std::string _share_note;
 
 static std::string MyLevels_Path(const std::string& name) { return std::string(MYLEVELS_DIR) + "/" + name; }
 
@@ -57,6 +65,8 @@ static MyLevel MyLevels_Check(const std::string& name) {
     } else if (Proof_Verify(file, &why)) {
         l.state = "PROVEN";
         l.proven = 1;
+        long shared = SharedLevels_PublishedId(name);
+        if (shared > 0) l.state += ", shared as level " + std::to_string(shared);
     } else {
         l.state = "unproven: " + why;
     }
@@ -109,7 +119,49 @@ static int MyLevels_Rows() {
     return rows < 1 ? 1 : rows;
 }
 
+// The question of P or T answered with Y: the request goes to the server.
+static void MyLevels_Share(MyLevelsShare what) {
+    const std::string& name = _levels[_selected].name;
+    std::string text, why;
+    _sharing = 1;
+    _share_note = what == MyLevelsShare_Publish ? "Publishing..." : "Taking it down...";
+    if (what == MyLevelsShare_TakeDown) {
+        SharedLevels_TakeDown(SharedLevels_PublishedId(name));
+    } else if (Replay_ReadText(MyLevels_Path(name), &text, &why)) {
+        SharedLevels_Publish(name, text);
+    } else {
+        _sharing = 0;
+        _share_note = why;
+    }
+}
+
+// P and T, their question and the answer from the server; 1 while they hold the page's keys.
+static int MyLevels_ShareProc() {
+    if (_sharing && SharedLevels_Poll() != Shared_Busy) {
+        _sharing = 0;
+        _share_note = SharedLevels_Message();
+        MyLevels_Scan();
+    }
+    if (_share_asking) {
+        if (Input_SymPressed(SDLK_y)) MyLevels_Share(_share_asking);
+        if (Input_SymPressed(SDLK_y) || Input_SymPressed(SDLK_n)) _share_asking = MyLevelsShare_None;
+        return 1;
+    }
+    if (SharedLevels_Server().empty() || MyLevels_Count() == 0 || _sharing) return 0;
+    const MyLevel& l = _levels[_selected];
+    if (Input_SymPressed(SDLK_p)) {
+        _share_asking = l.proven ? MyLevelsShare_Publish : MyLevelsShare_None;
+        if (!l.proven) _share_note = "Only a proven level can be published: win it in a test-play first.";
+    }
+    if (Input_SymPressed(SDLK_t)) {
+        _share_asking = SharedLevels_PublishedId(l.name) > 0 ? MyLevelsShare_TakeDown : MyLevelsShare_None;
+        if (!_share_asking) _share_note = "This level was not published from this game.";
+    }
+    return _share_asking != MyLevelsShare_None;
+}
+
 int MyLevels_Proc() {
+    if (!_asking && MyLevels_ShareProc()) return 1;
     if (_asking) {
         if (Input_SymPressed(SDLK_y)) _action = MyLevels_Delete;
         if (Input_SymPressed(SDLK_y) || Input_SymPressed(SDLK_n)) _asking = 0;
@@ -215,6 +267,21 @@ void MyLevels_Draw() {
     if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Space] play  [E] edit  [N] new  [Del] delete  [Left] campaign", 64, 448);
+    if (!SharedLevels_Server().empty()) {
+        Draw_DrawText(font, "[P] publish  [T] take down  [Right] shared", 152, 462);
+        Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        Draw_DrawText(font, _share_note.substr(0, 78).c_str(), 8, 432);
+    }
+    if (_share_asking) {
+        Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
+        Draw_FillRect(100, 200, 440, 60);
+        Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        std::string q = (_share_asking == MyLevelsShare_Publish ? "Publish " : "Take down ") +
+                        _levels[_selected].name + (_share_asking == MyLevelsShare_Publish ? " to" : " from") +
+                        " the level server?";
+        Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
+        Draw_DrawText(font, "[Y] yes   [N] not now", 120, 236);
+    }
     if (_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);
