@@ -110,7 +110,7 @@ void SharedPage_Draw() {
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     std::string from = "(proven by " + SharedLevels_Server() + ")";
     Draw_DrawText(font, from.substr(0, 78).c_str(), 320 - 4 * static_cast<int>(from.substr(0, 78).size()),
-                  40);
+                  36);
     char line[128];
     snprintf(line, sizeof(line), "  %-30s %-16s %7s %9s %8s", "Title", "Author", "Size", "Cleared", "Best");
     Draw_DrawText(font, line, 8, SHAREDPAGE_TOP - 16);
