@@ -37,7 +37,9 @@ TEST_F(SharedE2e, a_level_is_published_listed_played_counted_and_taken_down) {
     UseServer(server.Address());
     StartGame();
     Key("l");
-    Key("Right");  // My levels
+    Key("Right");  // My levels, where its proof is checked first
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) { return E2e_ShowsText(s, 224, 64, "PROVEN", 255, 255, 0); }))
+        << ReadFile("game.log");
     Key("p");
     EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
         return E2e_ShowsText(s, 120, 214, "Publish three.txt to the level server?", 255, 255, 255);
