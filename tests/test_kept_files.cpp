@@ -174,6 +174,21 @@ TEST_F(GameTest, a_bad_line_in_the_records_loses_that_line_alone_kept_aside_with
     }
 }
 
+TEST_F(GameTest, a_records_file_too_large_to_be_records_is_moved_aside_whole_not_written_over) {
+    std::string big = "0 1 1 500 2\n# " + std::string(70 << 10, 'x') + "\n";
+    WriteFile("progress.txt", big);
+    remove("progress.txt.bad");
+    LogCapture cap;
+    Records_Load("progress.txt", 1);
+    std::string out = cap.Finish();
+    EXPECT_NE(out.find("is larger than 65536 bytes; kept as progress.txt.bad, rebuilt from game.save."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ReadFile("progress.txt.bad"), big);
+    EXPECT_TRUE(Records_Done(0));
+    EXPECT_LT(ReadFile("progress.txt").size(), 1000u) << "the rebuilt records";
+}
+
 // ---- key bindings that cannot lock a player out ----
 
 static std::string Keys(InputKey key) {

@@ -84,8 +84,8 @@ int SharedPage_Proc() {
         if (_play) return 0;
     }
     int n = SharedPage_Count();
-    if (Input_GetKey(InputKey_Up) == InputKey_Pressed && _selected > 0) _selected--;
-    if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
+    if (Input_GetMenuKey(InputKey_Up) == InputKey_Pressed && _selected > 0) _selected--;
+    if (Input_GetMenuKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
     if (_selected < _first) _first = _selected;
     if (_selected >= _first + SHAREDPAGE_ROWS) _first = _selected - SHAREDPAGE_ROWS + 1;
     if (Input_SymPressed(SDLK_o) && _phase == SharedPhase_Idle) {
@@ -93,8 +93,8 @@ int SharedPage_Proc() {
         _run_note.clear();
         SharedPage_List();
     }
-    int chosen = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
-                 Input_GetKey(InputKey_Continue) == InputKey_Pressed;
+    int chosen = Input_GetMenuKey(InputKey_Jump) == InputKey_Pressed ||
+                 Input_GetMenuKey(InputKey_Continue) == InputKey_Pressed;
     if (chosen && n > 0 && _phase == SharedPhase_Idle) {
         _playing = SharedLevels_Levels()[_selected].id;
         _phase = SharedPhase_Fetching;
