@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Draw.h"
 #include "DrawLoop.h"
@@ -57,8 +59,8 @@ static void Solo_Rebuilt(int point) {
     srand(PROOF_SEED);
 }
 
-int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out) {
-    static GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt, ""};
+int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out, const char* line) {
+    static GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt, "", nullptr};
     *out = SoloResult();
     _name = std::string(name).substr(0, SOLO_NAME_LEN);
     int saved[4] = {game_level, game_level_point, game_level_reset, game_started};
@@ -75,6 +77,7 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
         out->why = "no save point " + std::to_string(point) + " to start on";
     } else {
         hooks.name = _name.c_str();
+        hooks.line = line;
         GameScreen_SetSolo(&hooks);
         GameScreen_Loop();
         GameScreen_SetSolo(nullptr);
@@ -184,11 +187,20 @@ void Solo_LinkMain(const char* path) {
     GameMap_ReadInfoFile(path, &info);
     _link_title = *info.title ? std::string("\"") + info.title + "\"" : "";
     if (*info.author) _link_title += (*info.title ? " by " : "By ") + std::string(info.author);
-    _link_lines[0] = !level   ? "This link holds no level:"
+    // What the reader said names the file and its line: the log keeps it, the player is told what
+    // happened to the link, whose bytes only a copy can have spoilt.
+    int damaged =
+        level && !file.has_proof && file.no_proof.compare(0, strlen(path) + 1, std::string(path) + ":") == 0;
+    std::string told = why;  // as a sentence
+    if (!proven && !told.empty()) told[0] = static_cast<char>(toupper(static_cast<unsigned char>(told[0])));
+    _link_lines[0] = !level   ? "This link was damaged when it was copied; ask for it again."
                      : proven ? "A shared level: PROVEN."
                      : heavy  ? "A shared level: TOO HEAVY TO CHECK."
                               : "A shared level: NOT PROVEN.";
-    _link_lines[1] = proven ? "Its proof " + why + "." : why + ".";
+    _link_lines[1] = !level    ? ""
+                     : proven  ? "Its proof " + why + "."
+                     : damaged ? "Its proof was damaged when the link was copied."
+                               : told + ".";
     _link_lines[2] = !level || proven ? ""
                      : heavy          ? "Its proof is too long to check here; it may not be won."
                                       : "Nobody has shown that it can be won.";
@@ -206,6 +218,7 @@ void Solo_LinkMain(const char* path) {
         Draw_Loop(Solo_LinkProc, Solo_LinkDraw);
         if (!_link_play || !level) return;
         SoloResult result;
-        Solo_Play(file.level, *info.title ? info.title : "A shared level", 1, &result);
+        Solo_Play(file.level, *info.title ? info.title : "A shared level", 1, &result,
+                  *info.title ? info.title : "Shared level");
     }
 }
