@@ -141,9 +141,10 @@ def run(build_dir):
         expect(browser.screenshot(), "The Long Hall", 16, 16, WHITE, "a titled link played")
 
         # Spoilt on the way: the level, or only its proof.
-        for n, fragment, what in ((4, "#play=AAEC_w", "bytes that are not text"),
-                                  (5, link("7 " + CORRIDOR[3:], padding=False), "a level whose header lost its height"),
-                                  (6, link(CORRIDOR + PROOF, padding=False)[:-2] + "!!", "a link with letters base64 lacks")):
+        spoilt = ((4, "#play=AAEC_w", "bytes that are not text"),
+                  (5, link("7 " + CORRIDOR[3:], padding=False), "a level whose header lost its height"),
+                  (6, link(CORRIDOR + PROOF, padding=False)[:-2] + "!!", "a link with letters base64 lacks"))
+        for n, fragment, what in spoilt:
             shot = open_link(browser, server, n, fragment)
             expect(shot, DAMAGED, 16, 180, WHITE, what)
             ink = [(x, y) for y in range(200, 250) for x in range(640) if shot[y][x] != (0, 0, 0)]
