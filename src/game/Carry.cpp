@@ -222,8 +222,8 @@ int Carry_Merge(const std::string& bytes, const char* name, std::string* said) {
     std::vector<CarryFile> writes;
     std::vector<std::string> levels = Carry_LocalLevels(), contents;
     for (const std::string& n : levels) {
-        std::string bytes;
-        if (Carry_ReadFile(CARRY_LEVELS + n, &bytes)) contents.push_back(bytes);
+        std::string held;
+        if (Carry_ReadFile(CARRY_LEVELS + n, &held)) contents.push_back(held);
     }
     int n_records = static_cast<int>(records.size()), n_levels = 0, n_renamed = 0, took_save = 0,
         took_settings = 0;
