@@ -13,6 +13,7 @@
 #include "DrawLoop.h"
 #include "GameEnts.h"
 #include "GameMap.h"
+#include "Hint.h"
 #include "Log.h"
 #include "Platform.h"
 #include "Proof.h"
@@ -276,8 +277,7 @@ static int Editor_Conflict() {
     int there = Editor_FileBytes(_path, &now);
     if (there == _file_there && now == _file_bytes) return 1;
     int answer = Editor_Ask((_path + " was changed on disk since it was opened here.").substr(0, 66).c_str(),
-                            "[K] Keep mine, over it   [R] Reload it (mine goes)",
-                            "[N] Save mine as a new file   [Esc] Back to the editor", "krn");
+                            Hint_Line(HintLine_EditorKeepMine), Hint_Line(HintLine_EditorSaveNew), "krn");
     if (answer == 'k') return 1;
     if (answer == 'n') {
         _path = Editor_NewName();
@@ -694,8 +694,9 @@ static void Editor_DrawBars() {
     Draw_FillRect(0, 0, EDITOR_PAL_X, EDITOR_MAP_Y);
     Draw_FillRect(0, EDITOR_MAP_Y + EDITOR_MAP_H, EDITOR_PAL_X, 480 - EDITOR_MAP_Y - EDITOR_MAP_H);
     char top[160];
-    snprintf(top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), Editor_File() == _on_disk ? "" : "*", _w, _h,
-             Editor_Proven() ? "PROVEN  [Ctrl+L] copy link" : "unproven");
+    snprintf(
+        top, sizeof(top), "%s%s %dx%d %s", _path.c_str(), Editor_File() == _on_disk ? "" : "*", _w, _h,
+        Editor_Proven() ? (std::string("PROVEN  ") + Hint_Line(HintLine_EditorLink)).c_str() : "unproven");
     Editor_Print(top, 4, 4, 1.0f, 1.0f, 1.0f);
     Editor_Print(_status.substr(0, 60), 4, EDITOR_MAP_Y + EDITOR_MAP_H + 4, 1.0f, 1.0f, 0.4f);
     Editor_Warn();
@@ -718,8 +719,7 @@ static void Editor_DrawTyping() {
         std::string line = labels[k] + _typed[k] + (_typing == k + 1 ? "_" : "");
         Editor_Print(line, 32, 186 + 20 * k, shade, shade, shade);
     }
-    Editor_Print("[Tab] the other line   [Return] keep both   [Esc] leave them as they were", 32, 250, 1.0f,
-                 1.0f, 0.4f);
+    Editor_Print(Hint_Line(HintLine_EditorTitle), 32, 250, 1.0f, 1.0f, 0.4f);
 }
 
 static void Editor_Draw() {
@@ -736,9 +736,8 @@ static void Editor_Draw() {
 static int Editor_MayLeave() {
     if (Editor_File() == _on_disk) return 1;
     if (!Platform_QuitRequested()) {
-        int answer =
-            Editor_Ask("This room has changes that are not saved.",
-                       "[S] Save and leave   [D] Leave without saving", "[Esc] Back to the editor", "sd");
+        int answer = Editor_Ask("This room has changes that are not saved.", Hint_Line(HintLine_EditorAsk),
+                                Hint_Line(HintLine_EditorBack), "sd");
         if (answer == 's' && !Platform_QuitRequested()) return Editor_Write();
         if (answer == 'd') return 1;
         if (!Platform_QuitRequested()) return 0;
