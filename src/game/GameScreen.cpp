@@ -153,12 +153,18 @@ static void DrawGame_Rewinding() {
     Text_Shadowed("\x1b\x1b", size[0] - 16 - Text_Width("\x1b\x1b"), 16, 1.0f, 1.0f, 1.0f);
 }
 
-void DrawGame() {
-    if (_rewinding) DrawGame_Rewinding();
-    char line[64];
+// The level line: a level alone may have its own, as one from a link does.
+static const char* GameScreen_LevelLine() {
+    static char line[64];
+    if (_solo && _solo->line) return _solo->line;
     // Saved values are not validated: the sum is taken wide so any of them shows.
     snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
-    Text_Shadowed(line, 16, 16, 1.0f, 1.0f, 1.0f);
+    return line;
+}
+
+void DrawGame() {
+    if (_rewinding) DrawGame_Rewinding();
+    Text_Shadowed(GameScreen_LevelLine(), 16, 16, 1.0f, 1.0f, 1.0f);
     const char* done = "Level Complete.";
     const char* dead = "You are dead.";
     if (game_level_reset == GameReset_LevelDone) {
@@ -176,7 +182,7 @@ void DrawGame() {
 void GameScreen_Draw() {
     // The end point reached in a demonstration must not end the game screen as DrawGame would.
     if (!Solution_Active() || game_level_reset != GameReset_GameDone) {
-        Hud_Under();
+        Hud_Under(GameScreen_LevelLine());
         DrawGame();
     }
     if (!Solution_Active()) Guide_Draw();
