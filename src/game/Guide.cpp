@@ -20,7 +20,7 @@
 #include "Solution.h"
 #include "Text.h"
 
-static constexpr int GUIDE_SHOW_STEPS = 240;  // a hint or a line stays 4 s at full speed
+static constexpr int GUIDE_SHOW_STEPS = 240;       // a hint or a line stays 4 s at full speed
 static constexpr int GUIDE_ROW = PROOF_MAX_WIDTH;  // a cell as one number: y * GUIDE_ROW + x
 
 // What a hint matches on: the save point reached, how many barrels are left, the holes filled.
@@ -68,8 +68,8 @@ static struct {
     GuideLine line;
     GuideGoal goal;
     int barrel_cell[2], goal_cell[2];
-    int level;                       // whose way is below; -1 none
-    std::vector<GuideState> way;     // the state after each step of the proof, [0] before the first
+    int level;                    // whose way is below; -1 none
+    std::vector<GuideState> way;  // the state after each step of the proof, [0] before the first
     std::vector<GuideChange> changes;
 } _g = {0, 0, 0, GuideLine_None, GuideGoal_None, {-1, -1}, {-1, -1}, -1, {}, {}};
 
