@@ -6,6 +6,7 @@
 #include "Draw.h"
 #include "DrawLoop.h"
 #include "Hint.h"
+#include "HintCounts.h"
 #include "Input.h"
 #include "LevelNames.h"
 #include "Music.h"
@@ -85,7 +86,7 @@ int LevelList_Proc() {
 
 // One level's row: its number, name, best time and deaths, narrower at a larger text scale.
 static void LevelList_Row(int level, int large, char* line, int size) {
-    char best[32] = "-", deaths[16] = "";
+    char best[32] = "-", deaths[16] = "", hints[16] = "";
     int reached = Records_Reached(level);
     if (!reached) snprintf(best, sizeof(best), "locked");
     if (Records_Done(level)) Records_FormatTime(Records_Best(level), best, sizeof(best));
@@ -95,12 +96,13 @@ static void LevelList_Row(int level, int large, char* line, int size) {
         _slow_shown = 1;
     }
     if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
+    if (reached) snprintf(hints, sizeof(hints), "%d", HintCounts_Of(level));
     const char* mark = level == _selected ? ">" : " ";
     if (large) {
         snprintf(line, size, "%s%2d %-20.20s %-8s %4s", mark, level + 1, LevelNames_Get(level), best, deaths);
     } else {
-        snprintf(line, size, "%s %2d  %-30.30s %-9s %6s", mark, level + 1, LevelNames_Get(level), best,
-                 deaths);
+        snprintf(line, size, "%s %2d  %-30.30s %-9s %6s %5s", mark, level + 1, LevelNames_Get(level), best,
+                 deaths, hints);
     }
     if (level == _selected) {
         Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
@@ -143,7 +145,7 @@ void LevelList_Draw() {
     }
     Draw_DrawText(font, "Levels", 296, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    snprintf(head, sizeof(head), "  %2s  %-30s %-9s %6s", "", "Level", "Best", "Deaths");
+    snprintf(head, sizeof(head), "  %2s  %-30s %-9s %6s %5s", "", "Level", "Best", "Deaths", "Hints");
     Draw_DrawText(font, head, 40, 44);
     for (int row = 0; row < LEVELLIST_ROWS && _first + row < _count; row++) {
         LevelList_Row(_first + row, 0, line, sizeof(line));
