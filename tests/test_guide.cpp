@@ -145,7 +145,6 @@ TEST_F(Guide, every_hint_taken_is_counted_for_the_level_in_a_file_of_its_own) {
     PressH();
     EXPECT_EQ(HintCounts_Of(0), 3);
     EXPECT_EQ(ReadFile("hints.txt"), "# Umbra's hints taken: <level> <hints>\n0 3\n");
-    << "the records' lines changed";
     // Read back; a line that is not two numbers in range is dropped alone.
     WriteFile("hints.txt", "# comment\n0 3\n1 x\n2 -1\n3 4 5\n100 1\n7 2\r\n");
     LogCapture log;
