@@ -139,11 +139,23 @@ static void DrawGame_Rewinding() {
     Text_Shadowed("\x1b\x1b", size[0] - 16 - Text_Width("\x1b\x1b"), 16, 1.0f, 1.0f, 1.0f);
 }
 
+// The line at the top left: the campaign's level and save point, or a level alone by its own name
+// (a campaign's number means nothing for a single file), with its save point past the first.
+static void GameScreen_LevelLine(char* line, int size) {
+    if (_solo && game_level_point > 1) {
+        snprintf(line, size, "%.50s, save point %d", _solo->name, game_level_point);
+    } else if (_solo) {
+        snprintf(line, size, "%.60s", _solo->name);
+    } else {
+        // Saved values are not validated: the sum is taken wide so any of them shows.
+        snprintf(line, size, "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
+    }
+}
+
 void DrawGame() {
     if (_rewinding) DrawGame_Rewinding();
-    char line[64];
-    // Saved values are not validated: the sum is taken wide so any of them shows.
-    snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
+    char line[96];
+    GameScreen_LevelLine(line, sizeof(line));
     Text_Shadowed(line, 16, 16, 1.0f, 1.0f, 1.0f);
     const char* done = "Level Complete.";
     const char* dead = "You are dead.";
@@ -162,7 +174,9 @@ void DrawGame() {
 void GameScreen_Draw() {
     // The end point reached in a demonstration must not end the game screen as DrawGame would.
     if (!Solution_Active() || game_level_reset != GameReset_GameDone) {
-        Hud_Under();
+        char line[96];
+        GameScreen_LevelLine(line, sizeof(line));
+        Hud_Under(line);
         DrawGame();
     }
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
