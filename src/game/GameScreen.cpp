@@ -8,6 +8,7 @@
 #include "GameMap.h"
 #include "Hud.h"
 #include "Input.h"
+#include "Medal.h"
 #include "Music.h"
 #include "Pause.h"
 #include "Progress.h"
@@ -20,6 +21,7 @@
 
 static int _rewinding = 0;               // the rewind key held in the game screen: the world runs backwards
 static int _unrecorded = 0;              // steps played since the last Rewind_Record (while lying dead)
+static char _medal_line[64];             // the medal of the level just completed, under "Level Complete."
 static const GameSolo* _solo = nullptr;  // one level played alone: told of every step, ends after it
 static int _solo_steps = 0;              // the steps it played forward, for its name band
 
@@ -50,6 +52,12 @@ static void GameScreen_Report(int before) {
     if (before == GameReset_Playing) Records_Step();
     if (before == GameReset_Playing && game_level_reset == GameReset_Dead) Records_Died();
     int left = game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone;
+    if (left && before != game_level_reset) {  // the medal of this finish, before the timer starts anew
+        int level = game_level_reset == GameReset_LevelDone ? game_level - 1 : game_level;
+        _medal_line[0] = '\0';
+        if (Records_LevelSpeed() >= 100)
+            Medal_Line(static_cast<int>(level), Records_LevelSteps(), _medal_line, sizeof(_medal_line));
+    }
     if (left && before != game_level_reset && Records_Completed() && game_level_reset == GameReset_LevelDone)
         Records_EnterLevel(game_level);
 }
@@ -179,5 +187,7 @@ void GameScreen_Draw() {
         Hud_Under(line);
         DrawGame();
     }
+    if (!_solo && game_level_reset == GameReset_LevelDone && *_medal_line && !Solution_Active())
+        Hud_Medal(_medal_line);
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
 }

@@ -12,5 +12,7 @@ void Hud_Under(const char* line);
 // `solo`: null in the campaign; for a level played alone, which leaves for the editor or the shell,
 // its own name while it shows ("" after).
 void Hud_Over(const char* solo);
+// The medal just earned, under "Level Complete.".
+void Hud_Medal(const char* line);
 
 #endif
