@@ -18,9 +18,8 @@ TEST_F(GameTest, a_finish_earns_the_medal_of_its_time_against_the_proof) {
         int level, steps;
         MedalKind medal;
     } cases[] = {
-        {42, 0, Medal_None},      {42, 60, Medal_Gold},    {42, 125, Medal_Gold}, {42, 126, Medal_Silver},
-        {42, 200, Medal_Silver},  {42, 201, Medal_Bronze}, {42, 99999, Medal_Bronze},
-        {43, 50, Medal_None},
+        {42, 0, Medal_None},     {42, 60, Medal_Gold},    {42, 125, Medal_Gold},     {42, 126, Medal_Silver},
+        {42, 200, Medal_Silver}, {42, 201, Medal_Bronze}, {42, 99999, Medal_Bronze}, {43, 50, Medal_None},
     };
     for (const Case& c : cases) EXPECT_EQ(Medal_For(c.level, c.steps), c.medal) << c.level << " " << c.steps;
     char line[64];

@@ -6,6 +6,7 @@
 #include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Guide.h"
 #include "Hud.h"
 #include "Input.h"
 #include "Medal.h"
@@ -62,20 +63,32 @@ static void GameScreen_Report(int before) {
         Records_EnterLevel(game_level);
 }
 
+// H pressed for the `press`-th time in a run: the next goal, then the rewind to the proof's way,
+// then the whole solution. 1 when it took the step.
+static int GameScreen_Hint(int press) {
+    if (press == 1) return Guide_ShowNext(ProcGame, PostProcGame, GameScreen_Draw);
+    if (press == 2) {
+        Guide_RewindToWay(ProcGame, PostProcGame, GameScreen_Draw);
+        return 1;
+    }
+    return Solution_Start(ProcGame, PostProcGame, GameScreen_Draw);
+}
+
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
 // key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
 // Steps while the figure lies dead are not recorded: the rewind's copy of the world stays at the
 // death, and the first step back leaves from there however long the player waited. Paused, nothing
-// steps; H plays the level's solution.
+// steps; H gives a hint, pressed again soon the rewind to the proof's way, then the solution.
 int GameScreen_Step() {
     Music_Play(Music_TuneOfLevel(game_level));
     Music_Step();
+    Guide_Step();
     if (Solution_Active()) return Solution_Step();
     if (Pause_Step()) return GameLib_Running();
     if (!_solo && Input_SymPressed(SDLK_h) && game_level_reset == GameReset_Playing) {
         if (_unrecorded) Rewind_Record();
         _unrecorded = 0;
-        if (Solution_Start(ProcGame, PostProcGame, GameScreen_Draw)) return GameLib_Running();
+        if (GameScreen_Hint(Guide_Press())) return GameLib_Running();
     }
     _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
     if (_rewinding) {
@@ -104,6 +117,7 @@ void GameScreen_Loop() {
     _rewinding = 0;
     _unrecorded = 0;
     Pause_Clear();
+    Guide_Clear();
     if (!_solo) Records_ContinueLevel(game_level);
     Records_PlayedAt(Settings_Int("game_speed"));
     GameLib_Begin(ProcGame, PostProcGame, GameScreen_Draw);
@@ -147,24 +161,26 @@ static void DrawGame_Rewinding() {
     Text_Shadowed("\x1b\x1b", size[0] - 16 - Text_Width("\x1b\x1b"), 16, 1.0f, 1.0f, 1.0f);
 }
 
-// The line at the top left: the campaign's level and save point, or a level alone by its own name
-// (a campaign's number means nothing for a single file), with its save point past the first.
-static void GameScreen_LevelLine(char* line, int size) {
+// The level line: a level alone may have its own, as one from a link does, else it goes by its
+// own name (a campaign's number means nothing for a single file), with its save point past the first.
+static const char* GameScreen_LevelLine() {
+    static char line[96];
+    if (_solo && _solo->line) return _solo->line;
     if (_solo && game_level_point > 1) {
-        snprintf(line, size, "%.50s, save point %d", _solo->name, game_level_point);
+        snprintf(line, sizeof(line), "%.50s, save point %d", _solo->name, game_level_point);
     } else if (_solo) {
-        snprintf(line, size, "%.60s", _solo->name);
+        snprintf(line, sizeof(line), "%.60s", _solo->name);
     } else {
         // Saved values are not validated: the sum is taken wide so any of them shows.
-        snprintf(line, size, "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
+        snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1,
+                 game_level_point);
     }
+    return line;
 }
 
 void DrawGame() {
     if (_rewinding) DrawGame_Rewinding();
-    char line[96];
-    GameScreen_LevelLine(line, sizeof(line));
-    Text_Shadowed(line, 16, 16, 1.0f, 1.0f, 1.0f);
+    Text_Shadowed(GameScreen_LevelLine(), 16, 16, 1.0f, 1.0f, 1.0f);
     const char* done = "Level Complete.";
     const char* dead = "You are dead.";
     if (game_level_reset == GameReset_LevelDone) {
@@ -182,12 +198,11 @@ void DrawGame() {
 void GameScreen_Draw() {
     // The end point reached in a demonstration must not end the game screen as DrawGame would.
     if (!Solution_Active() || game_level_reset != GameReset_GameDone) {
-        char line[96];
-        GameScreen_LevelLine(line, sizeof(line));
-        Hud_Under(line);
+        Hud_Under(GameScreen_LevelLine());
         DrawGame();
     }
     if (!_solo && game_level_reset == GameReset_LevelDone && *_medal_line && !Solution_Active())
         Hud_Medal(_medal_line);
+    if (!Solution_Active()) Guide_Draw();
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
 }

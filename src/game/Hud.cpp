@@ -45,9 +45,9 @@ static void Hud_Bottom(const char* text, float r, float g, float b) {
 }
 
 // The bands under the level line and the message at the centre, where DrawGame writes them.
-void Hud_Under(const char* line) {
+void Hud_Under(const char* level_line) {
     if (game_level_reset == GameReset_Dead) DeathLight_Draw();  // under the lines, over the world
-    Hud_Band(16, 16, static_cast<int>(strlen(line)));
+    Hud_Band(16, 16, static_cast<int>(strlen(level_line)));
     const char* done = "Level Complete.";
     const char* dead = "You are dead.";
     if (game_level_reset == GameReset_LevelDone) Hud_Band(Text_X(done, 300), 300, 15);

@@ -7,8 +7,8 @@
 
 static constexpr int HUD_NAME_STEPS = 4 * 60;  // how long the level's name stays
 
-// `line`: the level line that DrawGame writes at the top left.
-void Hud_Under(const char* line);
+// `level_line`: the line that DrawGame writes at the top left.
+void Hud_Under(const char* level_line);
 // `solo`: null in the campaign; for a level played alone, which leaves for the editor or the shell,
 // its own name while it shows ("" after).
 void Hud_Over(const char* solo);
