@@ -276,3 +276,77 @@ TEST_F(EditorE2e, a_title_and_author_typed_in_the_editor_are_written_and_shown_w
                E2e_ShowsText(s, 8, 420, "levels/room.txt: \"The Hall\" by Ann", 204, 204, 204);
     })) << ReadFile("game.log");
 }
+
+// The room's cell (i, j) while [z] shows the whole new room: 16-pixel cells, centred in the room's
+// area (480 x 416 under the 16-pixel line).
+static std::string ZoomedCellAt(int i, int j) {
+    return std::to_string(80 + 16 * i + 8) + " " + std::to_string(16 + 88 + 16 * j + 8);
+}
+
+TEST_F(EditorE2e, shapes_and_a_selection_made_with_the_mouse_are_written_and_undone_a_step_each) {
+    E2e_LinkAssets();
+    StartGame({kGame, "--edit", "room.txt"});
+    auto drag = [&](const std::string& from, const std::string& to, int hold_ms) {
+        E2e_Shell("xdotool mousemove --window " + window + " " + from + " mousedown 1");
+        E2e_Sleep(150);
+        E2e_Shell("xdotool mousemove --window " + window + " " + to);
+        E2e_Sleep(150 + hold_ms);
+        E2e_Shell("xdotool mouseup 1");
+        E2e_Sleep(150);
+    };
+    auto saved = [&](const std::vector<std::string>& changes, const char* what) {
+        Chord("ctrl+s");
+        EXPECT_EQ(ReadFile("room.txt"), NewRoom(changes)) << what;
+    };
+    // The whole room at a glance; a column of holes dragged from row 1 to row 13 in one quick move.
+    Type("z|");
+    drag(ZoomedCellAt(3, 1), ZoomedCellAt(3, 13), 0);
+    std::vector<std::string> room;
+    for (int j = 1; j <= 13; j++) room.push_back("3 " + std::to_string(j) + " | ");
+    saved(room, "the column of holes");
+
+    // A box of barrels dragged to the right edge of the room's area: the view scrolls to the last
+    // column, under the palette before.
+    Type("zoB");
+    drag(CellAt(5, 2), "474 " + CellAt(5, 3).substr(CellAt(5, 3).find(' ') + 1), 1500);
+    for (int i = 5; i <= 19; i++) {
+        room.push_back(std::to_string(i) + " 2 B ");
+        room.push_back(std::to_string(i) + " 3 B ");
+    }
+    saved(room, "the box to the far wall");
+
+    // Select three barrels by two, drag them four rows down, then a quarter turn.
+    Type("zc");
+    drag(ZoomedCellAt(5, 2), ZoomedCellAt(7, 3), 0);
+    drag(ZoomedCellAt(6, 2), ZoomedCellAt(6, 6), 0);
+    std::vector<std::string> moved = room;
+    for (int i = 5; i <= 7; i++) {
+        for (int j : {2, 3}) moved.push_back(std::to_string(i) + " " + std::to_string(j) + " . ");
+        for (int j : {6, 7}) moved.push_back(std::to_string(i) + " " + std::to_string(j) + " B ");
+    }
+    saved(moved, "the selection moved");
+    Type("]");
+    std::vector<std::string> turned = moved;
+    for (int i = 5; i <= 7; i++) {
+        for (int j : {6, 7}) turned.push_back(std::to_string(i) + " " + std::to_string(j) + " . ");
+    }
+    for (int i = 5; i <= 6; i++) {
+        for (int j = 6; j <= 8; j++) turned.push_back(std::to_string(i) + " " + std::to_string(j) + " B ");
+    }
+    saved(turned, "the selection turned");
+    Chord("ctrl+z");
+    saved(moved, "the turn undone");
+
+    // F1: every key on one page over the room; Escape closes it, not the editor.
+    Key("F1");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 16, 34, "The editor's keys and mouse", 255, 255, 102);
+    })) << ReadFile("game.log");
+    Key("Escape");
+    EXPECT_EQ(E2e_WaitExit(game, 800), -1) << ReadFile("game.log");
+    Key("Escape");  // the selection let go
+    EXPECT_EQ(E2e_WaitExit(game, 800), -1) << ReadFile("game.log");
+    Key("Escape");  // nothing unsaved: the editor closes
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+}

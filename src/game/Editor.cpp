@@ -87,16 +87,17 @@ static std::string _on_disk;  // Editor_File() as the file holds it ("" when the
 static std::vector<uint8_t> _proof;
 static std::string _proof_level;
 static std::vector<std::string> _undo, _redo;
-static std::string _stroke_from;  // the room before the stroke being painted
-static int _painting = 0;         // the mouse button of that stroke
+static std::string _stroke_from;     // the room before the stroke being painted
+static int _painting = 0;            // the mouse button of that stroke
+static int _pen_i = -1, _pen_j = 0;  // the stroke's last cell: a quick drag paints the cells between
 static int _sel = 0;
 static int _view_x = 0, _view_y = 0;  // the room's pixel at the map's top-left
 static int _mouse_x = -1, _mouse_y = -1;
 static std::string _status;
 static std::vector<EditorWarning> _warnings;
 static int _warnings_stale = 1;
-static int _warn_shown = -1;  // the warning [w] framed on the room
-static int _help = 0;         // F1's overlay is up
+static int _warn_shown = -1;              // the warning [w] framed on the room
+static int _help = 0;                     // F1's overlay is up
 static int _zoomed = 0, _zoom_cell = 16;  // Z: the whole room, cells of this many pixels
 static EditorAction _action = EditorAction_None;
 static int _ask_answer = 0;  // in the question before leaving: 's' or 'd'
@@ -233,7 +234,8 @@ static void Editor_Warn() {
     _warn_shown = -1;
     int start = Editor_Count('S', '1');
     if (!start) _warnings.push_back({"No save point 1: the player starts there.", -1, -1});
-    if (!Editor_Count('E', 0) && !Editor_Count('F', 0)) _warnings.push_back({"No exit E (or end point F).", -1, -1});
+    if (!Editor_Count('E', 0) && !Editor_Count('F', 0))
+        _warnings.push_back({"No exit E (or end point F).", -1, -1});
     if (!start) return;
     std::string text = Editor_Text(), why;
     GameMap_CreateLevelText(text.data(), text.size(), "the room", 1);
@@ -387,7 +389,6 @@ static void Editor_Zoom() {
 
 // ---- shapes and selections ----
 
-
 static const EditorCell& Editor_InHand(int button) {
     return button == SDL_BUTTON_RIGHT ? EDITOR_CELLS[0] : EDITOR_CELLS[_sel];
 }
@@ -475,7 +476,8 @@ static void Editor_Shape(EditorTool tool, int ia, int ja, int ib, int jb, int bu
     const EditorCell& c = Editor_InHand(button);
     if (tool == EditorTool_Box || tool == EditorTool_FilledBox) {
         EditorArea a = EditorShapes_Area(ia, ja, ib, jb);
-        if (EditorShapes_Clip(&a, _w, _h)) Editor_PaintAll(EditorShapes_Box(a, tool == EditorTool_FilledBox), c);
+        if (EditorShapes_Clip(&a, _w, _h))
+            Editor_PaintAll(EditorShapes_Box(a, tool == EditorTool_FilledBox), c);
     }
     if (tool == EditorTool_Line) Editor_PaintAll(EditorShapes_Line(ia, ja, ib, jb), c);
     if (tool == EditorTool_Fill) Editor_PaintAll(EditorShapes_Fill(_rows, _w, _h, ia, ja), c);
@@ -495,8 +497,8 @@ int Editor_Command(const std::string& command) {
                         {"line", EditorTool_Line},
                         {"fill", EditorTool_Fill}};
     for (const Named& s : shapes) {
-        if (w == s.word && got >= 3) Editor_Shape(s.tool, n[0], n[1], got == 5 ? n[2] : n[0], got == 5 ? n[3] : n[1],
-                                                   SDL_BUTTON_LEFT);
+        if (w == s.word && got >= 3)
+            Editor_Shape(s.tool, n[0], n[1], got == 5 ? n[2] : n[0], got == 5 ? n[3] : n[1], SDL_BUTTON_LEFT);
         if (w == s.word) return got >= 3;
     }
     if (w == "take" && command.size() > 5) Editor_Typed(static_cast<unsigned char>(command[5]));
@@ -507,10 +509,12 @@ int Editor_Command(const std::string& command) {
     if (w == "flipacross" || w == "flipdown") Editor_Transform(w == "flipacross" ? 'h' : 'j', 0, 0);
     if (w == "turn" || w == "turnback") Editor_Transform(w == "turn" ? 'r' : 'l', 0, 0);
     if (w == "delete") Editor_Delete();
-    if (w == "undo" || w == "redo") Editor_UndoRedo(w == "undo" ? &_undo : &_redo, w == "undo" ? &_redo : &_undo, word);
+    if (w == "undo" || w == "redo")
+        Editor_UndoRedo(w == "undo" ? &_undo : &_redo, w == "undo" ? &_redo : &_undo, word);
     if (w == "save") Editor_Write();
-    static const char* const known[] = {"take", "select", "copy", "cut", "paste", "move", "flipacross", "flipdown",
-                                        "turn", "turnback", "delete", "undo", "redo", "save"};
+    static const char* const known[] = {"take",   "select",     "copy",     "cut",  "paste",
+                                        "move",   "flipacross", "flipdown", "turn", "turnback",
+                                        "delete", "undo",       "redo",     "save"};
     for (const char* k : known) {
         if (w == k) return 1;
     }
@@ -663,8 +667,9 @@ static void Editor_Key(const SDL_KeyboardEvent& key) {
         Editor_TypeKey(key);
         return;
     }
-    if (_help) {  // any key but Escape closes the help (Escape too, in Editor_Run)
-        _help = sym == SDLK_LSHIFT || sym == SDLK_RSHIFT;
+    if (_help) {  // any key closes the help (Escape in Editor_Run), but those of every screen
+        _help = sym == SDLK_ESCAPE || sym == SDLK_F11 || sym == SDLK_F12 ||
+                (sym >= SDLK_NUMLOCK && sym <= SDLK_COMPOSE);
         return;
     }
     if (ctrl) {
@@ -689,7 +694,12 @@ static void Editor_Key(const SDL_KeyboardEvent& key) {
 // selection follows it.
 static void Editor_DragAt(int mx, int my) {
     int i, j;
-    if (_painting && Editor_CellAt(mx, my, &i, &j)) Editor_Paint(i, j, Editor_InHand(_painting));
+    if (_painting && Editor_CellAt(mx, my, &i, &j)) {
+        if (_pen_i < 0) Editor_Paint(i, j, Editor_InHand(_painting));
+        if (_pen_i >= 0) Editor_PaintAll(EditorShapes_Line(_pen_i, _pen_j, i, j), Editor_InHand(_painting));
+        _pen_i = i;
+        _pen_j = j;
+    }
     if (_dragging && Editor_CellOf(mx, my, 1, &i, &j)) {
         _drag_to_i = i;
         _drag_to_j = j;
@@ -710,6 +720,7 @@ static void Editor_Press(int button, int mx, int my) {
     }
     if (_tool == EditorTool_Pen) {
         _painting = button;
+        _pen_i = -1;
         _stroke_from = Editor_Text();
         Editor_DragAt(mx, my);
         return;
@@ -796,8 +807,8 @@ static int Editor_Proc() {
         int vx = _view_x, vy = _view_y;
         Editor_Scroll(dx, dy);
         // The pointer stands still on the screen while the room moves under it.
-        if (vx != _view_x || vy != _view_y) Editor_DragAt(std::min(mx, EDITOR_MAP_W - 1),
-                                                          std::min(my, EDITOR_BOTTOM_Y - 1));
+        if (vx != _view_x || vy != _view_y)
+            Editor_DragAt(std::min(mx, EDITOR_MAP_W - 1), std::min(my, EDITOR_BOTTOM_Y - 1));
     }
     return _action == EditorAction_None;
 }
@@ -919,7 +930,8 @@ static void Editor_DrawRoom() {
     }
     if (_dragging && !_moving)
         Editor_FrameArea(EditorShapes_Area(_drag_i, _drag_j, _drag_to_i, _drag_to_j), 1.0f, 0.6f, 0.2f);
-    if (_warn_shown >= 0 && _warn_shown < static_cast<int>(_warnings.size()) && _warnings[_warn_shown].i >= 0) {
+    if (_warn_shown >= 0 && _warn_shown < static_cast<int>(_warnings.size()) &&
+        _warnings[_warn_shown].i >= 0) {
         const EditorWarning& w = _warnings[_warn_shown];
         Editor_FrameArea({w.i, w.j, w.i, w.j}, 1.0f, 0.3f, 0.2f);
     }
@@ -976,7 +988,9 @@ static std::string Editor_ToolLine() {
         case EditorTool_Pen: return "Pen" + in_hand + "click or drag. " + Editor_NextKey();
         case EditorTool_Fill: return "Fill" + in_hand + "click a region. " + Editor_NextKey();
         case EditorTool_Line: return "Line" + in_hand + "drag end to end. " + Editor_NextKey();
-        default: return std::string(EDITOR_TOOLS[_tool].name) + in_hand + "drag corner to corner. " + Editor_NextKey();
+        default:
+            return std::string(EDITOR_TOOLS[_tool].name) + in_hand + "drag corner to corner. " +
+                   Editor_NextKey();
     }
 }
 
@@ -1006,7 +1020,8 @@ static void Editor_DrawBars() {
     } else {
         int k = _warn_shown >= 0 && _warn_shown < static_cast<int>(_warnings.size()) ? _warn_shown : 0;
         std::string w = _warnings[k].text;
-        if (_warnings.size() > 1) w = "(" + std::to_string(k + 1) + "/" + std::to_string(_warnings.size()) + ") " + w;
+        if (_warnings.size() > 1)
+            w = "(" + std::to_string(k + 1) + "/" + std::to_string(_warnings.size()) + ") " + w;
         w += _warnings.size() > 1 || _warnings[k].i >= 0 ? " [w]" : "";
         Editor_Print(Editor_Wrap(w, EDITOR_CHARS)[0], 4, y + EDITOR_LINE, 1.0f, 0.45f, 0.35f);
     }
@@ -1015,14 +1030,14 @@ static void Editor_DrawBars() {
 
 // F1 or ?: every key and what the mouse does.
 static const char* const EDITOR_HELP[] = {
-    "The editor's keys and mouse                    [F1], [?], any key or [Esc] closes",
+    "The editor's keys and mouse                      Any key closes this page",
     "",
     "Cells: type one to take it in hand, or click it on the palette:",
     "  . floor  Space void  # column  m low wall  r rock  l lamp  B barrel",
-    "  | spiked hole  L lava  > < V A shooters  1-9 save points (S: the next free)",
+    "  | spiked hole  L lava  > < V A shooters  1-9 save points (S: next free)",
     "  E exit  F end point (the kitten)",
     "Tools: [p] pen  [o] box  [u] filled box  [n] line  [k] fill  [c] select",
-    "  Left button: the tool with the cell in hand; right button: the same in floor.",
+    "  Left button: the tool with the cell in hand; right button: with floor.",
     "  Pen: click or drag. Box, line: drag from end to end. Fill: click a region.",
     "Select ([c]): drag over cells; drag inside the selection to move it;",
     "  a right click lets it go. [Ctrl+C] copy  [Ctrl+X] cut  [Del] floor",

@@ -50,7 +50,8 @@ static int EditorShapes_Same(const std::vector<std::string>& rows, int i, int j,
     return rows[j][2 * i] == kind && (kind != 'S' || rows[j][2 * i + 1] == param);
 }
 
-std::vector<EditorCellPos> EditorShapes_Fill(const std::vector<std::string>& rows, int w, int h, int i, int j) {
+std::vector<EditorCellPos> EditorShapes_Fill(const std::vector<std::string>& rows, int w, int h, int i,
+                                             int j) {
     std::vector<EditorCellPos> out;
     if (i < 0 || j < 0 || i >= w || j >= h) return out;
     char kind = rows[j][2 * i], param = rows[j][2 * i + 1];
@@ -70,8 +71,9 @@ std::vector<EditorCellPos> EditorShapes_Fill(const std::vector<std::string>& row
             todo.push_back({ni, nj});
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const EditorCellPos& a, const EditorCellPos& b) { return a.j != b.j ? a.j < b.j : a.i < b.i; });
+    std::sort(out.begin(), out.end(), [](const EditorCellPos& a, const EditorCellPos& b) {
+        return a.j != b.j ? a.j < b.j : a.i < b.i;
+    });
     return out;
 }
 

@@ -27,7 +27,8 @@ std::vector<EditorCellPos> EditorShapes_Box(const EditorArea& a, int filled);
 // neighbour (sideways or corner to corner).
 std::vector<EditorCellPos> EditorShapes_Line(int ia, int ja, int ib, int jb);
 // The cells joined to (i, j) side by side that hold the same cell (kind and parameter).
-std::vector<EditorCellPos> EditorShapes_Fill(const std::vector<std::string>& rows, int w, int h, int i, int j);
+std::vector<EditorCellPos> EditorShapes_Fill(const std::vector<std::string>& rows, int w, int h, int i,
+                                             int j);
 
 // A block of cells: rows of two characters a cell, all of one width.
 struct EditorBlock {
