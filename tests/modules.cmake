@@ -38,4 +38,5 @@ game_test(test_shared_levels)
 add_dependencies(test_shared_levels game)
 # Settings, records, the level list, pause and the solution.
 game_test(test_around_levels)
+game_test(test_text_scale)
 game_test(test_death_light)

@@ -65,7 +65,9 @@ TEST_F(KeptSettings, a_long_file_is_read_to_its_end_and_written_back_whole) {
         if (c.volume != 100)
             want.replace(want.find("volume = " + std::to_string(c.volume)), 10, "volume = 55");
         EXPECT_EQ(saved.substr(0, want.size()), want) << c.what;
-        EXPECT_EQ(Lines(saved) - Lines(c.text), 14) << c.what << ": the other names, each once";
+        int names = 0;
+        Settings_Names(&names);
+        EXPECT_EQ(Lines(saved) - Lines(c.text), names - 1) << c.what << ": the other names, each once";
         Settings_SetInt("volume", 100);
         Settings_SetInt("music_volume", 100);
     }

@@ -82,7 +82,12 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
         ProofVerdict verdict;
         const char* why;
     } cases[] = {
-        {"an hour of walking into a wall", 0, "216000 R\n", PROOF_BUDGET, ProofVerdict_Heavy,
+        // the step budget alone: a sanitizer's build plays too slowly for the clock to wait for it
+        {"an hour of walking into a wall",
+         0,
+         "216000 R\n",
+         {PROOF_BUDGET_WORK, 0},
+         ProofVerdict_Heavy,
          "too heavy to check: past step"},
         {"a short proof that stops short", 0, "300 R\n", PROOF_BUDGET, ProofVerdict_Fail,
          "ran out of steps after 300"},
@@ -101,7 +106,6 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
         EXPECT_NE(run.why.find(c.why), std::string::npos) << c.what << ": " << run.why;
         EXPECT_LE(run.work, c.budget.work > 0 ? c.budget.work : run.work) << c.what;
         if (c.verdict == ProofVerdict_Heavy && c.budget.work > 0) {
-            // the step budget, unless the clock ran out first (a sanitizer's build)
             EXPECT_LE(run.step, static_cast<size_t>(PROOF_BUDGET_WORK / (64 * 64))) << c.what;
         }
     }
@@ -118,14 +122,16 @@ TEST_F(ProofBudgetWorld,
         {"runs out of steps", 0, "1500 R\n"},
         {"too heavy", 0, "216000 R\n"},
     };
+    // The step budget alone, so that both runs stop at the same step however fast the build plays.
+    const ProofBudget steps_only = {PROOF_BUDGET_WORK, 0};
     for (const Case& c : cases) {
         ProofFile file = Parsed(HeavyRoom(64, 64, c.exit, std::string("# proof seed 1234\n") + c.proof));
         std::string whole_why;
-        ProofVerdict whole = Proof_Check(file, PROOF_BUDGET, &whole_why);
+        ProofVerdict whole = Proof_Check(file, steps_only, &whole_why);
         game_level = 5, game_level_point = 3, game_level_reset = GameReset_Playing;
         Input_SetKey(InputKey_Up, 1);
         ProofRun run;
-        ASSERT_TRUE(Proof_Begin(&run, file, PROOF_BUDGET)) << run.why;
+        ASSERT_TRUE(Proof_Begin(&run, file, steps_only)) << run.why;
         int slices = 0;
         double progress = 0;
         while (Proof_Continue(&run, 1)) {
@@ -175,7 +181,8 @@ TEST(ProofBudgetE2e, verify_says_too_heavy_with_its_own_status_and_a_signal_stop
     int status = E2e_WaitExit(pid, 60000);
     std::string out = ReadFile("verify.log");
     EXPECT_EQ(status, 3) << out;
-    EXPECT_EQ(out.rfind("room.txt TOO HEAVY (too heavy to check: past step", 0), 0u) << out;
+    // past the step budget, or in a sanitizer's slow build past the time first
+    EXPECT_EQ(out.rfind("room.txt TOO HEAVY (too heavy to check: ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
 
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {

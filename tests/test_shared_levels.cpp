@@ -77,6 +77,11 @@ static int Shared_Listening(int port) {
 // The server of server/ on a free port, on an SQLite file of the scratch folder, checking with the
 // game that was built beside this test.
 struct LevelServer {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr bool kSanitized = true;
+#else
+    static constexpr bool kSanitized = false;
+#endif
     pid_t pid = -1;
     int port = 0;
     LevelServer(const std::string& folder) {
@@ -86,8 +91,11 @@ struct LevelServer {
         pid = fork();
         if (pid == 0) {
             setenv("PYTHONPATH", path.c_str(), 1);
+            // A sanitizer's game reserves far more address space than the checker's memory cap.
+            const char* memory = kSanitized ? "0" : "1024";
             execl("/usr/bin/python3", "python3", "-m", "umbra_levels", "--database", db.c_str(), "--game",
-                  game.c_str(), "--port", port_text.c_str(), static_cast<char*>(nullptr));
+                  game.c_str(), "--port", port_text.c_str(), "--check-memory", memory,
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int i = 0; i < 300 && !Shared_Listening(port); i++)

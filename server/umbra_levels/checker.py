@@ -58,7 +58,8 @@ class Checker:
 
     def _command(self):
         b = self.budget
-        return ["prlimit", f"--cpu={b.cpu_seconds}", f"--as={b.memory_bytes}", "--core=0",
+        memory = [f"--as={b.memory_bytes}"] if b.memory_bytes > 0 else []  # 0: no cap
+        return ["prlimit", f"--cpu={b.cpu_seconds}", *memory, "--core=0",
                 f"--fsize={1 << 20}", "--", self.game, "--verify", _NAME]
 
     async def check(self, text):

@@ -552,6 +552,30 @@ DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsi
     return Draw_NewFont(surf, 8, 0, 256);
 }
 
+DrawFnt Draw_DefaultFontScaled(int k, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+    if (k < 1) return nullptr;
+    SDL_Surface* small = Draw_DefaultFontSurface(r, g, b, a);
+    SDL_Surface* surf = small ? Draw_NewARGBSurface(8 * 256 * k, 8 * k) : nullptr;
+    if (!surf) {
+        if (small) SDL_FreeSurface(small);
+        return nullptr;
+    }
+    SDL_SetAlpha(surf, SDL_SRCALPHA, 255);
+    SDL_LockSurface(small);
+    SDL_LockSurface(surf);
+    // Each glyph pixel becomes a k x k block, so the large letters keep the small ones' exact shape.
+    for (int y = 0; y < surf->h; y++) {
+        const Uint32* from =
+            reinterpret_cast<const Uint32*>(static_cast<Uint8*>(small->pixels) + (y / k) * small->pitch);
+        Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + y * surf->pitch);
+        for (int x = 0; x < surf->w; x++) to[x] = from[x / k];
+    }
+    SDL_UnlockSurface(surf);
+    SDL_UnlockSurface(small);
+    SDL_FreeSurface(small);
+    return Draw_NewFont(surf, 8 * k, 0, 256);
+}
+
 DrawFnt Draw_LoadFont(const char* fichero, int min, int max) {
     if (max <= min) {
         Log_Printf("Draw_LoadFont: Empty code range %d to %d: %s\n", min, max, fichero);

@@ -57,6 +57,8 @@ void Draw_Unclip();
 // ---- fonts ----
 SDL_Surface* Draw_DefaultFontSurface(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
 DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+// The same glyphs k times as large (each pixel a k x k block), advancing by 8k: the larger text.
+DrawFnt Draw_DefaultFontScaled(int k, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
 DrawFnt Draw_LoadFont(const char* fichero, int min, int max);
 void Draw_DrawText(DrawFnt f, const char* text, int x, int y);
 

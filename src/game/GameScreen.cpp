@@ -132,7 +132,7 @@ static void DrawGame_Rewinding() {
     GameLib_GetSize(size);
     Draw_SetColor(0.45f, 0.38f, 0.25f, 0.28f);
     Draw_FillRect(0, 0, size[0], size[1]);
-    Text_Shadowed("\x1b\x1b", size[0] - 32, 16, 1.0f, 1.0f, 1.0f);
+    Text_Shadowed("\x1b\x1b", size[0] - 16 - Text_Width("\x1b\x1b"), 16, 1.0f, 1.0f, 1.0f);
 }
 
 void DrawGame() {
@@ -141,12 +141,14 @@ void DrawGame() {
     // Saved values are not validated: the sum is taken wide so any of them shows.
     snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
     Text_Shadowed(line, 16, 16, 1.0f, 1.0f, 1.0f);
+    const char* done = "Level Complete.";
+    const char* dead = "You are dead.";
     if (game_level_reset == GameReset_LevelDone) {
-        Text_Shadowed("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);
+        Text_Shadowed(done, Text_X(done, 300), 300, 1.0f, 1.0f, 0.0f);
     } else if (game_level_reset == GameReset_Dead) {
-        Text_Shadowed("You are dead.", 300, 300, 1.0f, 0.0f, 0.0f);
+        Text_Shadowed(dead, Text_X(dead, 300), 300, 1.0f, 0.0f, 0.0f);
     } else if (game_level_reset == GameReset_GameDone && _solo) {
-        Text_Shadowed("Level Complete.", 300, 300, 1.0f, 1.0f, 0.0f);  // the end point of a level alone
+        Text_Shadowed(done, Text_X(done, 300), 300, 1.0f, 1.0f, 0.0f);  // the end point of a level alone
     } else if (game_level_reset == GameReset_GameDone) {
         play = GamePlay_End;
         GameLib_BreakLoop();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "DeathLight.h"
 #include "Draw.h"
@@ -13,22 +15,32 @@
 #include "Solution.h"
 #include "Text.h"
 
-// A dark translucent band under a line of the built-in font (8 pixels a character) and its shadow.
+// A dark translucent band under a line of `chars` glyphs at the text scale, and its shadow.
 static void Hud_Band(int x, int y, int chars) {
     Draw_SetColor(0.0f, 0.0f, 0.0f, 0.6f);
-    Draw_FillRect(x - 4, y - 4, 8 * chars + 9, 17);
+    Draw_FillRect(x - 4, y - 4, Text_Height() * chars + 9, Text_Height() + 9);
 }
 
+// At a larger text scale a line is cut to the screen and centred on it (Text_X).
 static void Hud_Line(const char* text, int x, int y, float r, float g, float b) {
-    Hud_Band(x, y, static_cast<int>(strlen(text)));
-    Text_Shadowed(text, x, y, r, g, b);
+    std::string cut = Text_Scale() > 1 ? Text_Cut(text, _width - 16) : text;
+    x = Text_X(cut.c_str(), x);
+    Hud_Band(x, y, static_cast<int>(cut.size()));
+    Text_Shadowed(cut.c_str(), x, y, r, g, b);
 }
 
-// Centred along the bottom edge.
+// Centred along the bottom edge; at a larger text scale wrapped onto lines stacked up from there.
 static void Hud_Bottom(const char* text, float r, float g, float b) {
     int size[2];
     GameLib_GetSize(size);
-    Hud_Line(text, (size[0] - 8 * static_cast<int>(strlen(text))) / 2, size[1] - 24, r, g, b);
+    std::vector<std::string> lines(1, text);
+    if (Text_Scale() > 1) lines = Text_Wrap(text, Text_Columns(size[0] - 16));
+    int n = static_cast<int>(lines.size());
+    for (int i = 0; i < n; i++) {
+        const char* line = lines[i].c_str();
+        int y = size[1] - 16 - Text_Height() - (n - 1 - i) * (Text_Height() + 9);
+        Hud_Line(line, (size[0] - Text_Width(line)) / 2, y, r, g, b);
+    }
 }
 
 // The bands under the level line and the message at the centre, where DrawGame writes them.
@@ -37,8 +49,10 @@ void Hud_Under() {
     char line[64];
     snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
     Hud_Band(16, 16, static_cast<int>(strlen(line)));
-    if (game_level_reset == GameReset_LevelDone) Hud_Band(300, 300, 15);
-    if (game_level_reset == GameReset_Dead) Hud_Band(300, 300, 13);
+    const char* done = "Level Complete.";
+    const char* dead = "You are dead.";
+    if (game_level_reset == GameReset_LevelDone) Hud_Band(Text_X(done, 300), 300, 15);
+    if (game_level_reset == GameReset_Dead) Hud_Band(Text_X(dead, 300), 300, 13);
 }
 
 // The level's name for its first seconds: a campaign level's from the list, a level alone its own.

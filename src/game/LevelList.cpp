@@ -13,6 +13,9 @@
 
 static constexpr int LEVELLIST_ROWS = 22;  // rows on the screen; the list scrolls past them
 static constexpr int LEVELLIST_TOP = 64;
+static constexpr int LEVELLIST_LARGE_TOP = 56;  // the first row at a larger text scale
+static const char* const LEVELLIST_KEYS[] = {"[Up] [Down] choose", "[Space] play", "[Esc] back",
+                                             "[Right] my levels", "[E] make a level"};
 
 static int _count = 0;     // levels in the list
 static int _selected = 0;  // the level the marker is on
@@ -23,9 +26,17 @@ static int _make = 0;  // E: a new level of the player's own
 
 static int LevelList_Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
 
+// The rows on the screen: fewer at a larger text scale, down to the keys along the bottom.
+static int LevelList_Rows() {
+    if (Text_Scale() == 1) return LEVELLIST_ROWS;
+    int rows = (Text_Footer(LEVELLIST_KEYS, 5, 0) - 4 - LEVELLIST_LARGE_TOP) / Text_Step();
+    return rows < 1 ? 1 : rows;
+}
+
 static void LevelList_Scroll() {
+    int rows = LevelList_Rows();
     if (_selected < _first) _first = _selected;
-    if (_selected >= _first + LEVELLIST_ROWS) _first = _selected - LEVELLIST_ROWS + 1;
+    if (_selected >= _first + rows) _first = _selected - rows + 1;
 }
 
 void LevelList_Open(int count) {
@@ -60,6 +71,29 @@ int LevelList_Proc() {
     return 1;
 }
 
+// One level's row: its number, name, best time and deaths, narrower at a larger text scale.
+static void LevelList_Row(int level, int large, char* line, int size) {
+    char best[32] = "-", deaths[16] = "";
+    int reached = Records_Reached(level);
+    if (!reached) snprintf(best, sizeof(best), "locked");
+    if (Records_Done(level)) Records_FormatTime(Records_Best(level), best, sizeof(best));
+    if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
+    const char* mark = level == _selected ? ">" : " ";
+    if (large) {
+        snprintf(line, size, "%s%2d %-20.20s %-8s %4s", mark, level + 1, LevelNames_Get(level), best, deaths);
+    } else {
+        snprintf(line, size, "%s %2d  %-30.30s %-9s %6s", mark, level + 1, LevelNames_Get(level), best,
+                 deaths);
+    }
+    if (level == _selected) {
+        Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
+    } else if (reached) {
+        Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    } else {
+        Draw_SetColor(0.45f, 0.45f, 0.45f, 1.0f);
+    }
+}
+
 void LevelList_Draw() {
     if (_page) {
         MyLevels_Draw();
@@ -67,27 +101,27 @@ void LevelList_Draw() {
     }
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    int large = Text_Scale() > 1;
+    char head[128], line[128];
+    if (large) {
+        Text_Centred("Levels", _width, 8);
+        Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+        snprintf(head, sizeof(head), "%3s %-20s %-8s %4s", "", "Level", "Best", "Dead");
+        Text_Draw(head, 16, 32);
+        for (int row = 0; row < LevelList_Rows() && _first + row < _count; row++) {
+            LevelList_Row(_first + row, 1, line, sizeof(line));
+            Text_Draw(Text_Cut(line, _width - 16).c_str(), 16, LEVELLIST_LARGE_TOP + Text_Step() * row);
+        }
+        Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+        Text_Footer(LEVELLIST_KEYS, 5, 1);
+        return;
+    }
     Draw_DrawText(font, "Levels", 296, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    char head[128];
     snprintf(head, sizeof(head), "  %2s  %-30s %-9s %6s", "", "Level", "Best", "Deaths");
     Draw_DrawText(font, head, 40, 44);
     for (int row = 0; row < LEVELLIST_ROWS && _first + row < _count; row++) {
-        int level = _first + row;
-        char line[128], best[32] = "-", deaths[16] = "";
-        int reached = Records_Reached(level);
-        if (!reached) snprintf(best, sizeof(best), "locked");
-        if (Records_Done(level)) Records_FormatTime(Records_Best(level), best, sizeof(best));
-        if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
-        snprintf(line, sizeof(line), "%s %2d  %-30.30s %-9s %6s", level == _selected ? ">" : " ", level + 1,
-                 LevelNames_Get(level), best, deaths);
-        if (level == _selected) {
-            Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
-        } else if (reached) {
-            Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        } else {
-            Draw_SetColor(0.45f, 0.45f, 0.45f, 1.0f);
-        }
+        LevelList_Row(_first + row, 0, line, sizeof(line));
         Draw_DrawText(font, line, 40, LEVELLIST_TOP + 16 * row);
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);

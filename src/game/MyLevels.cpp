@@ -22,6 +22,9 @@
 
 static constexpr int MYLEVELS_ROWS = 20;
 static constexpr int MYLEVELS_TOP = 64;
+static constexpr int MYLEVELS_LARGE_TOP = 76;  // the first row at a larger text scale
+static const char* const MYLEVELS_KEYS[] = {"[Space] play", "[E] edit", "[N] new", "[Del] delete",
+                                            "[Left] campaign"};
 static const char MYLEVELS_DIR[] = "levels";
 
 struct MyLevel {
@@ -99,6 +102,13 @@ void MyLevels_New() {
     MyLevels_RestoreWorld();
 }
 
+// The rows on the screen: fewer at a larger text scale, down to the chosen level's two lines.
+static int MyLevels_Rows() {
+    if (Text_Scale() == 1) return MYLEVELS_ROWS;
+    int rows = (Text_Footer(MYLEVELS_KEYS, 5, 0) - 4 - 2 * Text_Step() - MYLEVELS_LARGE_TOP) / Text_Step();
+    return rows < 1 ? 1 : rows;
+}
+
 int MyLevels_Proc() {
     if (_asking) {
         if (Input_SymPressed(SDLK_y)) _action = MyLevels_Delete;
@@ -109,7 +119,7 @@ int MyLevels_Proc() {
     if (Input_GetKey(InputKey_Up) == InputKey_Pressed && _selected > 0) _selected--;
     if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
     if (_selected < _first) _first = _selected;
-    if (_selected >= _first + MYLEVELS_ROWS) _first = _selected - MYLEVELS_ROWS + 1;
+    if (_selected >= _first + MyLevels_Rows()) _first = _selected - MyLevels_Rows() + 1;
     int chosen = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
                  Input_GetKey(InputKey_Continue) == InputKey_Pressed;
     if (n > 0 && chosen) _action = MyLevels_Play;
@@ -119,19 +129,75 @@ int MyLevels_Proc() {
     return _action == MyLevels_None;
 }
 
-// Under the list, the chosen level in full: its file, its title and its author.
+// Under the list, the chosen level in full: its file, its title and its author; at a larger text
+// scale wrapped onto the two lines above the keys.
 static void MyLevels_DrawChosen(const MyLevel& l) {
     std::string line = MyLevels_Path(l.name);
     if (*l.info.title) line += ": \"" + std::string(l.info.title) + "\"";
     if (*l.info.author) line += " by " + std::string(l.info.author);
-    if (line.size() > 78) line = line.substr(0, 75) + "...";
     Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
+    if (Text_Scale() > 1) {
+        std::vector<std::string> lines = Text_Wrap(line.c_str(), Text_Columns(_width - 16));
+        int top = Text_Footer(MYLEVELS_KEYS, 5, 0) - 2 * Text_Step();
+        for (size_t i = 0; i < lines.size() && i < 2; i++)
+            Text_Draw(lines[i].c_str(), 8, top + Text_Step() * static_cast<int>(i));
+        return;
+    }
+    if (line.size() > 78) line = line.substr(0, 75) + "...";
     Draw_DrawText(font, line.c_str(), 8, 420);
+}
+
+// A row's colour: chosen, proven or not.
+static void MyLevels_Colour(int sel, int proven) {
+    if (sel) {
+        Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
+    } else if (proven) {
+        Draw_SetColor(0.6f, 1.0f, 0.6f, 1.0f);
+    } else {
+        Draw_SetColor(1.0f, 0.6f, 0.5f, 1.0f);
+    }
+}
+
+// At a larger text scale: the name and its state on a row each would not fit one line, so the row
+// holds the name and the state is cut to what is left of it.
+static void MyLevels_DrawLarge() {
+    Text_Centred("My levels", _width, 8);
+    Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+    std::vector<std::string> where =
+        Text_Wrap("(the files in levels/ beside game.save)", Text_Columns(_width - 16));
+    for (size_t i = 0; i < where.size() && i < 2; i++)
+        Text_Centred(where[i].c_str(), _width, 28 + Text_Step() * static_cast<int>(i));
+    if (_levels.empty()) Text_Centred("None yet: [E] makes one.", _width, MYLEVELS_LARGE_TOP + 16);
+    for (int row = 0; row < MyLevels_Rows() && _first + row < MyLevels_Count(); row++) {
+        const MyLevel& l = _levels[_first + row];
+        int sel = _first + row == _selected;
+        char line[128];
+        snprintf(line, sizeof(line), "%s %-16.16s %s", sel ? ">" : " ",
+                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
+        MyLevels_Colour(sel, l.proven);
+        Text_Draw(Text_Cut(line, _width - 16).c_str(), 8, MYLEVELS_LARGE_TOP + Text_Step() * row);
+    }
+    if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
+    Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+    Text_Footer(MYLEVELS_KEYS, 5, 1);
+    if (!_asking) return;
+    Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
+    Draw_FillRect(8, 192, _width - 16, 88);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    std::string q = "Delete " + _levels[_selected].name + "?";
+    std::vector<std::string> ask = Text_Wrap(q.c_str(), Text_Columns(_width - 32));
+    for (size_t i = 0; i < ask.size() && i < 2; i++)
+        Text_Centred(ask[i].c_str(), _width, 204 + Text_Step() * static_cast<int>(i));
+    Text_Centred("[Y] delete it   [N] keep it", _width, 252);
 }
 
 void MyLevels_Draw() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    if (Text_Scale() > 1) {
+        MyLevels_DrawLarge();
+        return;
+    }
     Draw_DrawText(font, "My levels", 284, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "(the files in levels/ beside game.save)", 164, 40);
@@ -143,13 +209,7 @@ void MyLevels_Draw() {
         // A level with a title is listed by it; the selected one's file is named below the list.
         snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ",
                  *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
-        if (sel) {
-            Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
-        } else if (l.proven) {
-            Draw_SetColor(0.6f, 1.0f, 0.6f, 1.0f);
-        } else {
-            Draw_SetColor(1.0f, 0.6f, 0.5f, 1.0f);
-        }
+        MyLevels_Colour(sel, l.proven);
         Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
     }
     if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);

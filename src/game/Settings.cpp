@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "Platform.h"
 #include "SafeFile.h"
+#include "Text.h"
 
 // Read up to here; a larger file is moved aside whole and its first lines kept.
 static constexpr size_t SETTINGS_MAX_FILE = 1 << 20;
@@ -30,11 +31,9 @@ struct SettingsKey {
     int pending;
 };
 
-static SettingsInt _ints[] = {{"volume", 100, 100, 0, 100},
-                              {"music_volume", 100, 100, 0, 100},
-                              {"scale", 0, 0, 0, 8},
-                              {"fullscreen", 0, 0, 0, 1},
-                              {"vsync", 0, 0, 0, 1}};
+static SettingsInt _ints[] = {{"volume", 100, 100, 0, 100}, {"music_volume", 100, 100, 0, 100},
+                              {"scale", 0, 0, 0, 8},        {"fullscreen", 0, 0, 0, 1},
+                              {"vsync", 0, 0, 0, 1},        {"text_scale", 1, 1, 1, TEXT_MAX_SCALE}};
 static SettingsKey _keys[] = {
     {"key_up", InputKey_Up, "", 0},           {"key_down", InputKey_Down, "", 0},
     {"key_left", InputKey_Left, "", 0},       {"key_right", InputKey_Right, "", 0},
@@ -43,9 +42,10 @@ static SettingsKey _keys[] = {
     {"key_mute", InputKey_Mute, "", 0},       {"key_pause", InputKey_Pause, "", 0}};
 static constexpr int SETTINGS_INTS = sizeof(_ints) / sizeof(_ints[0]);
 static constexpr int SETTINGS_KEYS = sizeof(_keys) / sizeof(_keys[0]);
-static const char* const _names[] = {"volume",       "music_volume", "scale",      "fullscreen", "vsync",
-                                     "key_up",       "key_down",     "key_left",   "key_right",  "key_jump",
-                                     "key_continue", "key_restart",  "key_rewind", "key_mute",   "key_pause"};
+static const char* const _names[] = {"volume",      "music_volume", "scale",    "fullscreen",
+                                     "vsync",       "text_scale",   "key_up",   "key_down",
+                                     "key_left",    "key_right",    "key_jump", "key_continue",
+                                     "key_restart", "key_rewind",   "key_mute", "key_pause"};
 // The file's lines as read, written back with the known values replaced, each on its last line.
 static std::vector<std::string> _lines;
 static char _fname[512] = "settings.ini";
@@ -286,6 +286,7 @@ static void Settings_ReadKey(SettingsKey* k) {
 
 void Settings_Apply() {
     Audio_SetVolume(Settings_Int("volume"));
+    Text_SetScale(Settings_Int("text_scale"));
     if (Settings_Int("fullscreen") == 1 && !Draw_IsFullscreen()) Draw_ToggleFullscreen();
     for (int i = 0; i < SETTINGS_KEYS; i++) {
         if (_keys[i].pending) Settings_ReadKey(&_keys[i]);

@@ -1,12 +1,11 @@
 // Settings: the player's choices, kept in settings.ini beside game.save. Lines of "name = value",
 // '#' starting a comment line. Numbers: volume and music_volume (0 to 100), scale (0 automatic, or
-// a whole factor), fullscreen and vsync (0 or 1). Keys: key_up, key_down, key_left, key_right,
-// key_jump, key_continue, key_restart, key_rewind, key_mute, key_pause, each a comma-separated list
-// of SDL key names in lower case ("up, w"), which replaces that key's default keys. Unknown names
-// are reported in one line and written back as they were, in their place; a number out of range is
-// clamped and reported; a name given twice is in force, and written, on its last line. A file over
-// 1 MB is kept aside whole and its first lines read. The environment variables of the SDL layer win
-// over the file.
+// a whole factor), fullscreen and vsync (0 or 1), text_scale (1 or 2). Keys: key_up, key_down,
+// key_left, key_right, key_jump, key_continue, key_restart, key_rewind, key_mute, key_pause, each a
+// comma-separated list of SDL key names in lower case ("up, w"), which replaces that key's default keys.
+// Unknown names are reported in one line and written back as they were, in their place; a number out of range
+// is clamped and reported; a name given twice is in force, and written, on its last line. A file over 1 MB is
+// kept aside whole and its first lines read. The environment variables of the SDL layer win over the file.
 //
 // Use: Settings_Load before the window opens (Game_Main does), Settings_ApplyBeforeWindow, open the
 // window, Settings_Apply. Anyone may read Settings_Int("music_volume") at any time; a screen that

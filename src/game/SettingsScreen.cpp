@@ -14,8 +14,16 @@
 #include "Text.h"
 
 static constexpr int SETTINGSSCREEN_TOP = 72;
+static constexpr int SETTINGSSCREEN_LAST = 380;  // the lowest row's top, clear of the keys below
+
+static constexpr int SETTINGSSCREEN_LARGE_TOP = 32;  // the first row at a larger text scale
+static const char* const SETTINGSSCREEN_FOOT[] = {
+    "[Up] [Down] choose", "[Left] [Right] change",     "[Return] new key",   "[Delete] default keys",
+    "[Esc] back",         "Window scale and retrace:", "at the next start.", "Kept in settings.ini"};
+static constexpr int SETTINGSSCREEN_FOOT_PARTS = sizeof(SETTINGSSCREEN_FOOT) / sizeof(SETTINGSSCREEN_FOOT[0]);
 
 static int _row = 0;
+static int _top = 0;      // the first row shown at a larger text scale, where they do not all fit
 static int _waiting = 0;  // the row's key is rebound by the next key pressed
 
 static const char* SettingsScreen_Label(const char* name) {
@@ -26,7 +34,7 @@ static const char* SettingsScreen_Label(const char* name) {
                                             {"key_right", "Right"},        {"key_jump", "Jump / start"},
                                             {"key_continue", "Continue"},  {"key_restart", "Restart"},
                                             {"key_rewind", "Rewind"},      {"key_mute", "Mute"},
-                                            {"key_pause", "Pause"}};
+                                            {"key_pause", "Pause"},        {"text_scale", "Text size"}};
     for (const auto& l : labels) {
         if (strcmp(l[0], name) == 0) return l[1];
     }
@@ -41,10 +49,11 @@ static void SettingsScreen_Change(const char* name, int dir) {
     int v = Settings_SetInt(name, Settings_Int(name) + dir * step);
     if (strcmp(name, "volume") == 0) Audio_SetVolume(v);
     if (strcmp(name, "fullscreen") == 0 && v != Draw_IsFullscreen()) Draw_ToggleFullscreen();
+    if (strcmp(name, "text_scale") == 0) Text_SetScale(v);
 }
 
 void SettingsScreen_Open() {
-    _row = 0;
+    _row = _top = 0;
     _waiting = 0;
     // F11 and Alt+Return switch the mode behind the settings' back: show, and keep, what is on screen.
     Settings_SetInt("fullscreen", Draw_IsFullscreen());
@@ -77,25 +86,60 @@ int SettingsScreen_Proc() {
     return 1;
 }
 
+// A row's value as the screen shows it.
+static void SettingsScreen_Value(int i, const char* name, char* value, int size) {
+    InputKey key = Settings_KeyOf(name);
+    if (key != InputKey_Max) {
+        Settings_KeyText(key, value, size);
+        if (_waiting && i == _row) snprintf(value, size, "press the new key...");
+    } else if (strcmp(name, "scale") == 0 && Settings_Int("scale") == 0) {
+        snprintf(value, size, "automatic");
+    } else if (strcmp(name, "fullscreen") == 0 || strcmp(name, "vsync") == 0) {
+        snprintf(value, size, "%s", Settings_Int(name) ? "on" : "off");
+    } else {
+        snprintf(value, size, "%d", Settings_Int(name));
+    }
+}
+
+// At a larger text scale: as many rows as fit above the keys, scrolled to keep the chosen one.
+static void SettingsScreen_DrawLarge(const char* const* names, int n) {
+    Text_Centred("Settings", _width, 8);
+    int rows =
+        (Text_Footer(SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 0) - 4 - SETTINGSSCREEN_LARGE_TOP) /
+        Text_Step();
+    if (rows < 1) rows = 1;
+    if (_row < _top) _top = _row;
+    if (_row >= _top + rows) _top = _row - rows + 1;
+    for (int i = _top; i < n && i < _top + rows; i++) {
+        char value[160], line[200];
+        SettingsScreen_Value(i, names[i], value, sizeof(value));
+        snprintf(line, sizeof(line), "%s %-16.16s %s", i == _row ? ">" : " ", SettingsScreen_Label(names[i]),
+                 value);
+        Draw_SetColor(1.0f, 1.0f, i == _row ? 0.0f : 1.0f, 1.0f);
+        Text_Draw(Text_Cut(line, _width - 16).c_str(), 8,
+                  SETTINGSSCREEN_LARGE_TOP + Text_Step() * (i - _top));
+    }
+    Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+    Text_Footer(SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 1);
+}
+
 void SettingsScreen_Draw() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    Draw_DrawText(font, "Settings", 288, 24);
     int n;
     const char* const* names = Settings_Names(&n);
+    if (Text_Scale() > 1) {
+        SettingsScreen_DrawLarge(names, n);
+        return;
+    }
+    Draw_DrawText(font, "Settings", 288, 24);
+    // The numbers, a gap, the keys; closer together once more rows than fit 18 pixels apart.
+    int keys = 0, step = (SETTINGSSCREEN_LAST - SETTINGSSCREEN_TOP - 14) / (n > 1 ? n - 1 : 1);
+    while (keys < n && Settings_KeyOf(names[keys]) == InputKey_Max) keys++;
+    if (step > 18) step = 18;
     for (int i = 0; i < n; i++) {
         char value[160], line[200];
-        InputKey key = Settings_KeyOf(names[i]);
-        if (key != InputKey_Max) {
-            Settings_KeyText(key, value, sizeof(value));
-            if (_waiting && i == _row) snprintf(value, sizeof(value), "press the new key...");
-        } else if (strcmp(names[i], "scale") == 0 && Settings_Int("scale") == 0) {
-            snprintf(value, sizeof(value), "automatic");
-        } else if (strcmp(names[i], "fullscreen") == 0 || strcmp(names[i], "vsync") == 0) {
-            snprintf(value, sizeof(value), "%s", Settings_Int(names[i]) ? "on" : "off");
-        } else {
-            snprintf(value, sizeof(value), "%d", Settings_Int(names[i]));
-        }
+        SettingsScreen_Value(i, names[i], value, sizeof(value));
         snprintf(line, sizeof(line), "%s %-18s %s", i == _row ? ">" : " ", SettingsScreen_Label(names[i]),
                  value);
         if (i == _row) {
@@ -103,7 +147,7 @@ void SettingsScreen_Draw() {
         } else {
             Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
         }
-        Draw_DrawText(font, line, 80, SETTINGSSCREEN_TOP + 18 * i + (i >= 5 ? 14 : 0));
+        Draw_DrawText(font, line, 80, SETTINGSSCREEN_TOP + step * i + (i >= keys ? 14 : 0));
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Up] [Down] choose   [Left] [Right] change", 80, 400);

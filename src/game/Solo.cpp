@@ -157,6 +157,17 @@ static void Solo_LinkDraw() {
     Draw_DrawText(font, _link_title.c_str(), 16, 148);
     const float colours[4][3] = {
         {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 0.4f}, {1.0f, 1.0f, 0.4f}, {0.6f, 0.6f, 0.6f}};
+    if (Text_Scale() > 1) {  // each line wrapped, the four stacked from higher up
+        int y = 100;
+        for (int i = 0; i < 4; i++) {
+            Draw_SetColor(colours[i][0], colours[i][1], colours[i][2], 1.0f);
+            std::vector<std::string> lines = Text_Wrap(_link_lines[i].c_str(), Text_Columns(_width - 32));
+            for (size_t k = 0; k < lines.size() && k < 3; k++, y += Text_Step())
+                Text_Draw(lines[k].c_str(), 16, y);
+            y += Text_Step() / 2;
+        }
+        return;
+    }
     for (int i = 0; i < 4; i++) {
         Draw_SetColor(colours[i][0], colours[i][1], colours[i][2], 1.0f);
         Draw_DrawText(font, _link_lines[i].substr(0, 76).c_str(), 16, 180 + 24 * i);

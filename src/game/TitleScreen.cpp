@@ -39,10 +39,29 @@ int ProcTitle() {
     return 1;
 }
 
+// At a larger text scale the lines are centred under the picture, each a line height and a gap
+// below the last, so that none reaches past the screen's edges.
+static void DrawTitle_Large() {
+    int step = Text_Height() + 8;
+    if (!game_started) {
+        Text_Centred("Press [Space] to Start.", _width, 290);
+    } else {
+        Text_Centred("Press [Space] to Continue.", _width, 290);
+        Text_Centred("Press [X] to Start.", _width, 290 + step);
+    }
+    Text_Centred("By Tromvelt (JTN)", _width, 440);
+    Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
+    Text_Centred("[L] Levels   [O] Settings", _width, 290 + 3 * step);
+}
+
 void DrawTitle() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     Draw_DrawImg(img_logo, 170, 100);
+    if (Text_Scale() > 1) {
+        DrawTitle_Large();
+        return;
+    }
     if (!game_started) {
         Draw_DrawText(font, "Press [Space] to Start.", 300, 300);
     } else {
@@ -72,14 +91,25 @@ void DrawEnd() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     Draw_DrawImg(img_end, 170, 100);
-    Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
-    Draw_DrawText(font, "Thanks for playing!", 250, 350);
-    Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+    int large = Text_Scale() > 1;  // centred below the picture, which ends at y = 290
+    if (large) {
+        Text_Centred("Congratulations you saved the kittie!", _width, 306);
+        Text_Centred("Thanks for playing!", _width, 340);
+        Text_Centred("Press [Space] to Title.", _width, 390);
+    } else {
+        Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
+        Draw_DrawText(font, "Thanks for playing!", 250, 350);
+        Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+    }
     char time[32], line[96];
     long steps, deaths;
     Records_Totals(&steps, &deaths);
     Records_FormatTime(steps, time, sizeof(time));
-    snprintf(line, sizeof(line), "Total time %s   Deaths %ld", time, deaths);
+    snprintf(line, sizeof(line), large ? "Time %s  Deaths %ld" : "Total time %s   Deaths %ld", time, deaths);
     Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
-    Draw_DrawText(font, line, 250, 440);
+    if (large) {
+        Text_Centred(line, _width, 440);
+    } else {
+        Draw_DrawText(font, line, 250, 440);
+    }
 }
