@@ -350,3 +350,39 @@ TEST_F(EditorE2e, shapes_and_a_selection_made_with_the_mouse_are_written_and_und
     EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
     game = -1;
 }
+
+TEST_F(EditorE2e, my_levels_lists_a_file_edited_elsewhere_under_recent_until_it_is_gone_and_names_a_new_one) {
+    E2e_LinkAssets();
+    mkdir("elsewhere", 0755);
+    WriteFile("elsewhere/far.txt", "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n");
+    StartSteps({kGame, "--edit", "elsewhere/far.txt"});
+    Hold("escape", 6);  // nothing changed: the editor closes at once
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+    EndKeys();
+    EXPECT_EQ(ReadFile("recent_levels.txt"), dir->path + "/elsewhere/far.txt\n");
+
+    StartSteps();
+    Hold("l", 12);
+    Hold("right", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 8, 64, "Recent: edited elsewhere", 153, 153, 204) &&
+               E2e_ShowsText(s, 8, 80, "> far.txt", 255, 255, 0);
+    })) << ReadFile("game.log");
+    // N asks the new level's name, the first free one offered: rubbed out, "hall" typed.
+    Hold("n", 12);
+    for (int k = 0; k < 8; k++) Hold("backspace", 2);
+    for (const char* c : {"h", "a", "l", "l"}) Hold(c, 2);
+    Hold("return", 12);
+    Hold("left_ctrl+s", 12);
+    Hold("escape", 12);
+    Played();
+    EXPECT_EQ(ReadFile("levels/hall.txt"), NewRoom({}));
+    remove("elsewhere/far.txt");
+    Hold("left", 12);
+    Hold("right", 12);  // read again: the file that is gone is no longer listed
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 8, 64, "> hall.txt", 255, 255, 0) &&
+               !E2e_ShowsText(s, 8, 80, "Recent", 153, 153, 204);
+    })) << ReadFile("game.log");
+}

@@ -17,6 +17,7 @@
 #include "Log.h"
 #include "Platform.h"
 #include "Proof.h"
+#include "RecentLevels.h"
 #include "SafeFile.h"
 #include "Solo.h"
 #include "Text.h"
@@ -1123,6 +1124,7 @@ static int Editor_MayLeave() {
 
 int Editor_Run(const std::string& path) {
     if (!Editor_Open(path)) return 1;
+    RecentLevels_Note(path, RECENTLEVELS_OWN);  // one made elsewhere shows in My levels too
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(250, 40);
     for (;;) {

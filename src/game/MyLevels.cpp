@@ -17,6 +17,7 @@
 #include "Platform.h"
 #include "ProgressState.h"
 #include "Proof.h"
+#include "RecentLevels.h"
 #include "Solo.h"
 #include "Text.h"
 
@@ -25,12 +26,14 @@ static constexpr int MYLEVELS_TOP = 64;
 static constexpr int MYLEVELS_LARGE_TOP = 76;  // the first row at a larger text scale
 static const char* const MYLEVELS_KEYS[] = {"[Space] play", "[E] edit", "[N] new", "[Del] delete",
                                             "[Left] campaign"};
-static const char MYLEVELS_DIR[] = "levels";
+static constexpr const char* MYLEVELS_DIR = RECENTLEVELS_OWN;
 
 struct MyLevel {
     std::string name, state;
     int proven;
     GameMapInfo info;
+    std::string path;  // in levels/, or a full path for a file edited elsewhere
+    int recent;        // listed under "Recent"
 };
 
 enum MyLevelsAction { MyLevels_None, MyLevels_Play, MyLevels_Edit, MyLevels_Delete, MyLevels_Make };
@@ -38,7 +41,11 @@ enum MyLevelsAction { MyLevels_None, MyLevels_Play, MyLevels_Edit, MyLevels_Dele
 static std::vector<MyLevel> _levels;
 static int _selected = 0, _first = 0;
 static MyLevelsAction _action = MyLevels_None;
-static int _asking = 0;  // the question before a delete is up
+static int _asking = 0;        // the question before a delete is up
+static int _first_recent = 0;  // the first of the list that is under "Recent"
+// N's question: the new level's name, typed.
+static std::string _new_name;
+static int _naming = 0;  // 1 while asked, 2 once Return kept the name
 
 static std::string MyLevels_Path(const std::string& name) { return std::string(MYLEVELS_DIR) + "/" + name; }
 
@@ -47,12 +54,12 @@ static void MyLevels_RestoreWorld() {
     if (game_started) GameMap_CreateLevel(game_level, game_level_point);
 }
 
-static MyLevel MyLevels_Check(const std::string& name) {
+static MyLevel MyLevels_Check(const std::string& name, const std::string& path, int recent) {
     ProofFile file;
     std::string why;
-    MyLevel l = {name, "", 0, {}};
-    GameMap_ReadInfoFile(MyLevels_Path(name).c_str(), &l.info);
-    if (!Proof_Load(MyLevels_Path(name).c_str(), &file, &why)) {
+    MyLevel l = {name, "", 0, {}, path, recent};
+    GameMap_ReadInfoFile(path.c_str(), &l.info);
+    if (!Proof_Load(path.c_str(), &file, &why)) {
         l.state = "not a level: " + why;
     } else if (Proof_Verify(file, &why)) {
         l.state = "PROVEN";
@@ -78,7 +85,10 @@ void MyLevels_Scan() {
     std::sort(names.begin(), names.end());
     LogRedirect was =
         Log_BeginRedirect(Log_Discard, nullptr);  // a bad file is said on its row, not on the terminal
-    for (const std::string& n : names) _levels.push_back(MyLevels_Check(n));
+    for (const std::string& n : names) _levels.push_back(MyLevels_Check(n, MyLevels_Path(n), 0));
+    _first_recent = MyLevels_Count();
+    for (const std::string& p : RecentLevels_List(MYLEVELS_DIR))
+        _levels.push_back(MyLevels_Check(p.substr(p.rfind('/') + 1), p, 1));
     Log_EndRedirect(was);
     MyLevels_RestoreWorld();
     if (_selected >= MyLevels_Count()) _selected = MyLevels_Count() - 1;
@@ -90,6 +100,42 @@ std::string MyLevels_Name(int i) { return _levels[i].name; }
 std::string MyLevels_State(int i) { return _levels[i].state; }
 int MyLevels_Proven(int i) { return _levels[i].proven; }
 
+// ---- a new level's name ----
+
+// A name as a file takes it: letters, digits, '-' and '_' (a space becomes '_'), at most 40.
+static std::string MyLevels_FileName(const std::string& typed) {
+    std::string out;
+    for (char c : typed) {
+        if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') out += c;
+        if (c == ' ' && !out.empty()) out += '_';
+    }
+    return out.substr(0, 40);
+}
+
+static void MyLevels_NameEvent(const SDL_Event* ev) {
+    if (ev->type != SDL_KEYDOWN) return;
+    SDLKey sym = ev->key.keysym.sym;
+    unsigned c = ev->key.keysym.unicode;
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !MyLevels_FileName(_new_name).empty()) _naming = 2;
+    if (sym == SDLK_BACKSPACE && !_new_name.empty()) _new_name.pop_back();
+    if (c >= 32 && c < 127 && _new_name.size() < 40) _new_name += static_cast<char>(c);
+}
+
+static int MyLevels_NameProc() { return _naming == 1; }
+
+static void MyLevels_NameDraw() {
+    Draw_Clean(0, 0, 0);
+    std::string file = MyLevels_Path(MyLevels_FileName(_new_name) + ".txt");
+    struct stat st;
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    Draw_DrawText(font, "A new level", 276, 150);
+    Draw_DrawText(font, ("Its name: " + _new_name + "_").c_str(), 80, 200);
+    Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+    Draw_DrawText(font, ("It is saved as " + file).substr(0, 70).c_str(), 80, 224);
+    if (stat(file.c_str(), &st) == 0) Draw_DrawText(font, "That level is there: Return opens it.", 80, 240);
+    Draw_DrawText(font, "[Return] make it   [Esc] back", 80, 280);
+}
+
 void MyLevels_New() {
     mkdir(MYLEVELS_DIR, 0755);
     char name[64];
@@ -98,8 +144,28 @@ void MyLevels_New() {
         snprintf(name, sizeof(name), "%s/level_%02d.txt", MYLEVELS_DIR, n);
         if (stat(name, &st) != 0) break;
     }
-    Editor_Run(name);
+    // The first free name is offered; the player may type another.
+    _new_name = std::string(name).substr(strlen(MYLEVELS_DIR) + 1);
+    _new_name.resize(_new_name.size() - 4);
+    _naming = 1;
+    SDL_EnableUNICODE(1);
+    Draw_SetEventHook(MyLevels_NameEvent);
+    Draw_Loop(MyLevels_NameProc, MyLevels_NameDraw);
+    Draw_SetEventHook(nullptr);
+    if (_naming != 2) {
+        _naming = 0;
+        return;
+    }
+    _naming = 0;
+    Editor_Run(MyLevels_Path(MyLevels_FileName(_new_name) + ".txt"));
     MyLevels_RestoreWorld();
+}
+
+// Where the list looks, in full: the folder's path, left out from its start when it is long.
+static std::string MyLevels_Looks() {
+    std::string where = RecentLevels_FullPath(MYLEVELS_DIR) + "/";
+    if (where.size() > 50) where = "..." + where.substr(where.size() - 47);
+    return "The files in " + where + ", then Recent";
 }
 
 // The rows on the screen: fewer at a larger text scale, down to the chosen level's two lines.
@@ -132,7 +198,8 @@ int MyLevels_Proc() {
 // Under the list, the chosen level in full: its file, its title and its author; at a larger text
 // scale wrapped onto the two lines above the keys.
 static void MyLevels_DrawChosen(const MyLevel& l) {
-    std::string line = MyLevels_Path(l.name);
+    std::string line = l.path;
+    if (line.size() > 40 && (*l.info.title || *l.info.author)) line = "..." + line.substr(line.size() - 37);
     if (*l.info.title) line += ": \"" + std::string(l.info.title) + "\"";
     if (*l.info.author) line += " by " + std::string(l.info.author);
     Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
@@ -163,8 +230,7 @@ static void MyLevels_Colour(int sel, int proven) {
 static void MyLevels_DrawLarge() {
     Text_Centred("My levels", _width, 8);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    std::vector<std::string> where =
-        Text_Wrap("(the files in levels/ beside game.save)", Text_Columns(_width - 16));
+    std::vector<std::string> where = Text_Wrap(MyLevels_Looks().c_str(), Text_Columns(_width - 16));
     for (size_t i = 0; i < where.size() && i < 2; i++)
         Text_Centred(where[i].c_str(), _width, 28 + Text_Step() * static_cast<int>(i));
     if (_levels.empty()) Text_Centred("None yet: [E] makes one.", _width, MYLEVELS_LARGE_TOP + 16);
@@ -200,17 +266,24 @@ void MyLevels_Draw() {
     }
     Draw_DrawText(font, "My levels", 284, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "(the files in levels/ beside game.save)", 164, 40);
+    std::string looks = MyLevels_Looks();
+    Draw_DrawText(font, looks.c_str(), (640 - 8 * static_cast<int>(looks.size())) / 2, 40);
     if (_levels.empty()) Draw_DrawText(font, "None yet: [E] makes one.", 224, MYLEVELS_TOP + 16);
-    for (int row = 0; row < MYLEVELS_ROWS && _first + row < MyLevels_Count(); row++) {
+    for (int row = 0, y = MYLEVELS_TOP; row < MYLEVELS_ROWS && _first + row < MyLevels_Count();
+         row++, y += 16) {
         const MyLevel& l = _levels[_first + row];
+        if (_first + row == _first_recent) {  // the files edited elsewhere, under their own heading
+            Draw_SetColor(0.6f, 0.6f, 0.8f, 1.0f);
+            Draw_DrawText(font, "Recent: edited elsewhere, listed while they are there", 8, y);
+            y += 16;
+        }
         int sel = _first + row == _selected;
         char line[128];
         // A level with a title is listed by it; the selected one's file is named below the list.
         snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ",
                  *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
         MyLevels_Colour(sel, l.proven);
-        Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
+        Draw_DrawText(font, line, 8, y);
     }
     if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
@@ -219,8 +292,9 @@ void MyLevels_Draw() {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        std::string q = "Delete " + _levels[_selected].name + "?";
-        Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
+        std::string path = _levels[_selected].path;
+        if (path.size() > 44) path = "..." + path.substr(path.size() - 41);
+        Draw_DrawText(font, ("Delete " + path + "?").c_str(), 120, 214);
         Draw_DrawText(font, "[Y] delete it   [N] keep it", 120, 236);
     }
 }
@@ -231,7 +305,7 @@ int MyLevels_Act() {
     if (action == MyLevels_None) return 0;
     if (action == MyLevels_Make) MyLevels_New();
     if (action != MyLevels_Make) {
-        std::string path = MyLevels_Path(_levels[_selected].name);
+        std::string path = _levels[_selected].path;
         if (action == MyLevels_Delete && remove(path.c_str()) != 0)
             Log_Printf("MyLevels_Act: Cannot delete %s.\n", path.c_str());
         if (action == MyLevels_Delete) Platform_Saved(path.c_str());  // the browser forgets its copy too
