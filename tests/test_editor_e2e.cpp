@@ -386,3 +386,31 @@ TEST_F(EditorE2e, my_levels_lists_a_file_edited_elsewhere_under_recent_until_it_
                !E2e_ShowsText(s, 8, 80, "Recent", 153, 153, 204);
     })) << ReadFile("game.log");
 }
+
+TEST_F(EditorE2e, a_gap_in_a_line_of_holes_is_warned_of_on_saving_and_w_frames_the_exit_it_opens) {
+    E2e_LinkAssets();
+    // The barrel must fill the line of holes, but one hole is floor: the exit is a walk.
+    WriteFile("room.txt",
+              "7 5\n# # # # # # # \n# S1B | . E # \n# . . . . | # \n# . . . . . # \nm m m m m m m \n");
+    StartGame({kGame, "--edit", "room.txt"});
+    Chord("ctrl+s");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 4, 449, "The exit at (5, 1) is reached by walking alone", 255, 115, 89);
+    })) << ReadFile("game.log");
+    Type("w");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 4, 435, "The exit at (5, 1) is reached by walking alone", 255, 255, 102);
+    })) << ReadFile("game.log");
+    // The gap filled: no warning is left.
+    Type("|");
+    // A room narrower than the map is centred in it: 128 pixels from its left for 7 cells.
+    E2e_Shell("xdotool mousemove --window " + window + " " + std::to_string(128 + 32 * 4 + 16) + " " +
+              CellAt(4, 2).substr(CellAt(4, 2).find(' ') + 1) + " click 1");
+    E2e_Sleep(150);
+    Chord("ctrl+s");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 4, 449, "No warnings.", 128, 230, 128);
+    })) << ReadFile("game.log");
+    EXPECT_EQ(ReadFile("room.txt"),
+              "7 5\n# # # # # # # \n# S1B | . E # \n# . . . | | # \n# . . . . . # \nm m m m m m m \n");
+}

@@ -1,6 +1,6 @@
 // The editor's shapes and selections on small rooms: a table of changes made one after another as
 // the mouse and keys make them, each checked in the room, in the file Ctrl+S writes, and as one
-// undo step; and the pure shapes (a line's cells, a turn's shooters) on their own.
+// undo step; the pure shapes (a turn's shooters) on their own; and the warnings, each with its cell.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "Editor.h"
 #include "EditorShapes.h"
+#include "EditorWarnings.h"
 #include "test_support.h"
 
 static std::string Room(const std::vector<std::string>& rows) {
@@ -75,4 +76,37 @@ TEST(EditorShapes, a_turn_four_times_and_a_flip_twice_give_the_block_back) {
     EXPECT_EQ(four.rows, b.rows);
     EXPECT_EQ(EditorShapes_Flip(EditorShapes_Flip(b, 1), 1).rows, b.rows);
     EXPECT_EQ(EditorShapes_Flip(b, 0).rows, (std::vector<std::string>{"V < E ", "> A S2"}));
+}
+
+TEST(EditorWarnings, each_names_its_cell_and_a_sound_room_has_none) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        std::vector<std::string> warnings;  // "text @ i j"
+    } cases[] = {
+        {"a barrel that must be pushed into the line of holes",
+         {"# # # # # # ", "# S1B | E # ", "m m m m m m "},
+         {}},
+        {"a gap in the line of holes: the exit is a walk",
+         {"# # # # # # ", "# S1B | E # ", "# . . . . # ", "m m m m m m "},
+         {"The exit at (4, 1) is reached by walking alone: no barrel to push. @ 4 1"}},
+        {"a lamp and a save point behind columns, a shooter into a rock",
+         {"# # # # # # ", "# S1l . S2# ", "# . # > r # ", "# . . . # m ", "m m m m m m "},
+         {"The lamp at (2, 1) is hidden by the column below it. @ 2 1",
+          "The save point at (4, 1) is hidden by the column below it. @ 4 1",
+          "The shooter at (3, 2) fires into the wall at (4, 2). @ 3 2",
+          "2 cells from (3, 1) cannot be reached from the start. @ 3 1"}},
+        {"three parts walled off",
+         {"# # # # # # # ", "# S1B | E # . ", "m m m m m m . ", "# . # . . . # "},
+         {"2 cells from (6, 1) cannot be reached from the start. @ 6 1",
+          "1 cell from (1, 3) cannot be reached from the start. @ 1 3",
+          "3 cells from (3, 3) cannot be reached from the start. @ 3 3"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        int w = static_cast<int>(c.rows[0].size() / 2), h = static_cast<int>(c.rows.size());
+        for (const EditorWarning& wn : EditorWarnings_Find(c.rows, w, h))
+            got.push_back(wn.text + " @ " + std::to_string(wn.i) + " " + std::to_string(wn.j));
+        EXPECT_EQ(got, c.warnings) << c.what;
+    }
 }

@@ -12,6 +12,7 @@
 #include "Draw.h"
 #include "DrawLoop.h"
 #include "EditorShapes.h"
+#include "EditorWarnings.h"
 #include "GameEnts.h"
 #include "GameMap.h"
 #include "Log.h"
@@ -69,12 +70,6 @@ static const struct {
     const char* name;
 } EDITOR_TOOLS[EditorTool_Count] = {{'p', "Pen"},  {'o', "Box"},  {'u', "Filled"},
                                     {'n', "Line"}, {'k', "Fill"}, {'c', "Select"}};
-
-// A warning, and the cell it is about (i < 0: the whole room).
-struct EditorWarning {
-    std::string text;
-    int i, j;
-};
 
 enum EditorAction { EditorAction_None, EditorAction_Play, EditorAction_Leave };
 
@@ -237,6 +232,7 @@ static void Editor_Warn() {
     if (!start) _warnings.push_back({"No save point 1: the player starts there.", -1, -1});
     if (!Editor_Count('E', 0) && !Editor_Count('F', 0))
         _warnings.push_back({"No exit E (or end point F).", -1, -1});
+    for (const EditorWarning& w : EditorWarnings_Find(_rows, _w, _h)) _warnings.push_back(w);
     if (!start) return;
     std::string text = Editor_Text(), why;
     GameMap_CreateLevelText(text.data(), text.size(), "the room", 1);
@@ -256,9 +252,10 @@ static void Editor_NextWarning() {
     _warn_shown = (_warn_shown + 1) % static_cast<int>(_warnings.size());
     const EditorWarning& w = _warnings[_warn_shown];
     _status = w.text;
-    if (w.i < 0) return;
     int c = Editor_CellSize();
-    _view_x = w.i * c - EDITOR_MAP_W / 2;
+    int x = w.i * c - _view_x, y = w.j * c - _view_y;
+    if (w.i < 0 || (x >= 0 && x + c <= EDITOR_MAP_W && y >= 0 && y + c <= EDITOR_MAP_H)) return;
+    _view_x = w.i * c - EDITOR_MAP_W / 2;  // out of sight: the view comes to it
     _view_y = w.j * c - EDITOR_MAP_H / 2;
     Editor_Scroll(0, 0);
 }
@@ -282,11 +279,19 @@ static int Editor_Write() {
     return 1;
 }
 
+// Said on saving and on making a link: how many warnings there are, and the key that shows them.
+static std::string Editor_WarningsNote() {
+    Editor_Warn();
+    size_t n = _warnings.size();
+    if (!n) return "";
+    return " " + std::to_string(n) + (n == 1 ? " warning" : " warnings") + ": [w] shows each on the room.";
+}
+
 static void Editor_Save() {
     if (!Editor_Write()) return;
     Editor_Warn();
     _status = "Saved " + _path + (Editor_Proven() ? ", with its proof." : ", not proven.");
-    if (!_warnings.empty()) _status += " See the warning below.";
+    _status += Editor_WarningsNote();
 }
 
 // Opens the file, or a new room when there is none. 0 with a line when it cannot be a level.
@@ -337,6 +342,7 @@ static void Editor_Link() {
     }
     std::string fragment = Proof_LinkFragment(Proof_Format(Editor_File(), _proof, PROOF_SEED));
     _status = Platform_ShareLink(fragment.c_str()) ? "Link copied." : "The link's #play= part is printed.";
+    _status += Editor_WarningsNote();
 }
 
 // ---- where the room is on the screen ----
@@ -984,7 +990,7 @@ static std::string Editor_ToolLine() {
     switch (_tool) {
         case EditorTool_Select:
             if (_has_sel)
-                return "Selection: drag it to move; [Ctrl+C] copy [h] [j] flip [ ] ] turn [Del] floor";
+                return "Selection: drag it to move; [Ctrl+C] copy [h] [j] flip [ or ] turn [Del] floor";
             return "Select: drag over cells. " + Editor_NextKey();
         case EditorTool_Pen: return "Pen" + in_hand + "click or drag. " + Editor_NextKey();
         case EditorTool_Fill: return "Fill" + in_hand + "click a region. " + Editor_NextKey();
