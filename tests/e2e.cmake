@@ -26,5 +26,7 @@ game_e2e_test(test_around_levels_e2e)
 game_e2e_test(test_save_e2e)
 # The window: scaled to the desktop, fullscreen, a scaling past the screen. Under X.
 game_e2e_test(test_window_e2e PROCESSORS 2)
+# A link too heavy to check: its screen drawn while the proof is checked, and played unproven.
+game_e2e_test(test_proof_budget_e2e)
 # The level editor (under X), --play, the player's own levels and --verify.
 game_e2e_test(test_editor_e2e PROCESSORS 2)

@@ -28,6 +28,9 @@ add_dependencies(test_proof_budget game)
 game_test(test_safe_write)
 # settings.ini and progress.txt keep what the game does not understand, and a bad line loses only itself.
 game_test(test_kept_files)
+# The progress taken to another device: one file out, merged back in; bad files change nothing.
+game_test(test_carry)
+add_dependencies(test_carry game)
 # The solution (H) leaves the world and the active save point as it found them.
 game_test(test_solution_world)
 game_test(test_rewind)

@@ -476,6 +476,41 @@ TEST_F(WorldTest, a_frame_lights_what_it_draws_with_every_light_that_reaches_it)
     }
 }
 
+// A radius written into the record, not through Entity_SetLight (the record is public, and the
+// catalogue gives radii as fields): the frame finds that light all the same, with the view's index
+// too, whether the radius was there when the entity was registered or written between two steps.
+TEST_F(WorldTest, a_light_whose_radius_was_written_into_its_record_lights_what_it_reaches) {
+    for (int before : {1, 0}) {
+        for (int kept : {0, 1}) {
+            GameLib_DelEnts();
+            ClearLock();
+            Entity* lit = Add(0, 240);
+            Entity_SetLight(lit, 0.0f, 0.0f, 0.0f, 0);
+            lit->color[0] = lit->color[1] = lit->color[2] = 0.0f;
+            Entity* light = Entity_New();
+            vec2_set(light->pos, -900 - 1000.0f * (1 - before), 240);
+            light->flags = EntityFlag_Light;
+            light->light[0] = 0.5f;
+            light->light[1] = light->light[2] = 0.0f;
+            const float radius = before ? 1000.0f : 2000.0f;  // past any radius given so far
+            if (before) light->light[3] = radius;
+            GameLib_AddEntity(light);
+            if (kept) KeepAndStep();
+            if (!before) {
+                light->light[3] = radius;
+                GameLib_Forget();
+                if (kept) GameLib_ProcLoop();
+            }
+            lit->flags |= EntityFlag_UpdateLight;
+            GameLib_DrawLoop();
+            EXPECT_GT(lit->color[0], 0.01f)
+                << "written " << (before ? "before" : "after") << " kept " << kept;
+            EXPECT_TRUE(LitAsByAll(lit)) << "written " << (before ? "before" : "after") << " kept " << kept;
+            GameLib_KeepCopies(0);
+        }
+    }
+}
+
 static void (*_light_act)(Entity* e) = nullptr;
 // Does the case's change once, to its own entity, in the step's behaviour walk.
 static void LightActor(Entity* e, int) {

@@ -2,6 +2,7 @@
 // keys under a private X server, its file read back byte for byte, a test-play to the exit that
 // becomes the file's proof; --play and the player's own levels played from key files; and the
 // headless check on a table of small files.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -122,6 +123,70 @@ TEST_F(EditorE2e, leaving_with_unsaved_changes_asks_and_d_leaves_them_unwritten)
     EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
     game = -1;
     EXPECT_NE(access("levels/mine.txt", F_OK), 0);
+}
+
+// SIGTERM or SIGHUP (a logout) with unsaved changes: they are kept beside the file, and offered the
+// next time it is opened; R restores them, Ctrl+S saves them and the copy goes.
+TEST_F(EditorE2e, a_signal_keeps_the_unsaved_room_in_a_recovery_copy_offered_at_the_next_opening) {
+    E2e_LinkAssets();
+    const std::string want = NewRoom({"3 3 S1", "8 3 E "});
+    for (int sig : {SIGTERM, SIGHUP}) {
+        remove("room.txt");
+        remove("room.txt.recover");
+        StartGame({kGame, "--edit", "room.txt"});
+        Type("1");
+        Click(3, 3);
+        Type("E");
+        Click(8, 3);
+        kill(game, sig);
+        EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+        game = -1;
+        EXPECT_NE(ReadFile("game.log").find("the changes to room.txt are kept in room.txt.recover"),
+                  std::string::npos)
+            << ReadFile("game.log");
+        EXPECT_NE(access("room.txt", F_OK), 0) << "the file was written without a save";
+        EXPECT_EQ(ReadFile("room.txt.recover"), want) << strsignal(sig);
+    }
+    StartGame({kGame, "--edit", "room.txt"});
+    Type("r");  // restore them
+    Chord("ctrl+s");
+    EXPECT_TRUE(E2e_PollUntil([&] { return ReadFile("room.txt") == want; }, 3000)) << ReadFile("room.txt");
+    EXPECT_NE(access("room.txt.recover", F_OK), 0) << "the copy stays after the save";
+    Key("Escape");
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+}
+
+// Another editor saved the file meanwhile: Ctrl+S asks first, N puts this room beside it, K writes
+// over it.
+TEST_F(EditorE2e, saving_over_a_file_changed_on_disk_asks_and_keeps_both_when_told) {
+    E2e_LinkAssets();
+    const std::string theirs = NewRoom({"5 5 B "});
+    WriteFile("room.txt", NewRoom({}));
+    StartGame({kGame, "--edit", "room.txt"});
+    Type("r");
+    Click(3, 3);
+    WriteFile("room.txt", theirs);  // the other editor's save
+    Chord("ctrl+s");
+    EXPECT_EQ(ReadFile("room.txt"), theirs) << "written over the other editor's file without asking";
+    Type("n");
+    const std::string mine = NewRoom({"3 3 r "});
+    EXPECT_TRUE(E2e_PollUntil([&] { return ReadFile("room_2.txt") == mine; }, 3000))
+        << ReadFile("room_2.txt");
+    EXPECT_EQ(ReadFile("room.txt"), theirs);
+    // The editor holds room_2.txt now; written there meanwhile, K keeps this room over it.
+    WriteFile("room_2.txt", theirs);
+    Type("#");
+    Click(4, 4);
+    Chord("ctrl+s");
+    EXPECT_EQ(ReadFile("room_2.txt"), theirs);
+    Type("k");
+    const std::string mine2 = NewRoom({"3 3 r ", "4 4 # "});
+    EXPECT_TRUE(E2e_PollUntil([&] { return ReadFile("room_2.txt") == mine2; }, 3000))
+        << ReadFile("room_2.txt");
+    Key("Escape");
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
 }
 
 TEST_F(EditorE2e, play_plays_one_level_and_returns_to_the_shell_after_level_complete) {

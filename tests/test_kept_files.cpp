@@ -173,3 +173,66 @@ TEST_F(GameTest, a_bad_line_in_the_records_loses_that_line_alone_kept_aside_with
         EXPECT_EQ(Records_Best(2), 700) << c.what;
     }
 }
+
+TEST_F(GameTest, a_records_file_too_large_to_be_records_is_moved_aside_whole_not_written_over) {
+    std::string big = "0 1 1 500 2\n# " + std::string(70 << 10, 'x') + "\n";
+    WriteFile("progress.txt", big);
+    remove("progress.txt.bad");
+    LogCapture cap;
+    Records_Load("progress.txt", 1);
+    std::string out = cap.Finish();
+    EXPECT_NE(out.find("is larger than 65536 bytes; kept as progress.txt.bad, rebuilt from game.save."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ReadFile("progress.txt.bad"), big);
+    EXPECT_TRUE(Records_Done(0));
+    EXPECT_LT(ReadFile("progress.txt").size(), 1000u) << "the rebuilt records";
+}
+
+// ---- key bindings that cannot lock a player out ----
+
+static std::string Keys(InputKey key) {
+    char text[64];
+    Settings_KeyText(key, text, sizeof(text));
+    return text;
+}
+
+TEST_F(KeptSettings, a_binding_that_puts_both_ways_of_a_pair_on_one_key_is_refused_with_why) {
+    const int a = Input_KeyByName("a");
+    struct Case {
+        InputKey key;
+        int ok;
+        const char* keys;  // the action's keys afterwards
+        const char* why;
+    } cases[] = {
+        {InputKey_Up, 1, "a", ""},
+        {InputKey_Down, 0, "down, s", "a is Up's key; Down and Up need keys of their own"},
+        {InputKey_Jump, 1, "a", ""},
+        {InputKey_Left, 1, "a", ""},
+        {InputKey_Right, 0, "right, d", "a is Left's key; Right and Left need keys of their own"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(Settings_BindKey(c.key, a, &why), c.ok) << c.key;
+        EXPECT_EQ(why, c.why) << c.key;
+        EXPECT_EQ(Keys(c.key), c.keys) << c.key;
+    }
+    for (InputKey k : {InputKey_Up, InputKey_Down, InputKey_Left, InputKey_Right, InputKey_Jump})
+        Settings_ResetKey(k);
+
+    // The same from the file: the later binding of the pair keeps its defaults, in one line.
+    WriteFile("settings.ini", "key_up = a\nkey_down = a, down\n");
+    ASSERT_EQ(Settings_Load("settings.ini"), 1);
+    LogCapture cap;
+    Settings_Apply();
+    std::string out = cap.Finish();
+    EXPECT_EQ(Keys(InputKey_Up), "a");
+    EXPECT_EQ(Keys(InputKey_Down), "down, s");
+    EXPECT_NE(out.find("key_down = a, down: a is Up's key; Down and Up need keys of their own; it keeps its "
+                       "default keys."),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Lines(out), 1) << out;
+    Settings_ResetKey(InputKey_Up);
+    Settings_ResetKey(InputKey_Down);
+}

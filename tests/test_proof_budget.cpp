@@ -11,35 +11,13 @@
 #include <string>
 
 #include "GameMap.h"
+#include "MyLevels.h"
 #include "Progress.h"
+#include "ProgressState.h"
 #include "Proof.h"
 #include "Replay.h"
 #include "e2e_support.h"
 #include "game_fixture.h"
-
-// A w x h room of barrels, shooters and lamps, every cell taken, with the start in a walled corridor
-// along the top; the corridor ends in a wall, or in an exit when `exit`. `proof` follows the rows.
-static std::string HeavyRoom(int w, int h, int exit, const std::string& proof) {
-    static const char kinds[] = "B>lV<A";
-    std::string text = std::to_string(w) + " " + std::to_string(h) + "\n";
-    for (int j = 0; j < h; j++) {
-        for (int i = 0; i < w; i++) {
-            int edge = i == 0 || j == 0 || i == w - 1 || j == h - 1 || j == 2;
-            if (edge)
-                text += "# ";
-            else if (j == 1 && i == 1)
-                text += "S1";
-            else if (j == 1 && i == w - 2)
-                text += exit ? "E " : "# ";
-            else if (j == 1)
-                text += ". ";
-            else
-                text += std::string(1, kinds[(i * 7 + j * 5) % 6]) + " ";
-        }
-        text += "\n";
-    }
-    return text + proof;
-}
 
 static ProofFile Parsed(const std::string& text) {
     ProofFile file;
@@ -73,6 +51,9 @@ TEST(ProofBudget, the_campaigns_largest_proof_costs_a_thirty_second_of_the_budge
 
 class ProofBudgetWorld : public GameTest {};
 
+// The steps' budget alone: the same verdict on a machine of any speed, and in a sanitizer's build.
+static constexpr ProofBudget kSteps = {PROOF_BUDGET_WORK, 0};
+
 TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_short_one_is_checked) {
     struct Case {
         const char* what;
@@ -82,16 +63,11 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
         ProofVerdict verdict;
         const char* why;
     } cases[] = {
-        // the step budget alone: a sanitizer's build plays too slowly for the clock to wait for it
-        {"an hour of walking into a wall",
-         0,
-         "216000 R\n",
-         {PROOF_BUDGET_WORK, 0},
-         ProofVerdict_Heavy,
+        {"an hour of walking into a wall", 0, "216000 R\n", kSteps, ProofVerdict_Heavy,
          "too heavy to check: past step"},
-        {"a short proof that stops short", 0, "300 R\n", PROOF_BUDGET, ProofVerdict_Fail,
+        {"a short proof that stops short", 0, "300 R\n", kSteps, ProofVerdict_Fail,
          "ran out of steps after 300"},
-        {"an hour's proof that reaches the exit early", 1, "216000 R\n", PROOF_BUDGET, ProofVerdict_Pass,
+        {"an hour's proof that reaches the exit early", 1, "216000 R\n", kSteps, ProofVerdict_Pass,
          "reaches the exit"},
         {"past the time", 0, "216000 R\n", {0, 50}, ProofVerdict_Heavy, "too heavy to check: still playing"},
         {"no budget: played to its end", 0, "3000 R\n", PROOF_NO_BUDGET, ProofVerdict_Fail,
@@ -106,7 +82,7 @@ TEST_F(ProofBudgetWorld, an_hours_proof_in_a_64_by_64_room_is_too_heavy_and_a_sh
         EXPECT_NE(run.why.find(c.why), std::string::npos) << c.what << ": " << run.why;
         EXPECT_LE(run.work, c.budget.work > 0 ? c.budget.work : run.work) << c.what;
         if (c.verdict == ProofVerdict_Heavy && c.budget.work > 0) {
-            EXPECT_LE(run.step, static_cast<size_t>(PROOF_BUDGET_WORK / (64 * 64))) << c.what;
+            EXPECT_EQ(run.step, static_cast<size_t>(PROOF_BUDGET_WORK / (64 * 64))) << c.what;
         }
     }
 }
@@ -122,16 +98,14 @@ TEST_F(ProofBudgetWorld,
         {"runs out of steps", 0, "1500 R\n"},
         {"too heavy", 0, "216000 R\n"},
     };
-    // The step budget alone, so that both runs stop at the same step however fast the build plays.
-    const ProofBudget steps_only = {PROOF_BUDGET_WORK, 0};
     for (const Case& c : cases) {
         ProofFile file = Parsed(HeavyRoom(64, 64, c.exit, std::string("# proof seed 1234\n") + c.proof));
         std::string whole_why;
-        ProofVerdict whole = Proof_Check(file, steps_only, &whole_why);
+        ProofVerdict whole = Proof_Check(file, kSteps, &whole_why);
         game_level = 5, game_level_point = 3, game_level_reset = GameReset_Playing;
         Input_SetKey(InputKey_Up, 1);
         ProofRun run;
-        ASSERT_TRUE(Proof_Begin(&run, file, steps_only)) << run.why;
+        ASSERT_TRUE(Proof_Begin(&run, file, kSteps)) << run.why;
         int slices = 0;
         double progress = 0;
         while (Proof_Continue(&run, 1)) {
@@ -211,4 +185,57 @@ TEST(ProofBudget, a_verdict_is_remembered_by_the_files_bytes_and_a_stopped_check
     EXPECT_EQ(why, "too heavy to check: here");
     EXPECT_FALSE(Proof_Remembered(b, &verdict, &why)) << "another file";
     EXPECT_FALSE(Proof_Remembered(c, &verdict, &why)) << "a stopped check decides nothing";
+}
+
+// ---- My levels ----
+
+// The world as built: kinds and places.
+static std::string Places() {
+    std::string out;
+    for (Entity* e : Proof_Entities(-1))
+        out += std::to_string(e->type) + "@" + std::to_string(static_cast<int>(e->pos[0])) + "," +
+               std::to_string(static_cast<int>(e->pos[1])) + " ";
+    return out;
+}
+
+TEST_F(ProofBudgetWorld, my_levels_checks_a_slice_a_step_once_a_file_and_gives_the_game_its_level_back) {
+    const std::string corridor = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n";
+    mkdir("levels", 0755);
+    WriteFile("levels/a_won.txt", corridor + "# proof seed 1234\n90 R\n");
+    WriteFile("levels/b_heavy.txt", HeavyRoom(64, 64, 0, "# proof seed 1234\n216000 R\n"));
+    WriteFile("levels/c_plain.txt", corridor);
+    WriteLevel(0, "5 3", {"# # # # # ", "# S1. E # ", "m m m m m "});
+    Start(0, 1);
+    game_started = 1;
+    std::string game = Places();
+
+    MyLevels_Scan();
+    ASSERT_EQ(MyLevels_Count(), 3);
+    EXPECT_EQ(MyLevels_Checking(), 2) << "the scan plays no proof";
+    EXPECT_EQ(MyLevels_State(0), "its proof is waiting to be checked");
+    EXPECT_EQ(MyLevels_State(2), "unproven: no proof after the level's rows");
+    EXPECT_EQ(Places(), game);
+    int steps = 0;
+    while (MyLevels_Checking() && steps < 100000) {
+        MyLevels_Proc();
+        steps++;
+    }
+    EXPECT_EQ(MyLevels_State(0), "PROVEN");
+    EXPECT_EQ(MyLevels_State(1).rfind("too heavy to check: ", 0), 0u) << MyLevels_State(1);
+    EXPECT_GT(steps, 20) << "an hour's proof in a 64 x 64 room checked in a few steps' slices";
+    EXPECT_EQ(Places(), game) << "the game's level is built again once the checks are done";
+
+    // Seen again, a file is not checked again; changed, it is.
+    MyLevels_Scan();
+    EXPECT_EQ(MyLevels_Checking(), 0);
+    EXPECT_EQ(MyLevels_State(0), "PROVEN");
+    EXPECT_EQ(MyLevels_State(1).rfind("too heavy to check", 0), 0u);
+    WriteFile("levels/a_won.txt", corridor + "# proof seed 1234\n# changed\n90 R\n");
+    MyLevels_Scan();
+    EXPECT_EQ(MyLevels_Checking(), 1);
+    // Left while a check is under way: the game's level is back.
+    MyLevels_Proc();
+    MyLevels_StopChecks();
+    EXPECT_EQ(Places(), game);
+    game_started = 0;
 }

@@ -129,3 +129,25 @@ std::string LogCapture::Finish() {
 static void LogStderr(const char* text, void*) { fputs(text, stderr); }
 
 void LogToStderr() { Log_BeginRedirect(LogStderr, nullptr); }
+
+std::string HeavyRoom(int w, int h, int exit, const std::string& proof) {
+    static const char kinds[] = "B>lV<A";
+    std::string text = std::to_string(w) + " " + std::to_string(h) + "\n";
+    for (int j = 0; j < h; j++) {
+        for (int i = 0; i < w; i++) {
+            int edge = i == 0 || j == 0 || i == w - 1 || j == h - 1 || j == 2;
+            if (edge)
+                text += "# ";
+            else if (j == 1 && i == 1)
+                text += "S1";
+            else if (j == 1 && i == w - 2)
+                text += exit ? "E " : "# ";
+            else if (j == 1)
+                text += ". ";
+            else
+                text += std::string(1, kinds[(i * 7 + j * 5) % 6]) + " ";
+        }
+        text += "\n";
+    }
+    return text + proof;
+}

@@ -30,6 +30,11 @@ std::string MakeWav16(const std::vector<int16_t>& samples);
 // the device stays open (paused), and a callback it still had under way must not overlap ours.
 void MixLocked(void* stream, int bytes);
 
+// A w x h level of barrels, shooters and lamps, every cell taken, the start in a walled corridor
+// along the top that ends in a wall, or in an exit when `exit`; `proof` follows the rows. An hour's
+// proof of walking into the wall makes a small file whose check is heavy.
+std::string HeavyRoom(int w, int h, int exit, const std::string& proof);
+
 // Opens the offscreen window once for the whole test program (640 x 480, 60 steps).
 void OpenTestWindow();
 

@@ -2,8 +2,9 @@
 """The whole game in headless Chromium: the page from a local server, real key presses and touches,
 and the canvas read back. Title text, a new game's level line, walking, and progress kept over a
 reload; the picture's box at each window size; a phone by touch, on every screen, also with its
-keys rebound; the offline copy and its renewal; a first visit that downloads each file once; a
-gamepad; a clean console; the bytes on the wire; and the zip for any static host.
+keys rebound; the offline copy and its renewal; a first visit that downloads each file once; the
+progress taken to another browser; a gamepad; a clean console; the bytes on the wire; and the zip
+for any static host.
 
 usage: web/test_web.py BUILD_WEB_DIR [PART...]   (PART: desktop, boxes, ..., as run() lists them)"""
 
@@ -590,6 +591,127 @@ def first_visit(build_dir):
           "the page alone (%.3f times)" % (sent[True], sent[False], sent[True] / sent[False]))
 
 
+def save_bytes(level, point):
+    return list(level.to_bytes(4, "little")) + list(point.to_bytes(4, "little"))
+
+
+def element_middle(browser, selector):
+    return browser.eval("(function(){var r=document.querySelector(%r).getBoundingClientRect();"
+                        "return [r.left + r.width / 2, r.top + r.height / 2];})()" % selector)
+
+
+def game_files(browser):
+    """The records and My levels as the game reads them at its start."""
+    return browser.eval("(function(){var t=function(p){try{return FS.readFile(p,{encoding:'utf8'});}"
+                        "catch(e){return null;}}; var l={}; FS.readdir('/levels').forEach(function(n){"
+                        "if(n[0]!=='.')l[n]=t('/levels/'+n);}); return [t('/progress.txt'), l];})()")
+
+
+def import_file(browser, path):
+    """The Progress box's Import, touched, and `path` chosen in the file chooser: what it says."""
+    if browser.eval("document.getElementById('carrybox').hidden"):
+        browser.tap(*element_middle(browser, "#carry2"))
+        browser.pump(0.2)
+    browser.page("Page.setInterceptFileChooserDialog", {"enabled": True})
+    first = len(browser.events)
+    browser.tap(*element_middle(browser, "#carryin"))
+    said = browser.eval("document.getElementById('carrysaid').textContent")
+    deadline = time.time() + 10
+    chooser = None
+    while chooser is None and time.time() < deadline:
+        browser.pump(0.1)
+        chooser = next((m["params"] for m in browser.events[first:]
+                        if m.get("method") == "Page.fileChooserOpened"), None)
+    if chooser is None:
+        raise AssertionError("Import a file opened no file chooser")
+    browser.page("DOM.setFileInputFiles", {"files": [path], "backendNodeId": chooser["backendNodeId"]})
+    if not browser.wait_for("document.getElementById('carrysaid').textContent !== %r" % said, timeout=10):
+        raise AssertionError("the import said nothing")
+    return browser.eval("document.getElementById('carrysaid').textContent")
+
+
+def carry(build_dir):
+    """Progress taken along: exported on a laptop as a download (the Progress button, clicked), then
+    imported on a phone (touched) that has progress of its own: the records merged (the better time,
+    the sum of deaths), both levels of one name kept, the further save; the game starts again with
+    them. A foreign file is refused with one line and changes nothing."""
+    folder = tempfile.mkdtemp(prefix="umbra-carry-")
+    level = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n"
+    try:
+        with cdp.session(build_dir) as (browser, server):
+            start_page(browser, server.url("index.html"))
+            browser.eval("FS.writeFile('/game.save', new Uint8Array(%s));"
+                         "FS.writeFile('/progress.txt', '0 1 1 600 2\\n1 1 1 900 1\\n2 1 0 0 4\\n');"
+                         "FS.writeFile('/levels/corridor.txt', %r);"
+                         "FS.writeFile('/levels/both.txt', 'theirs');"
+                         % (save_bytes(2, 1), level))
+            browser.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+            for button in ("#carry", "#carryout"):
+                x, y = element_middle(browser, button)
+                at = {"x": x, "y": y, "button": "left", "clickCount": 1}
+                browser.page("Input.dispatchMouseEvent", dict(at, type="mousePressed"))
+                browser.page("Input.dispatchMouseEvent", dict(at, type="mouseReleased"))
+                browser.pump(0.3)
+            exported = os.path.join(folder, "umbra-progress.txt")
+            deadline = time.time() + 10
+            while not os.path.exists(exported) and time.time() < deadline:
+                browser.pump(0.2)
+            if not os.path.exists(exported):
+                raise AssertionError("no download of the progress: %s" % os.listdir(folder))
+            print("ok: the Progress button downloads %d bytes as umbra-progress.txt"
+                  % os.path.getsize(exported))
+
+        with cdp.session(build_dir) as (browser, server):
+            emulate(browser, 390, 844, 3, True)
+            start_page(browser, server.url("index.html"))
+            browser.eval("FS.writeFile('/save/game.save', new Uint8Array(%s));"
+                         "FS.writeFile('/save/progress.txt', '0 1 1 500 3\\n');"
+                         "FS.mkdir('/save/levels'); FS.writeFile('/save/levels/both.txt', 'mine');"
+                         "window.umbraSynced = false;"
+                         "FS.syncfs(false, function () { window.umbraSynced = true; })"
+                         % save_bytes(0, 1))
+            if not browser.wait_for("window.umbraSynced", timeout=10):
+                raise AssertionError("the phone's own progress did not reach IndexedDB")
+            start_page(browser, server.url("index.html"))
+            foreign = os.path.join(folder, "notes.txt")
+            with open(foreign, "w") as f:
+                f.write("not progress\n")
+            before = game_files(browser)
+            said = import_file(browser, foreign)
+            if said != "notes.txt is not a progress file of this game; nothing was changed.":
+                raise AssertionError("a foreign file: %r" % said)
+            browser.pump(2.5)
+            if game_files(browser) != before or not browser.eval("Module.umbraFrames.frames > 100"):
+                raise AssertionError("a foreign file changed the files or reloaded the page")
+            print("ok: a foreign file: %r" % said)
+
+            browser.eval("window.umbraBeforeImport = true")
+            said = import_file(browser, exported)
+            want = ("Imported from umbra-progress.txt: the save at level 3.1, 3 level records merged and "
+                    "2 levels (1 under a new name). The game starts again with it.")
+            if said != want:
+                raise AssertionError("the import said %r, not %r" % (said, want))
+            if not browser.wait_for("!window.umbraBeforeImport && typeof Module !== 'undefined' && "
+                                    "Module.umbraFrames && Module.umbraFrames.frames > 30", timeout=30):
+                raise AssertionError("the page did not start again after the import")
+            records, levels = game_files(browser)
+            lines = [line for line in records.splitlines() if not line.startswith("#")]
+            if lines != ["0 1 1 500 5", "1 1 1 900 1", "2 1 0 0 4"] or levels != {
+                    "both.txt": "mine", "both (2).txt": "theirs", "corridor.txt": level}:
+                raise AssertionError("after the import: records %s, levels %s" % (lines, levels))
+            emulate(browser, 640, 1100, 1, True)
+            browser.pump(0.3)
+            expect_text(browser.screenshot(), "Press [Space] to Continue.", 300, 300,
+                        "the title after the import")
+            browser.key("Space")
+            browser.pump(1.0)
+            expect_text(browser.screenshot(), "Level: 3.1", 16, 16, "the imported save")
+            print("ok: %s" % said)
+            check_clean(browser, "taking the progress along")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 # A pad in the browser's standard mapping whose south button the test presses; the browser's SDL
 # reads a pad's state again only when its timestamp changes.
 FAKE_PAD = """
@@ -669,7 +791,7 @@ def zip_site(build_dir):
 
 def run(build_dir, only=()):
     for part in (desktop, boxes, phone, phone_rebound, phone_screens, phone_screens_rebound, offline,
-                 first_visit, gamepad, plain_server, zip_site):
+                 first_visit, carry, gamepad, plain_server, zip_site):
         if only and part.__name__ not in only:
             continue
         print("-- %s" % part.__name__)

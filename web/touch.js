@@ -1,5 +1,5 @@
-// The page around the game: the 640 x 480 picture fitted to the window, the touch controls and the
-// fullscreen button. The controls hold actions through the browser platform (Platform_TouchKey),
+// The page around the game: the 640 x 480 picture fitted to the window, the touch controls, the
+// fullscreen button and the progress file's box (src/game/Carry.h). The controls hold actions through the browser platform (Platform_TouchKey),
 // which holds the keys bound to them in the key state the keyboard feeds, so the game reads a touch
 // as a key, rebound keys included; Back, Solution, Levels and Settings are the keys Escape, H, L
 // and O themselves. On a screen without touch none of them shows, until the first touch.
@@ -201,6 +201,65 @@
       });
     });
   }
+
+  // ---- the progress file: out as a download, in from a file the player picks ----
+
+  var box = document.getElementById('carrybox'), said = document.getElementById('carrysaid');
+  var picker = document.getElementById('carryfile');
+
+  function ready() {
+    if (Module.umbraStarted && Module._Carry_WebExport) return true;
+    said.textContent = 'The game is still loading.';
+    return false;
+  }
+
+  [document.getElementById('carry'), document.getElementById('carry2')].forEach(function (b) {
+    b.addEventListener('click', function () {
+      said.textContent = '';
+      box.hidden = !box.hidden;
+    });
+  });
+  document.getElementById('carryclose').addEventListener('click', function () {
+    box.hidden = true;
+    canvas.focus();
+  });
+  document.getElementById('carryout').addEventListener('click', function () {
+    if (!ready()) return;
+    var ok = Module._Carry_WebExport();
+    said.textContent = window.UTF8ToString(Module._Carry_WebSaid());
+    if (!ok) return;
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([window.FS.readFile('/umbra-progress.txt')], {type: 'text/plain'}));
+    link.download = 'umbra-progress.txt';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  });
+  document.getElementById('carryin').addEventListener('click', function () {
+    if (ready()) picker.click();
+  });
+  // Merged into the files the game reads at its start, kept in the page's storage, and then the
+  // page is loaded again so that the game reads them.
+  picker.addEventListener('change', function () {
+    var file = picker.files[0];
+    picker.value = '';
+    if (!file) return;
+    file.arrayBuffer().then(function (bytes) {
+      window.FS.writeFile('/umbra-import.txt', new Uint8Array(bytes));
+      var n = window.lengthBytesUTF8(file.name) + 1, name = Module._malloc(n);
+      window.stringToUTF8(file.name, name, n);
+      var ok = Module._Carry_WebImport(name);
+      Module._free(name);
+      window.FS.unlink('/umbra-import.txt');
+      said.textContent = window.UTF8ToString(Module._Carry_WebSaid());
+      if (!ok) return;
+      said.textContent += ' The game starts again with it.';
+      window.FS.syncfs(false, function () { setTimeout(function () { location.reload(); }, 1500); });
+    }, function (e) {
+      said.textContent = file.name + ' cannot be read (' + e + '); nothing was changed.';
+    });
+  });
 
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);

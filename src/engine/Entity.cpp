@@ -27,8 +27,9 @@ static char** _chunks = nullptr;
 static int _n_chunks = 0;
 static int _chunks_res = 0;
 static void (*_hook_trace)(int hook, const Entity* self, const Entity* other) = nullptr;
-// The largest light radius (by size) any entity was given: every radius comes from Entity_SetLight
-// or a copy of one, so no light reaches farther.
+// The largest light radius (by size) any entity was given, through Entity_SetLight or written into
+// the record and seen when the entity was copied, registered or its slot copied: no light reaches
+// farther.
 static float _light_reach = 0.0f;
 
 // ---- lifecycle ----
@@ -114,6 +115,7 @@ Entity* Entity_Copy(Entity* e) {
         n->color[i] = e->color[i];
         n->light[i] = e->light[i];
     }
+    Entity_NoteLight(n);
     n->oncopy = e->oncopy;
     n->ondelete = e->ondelete;
     n->proc = e->proc;
@@ -288,6 +290,11 @@ void Entity_SetLight(Entity* e, float r, float g, float b, float rad) {
 }
 
 float Entity_LightReach() { return _light_reach; }
+
+void Entity_NoteLight(const Entity* e) {
+    float r = std::fabs(e->light[3]);
+    if (r > _light_reach) _light_reach = r;
+}
 
 void Entity_Iluminate(Entity* e, Entity** elist, int n) {
     if (e->flags & EntityFlag_Light) {

@@ -82,6 +82,9 @@ void Entity_SetColor(Entity* e, float r, float g, float b, float a);
 void Entity_AddColor(Entity* e, float r, float g, float b, float a);
 // An entity's light is set here only (or copied with the entity), never written directly.
 void Entity_SetLight(Entity* e, float r, float g, float b, float rad);
+// Raises the reach below to e's radius, which may have been written into the record directly: the
+// world calls it where it registers an entity and where it copies a slot.
+void Entity_NoteLight(const Entity* e);
 // How far the farthest-reaching light can reach: at least the size of every radius given so far.
 float Entity_LightReach();
 void Entity_Iluminate(Entity* e, Entity** elist, int n);

@@ -62,6 +62,7 @@ void GameLib_AddEntity(Entity* e) {
     _entity[_n_entities] = e;
     _entity_flag[_n_entities] = 1;
     _n_entities++;
+    Entity_NoteLight(e);
     GameLibStep_Registered(_n_entities - 1);
     GameLibMarks_Registered(_n_entities - 1);
     if (_registry.building)

@@ -44,6 +44,7 @@ static inline void GameLib_Record(int i, int anew) {
     r->x = e->pos[0];
     r->y = e->pos[1];
     r->flags = e->flags;
+    Entity_NoteLight(e);  // a radius written since is within the frame's reach
     r->zorder = e->zorder;
     int busy = GameLib_HookBusy(e) || e->anim.anim || e->vel[0] != 0.0f || e->vel[1] != 0.0f ||
                (e->flags & EntityFlag_Moved);

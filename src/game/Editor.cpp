@@ -96,7 +96,10 @@ static int _warn_shown = -1;              // the warning [w] framed on the room
 static int _help = 0;                     // F1's overlay is up
 static int _zoomed = 0, _zoom_cell = 16;  // Z: the whole room, cells of this many pixels
 static EditorAction _action = EditorAction_None;
-static int _ask_answer = 0;  // in the question before leaving: 's' or 'd'
+static int _ask_answer = 0;  // the key that answered the question on screen
+// The file's bytes as last read or written, to tell that another editor changed it since.
+static std::string _file_bytes;
+static int _file_there = 0;
 // Ctrl+T: the title (1) or the author (2) being typed, the text so far and what it was.
 static int _typing = 0;
 static std::string _typed[2];
@@ -264,11 +267,95 @@ static void Editor_NextWarning() {
 
 static int Editor_Proven() { return !_proof.empty() && _proof_level == Editor_Text(); }
 
+// What the file holds now: 1 with its bytes, 0 when there is none (or it cannot be read).
+static int Editor_FileBytes(const std::string& path, std::string* bytes) {
+    size_t size = 0;
+    unsigned char* buf = SafeFile_ReadAll(path.c_str(), PROOF_MAX_FILE, &size, nullptr, nullptr, 0);
+    bytes->assign(buf ? reinterpret_cast<const char*>(buf) : "", buf ? size : 0);
+    free(buf);
+    return buf != nullptr;
+}
+
+static std::string Editor_RecoverPath() { return _path + ".recover"; }
+
+// A question over the editor: the first of `keys` pressed answers it (0 for Escape or a quit).
+static const char* _ask_lines[3];
+static const char* _ask_keys = "";
+
+static void Editor_AskEvent(const SDL_Event* ev) {
+    if (ev->type != SDL_KEYDOWN || ev->key.keysym.sym > 127) return;
+    const char* k = strchr(_ask_keys, static_cast<char>(ev->key.keysym.sym));
+    if (k && *k) _ask_answer = *k;
+}
+
+static int Editor_AskProc() { return !_ask_answer; }
+
+static void Editor_Draw();
+static void Editor_Print(const std::string& text, int x, int y, float r, float g, float b);
+
+static void Editor_AskDraw() {
+    Editor_Draw();
+    Draw_SetColor(0.0f, 0.0f, 0.0f, 0.8f);
+    Draw_FillRect(40, 180, 560, 90);
+    Editor_Print(_ask_lines[0], 60, 196, 1.0f, 1.0f, 1.0f);
+    Editor_Print(_ask_lines[1], 60, 220, 1.0f, 1.0f, 0.4f);
+    Editor_Print(_ask_lines[2], 60, 240, 1.0f, 1.0f, 0.4f);
+}
+
+static void Editor_Event(const SDL_Event* ev);
+static int _in_editor = 0;  // the editor's own frame loop runs (a question may come from its keys)
+
+static int Editor_Ask(const char* line0, const char* line1, const char* line2, const char* keys) {
+    _ask_lines[0] = line0;
+    _ask_lines[1] = line1;
+    _ask_lines[2] = line2;
+    _ask_keys = keys;
+    _ask_answer = 0;
+    Draw_SetEventHook(Editor_AskEvent);
+    Draw_Loop(Editor_AskProc, Editor_AskDraw);
+    Draw_SetEventHook(_in_editor ? Editor_Event : nullptr);
+    return _ask_answer;
+}
+
+static int Editor_Open(const std::string& path);
+
+// The first free "name_2.txt", "name_3.txt"... beside the file.
+static std::string Editor_NewName() {
+    std::string base = _path.size() > 4 && _path.compare(_path.size() - 4, 4, ".txt") == 0
+                           ? _path.substr(0, _path.size() - 4)
+                           : _path;
+    struct stat st;
+    for (int n = 2; n < 10000; n++) {
+        std::string name = base + "_" + std::to_string(n) + ".txt";
+        if (stat(name.c_str(), &st) != 0) return name;
+    }
+    return base + "_new.txt";
+}
+
+// Another editor (or anyone) wrote the file since it was read here: keep mine over it, take theirs,
+// or put mine beside it. 1 when the write may go on (to `_path`, which N changes).
+static int Editor_Conflict() {
+    std::string now;
+    int there = Editor_FileBytes(_path, &now);
+    if (there == _file_there && now == _file_bytes) return 1;
+    int answer = Editor_Ask((_path + " was changed on disk since it was opened here.").substr(0, 66).c_str(),
+                            "[K] Keep mine, over it   [R] Reload it (mine goes)",
+                            "[N] Save mine as a new file   [Esc] Back to the editor", "krn");
+    if (answer == 'k') return 1;
+    if (answer == 'n') {
+        _path = Editor_NewName();
+        return 1;
+    }
+    if (answer == 'r' && Editor_Open(_path)) _status = "Reloaded " + _path + " as it is on disk.";
+    return 0;
+}
+
 static int Editor_Write() {
     std::string text = Editor_File();
     std::string out = Proof_Format(text, Editor_Proven() ? _proof : std::vector<uint8_t>(), PROOF_SEED);
     size_t slash = _path.rfind('/');
     if (slash != std::string::npos && slash > 0) mkdir(_path.substr(0, slash).c_str(), 0755);  // levels/
+    if (!Editor_Conflict()) return 0;
     if (!SafeFile_Replace(_path.c_str(), out.data(), out.size())) {
         _status = "Cannot write " + _path + ".";
         Log_Printf("Editor_Write: Cannot write %s.\n", _path.c_str());
@@ -276,6 +363,9 @@ static int Editor_Write() {
     }
     Platform_Saved(_path.c_str());
     _on_disk = text;
+    _file_bytes = out;
+    _file_there = 1;
+    remove(Editor_RecoverPath().c_str());  // what it kept is in the file now
     return 1;
 }
 
@@ -285,6 +375,67 @@ static std::string Editor_WarningsNote() {
     size_t n = _warnings.size();
     if (!n) return "";
     return " " + std::to_string(n) + (n == 1 ? " warning" : " warnings") + ": [w] shows each on the room.";
+}
+
+// On a quit by a signal (a logout): the unsaved room beside the file, offered when it is next opened.
+static void Editor_KeepRecovery() {
+    std::string out =
+        Proof_Format(Editor_File(), Editor_Proven() ? _proof : std::vector<uint8_t>(), PROOF_SEED);
+    std::string path = Editor_RecoverPath();
+    if (SafeFile_Replace(path.c_str(), out.data(), out.size())) {
+        Platform_Saved(path.c_str());
+        Log_Printf(
+            "Editor_Run: Asked to quit; the changes to %s are kept in %s, offered when it is next "
+            "opened.\n",
+            _path.c_str(), path.c_str());
+    } else {
+        Log_Printf("Editor_Run: Asked to quit; the changes to %s cannot be kept in %s and are not saved.\n",
+                   _path.c_str(), path.c_str());
+    }
+}
+
+// A recovery copy from a quit: restored as unsaved changes, or thrown away, as the player says.
+static void Editor_OfferRecovery() {
+    std::string path = Editor_RecoverPath(), why;
+    ProofFile file;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return;
+    LogRedirect was = Log_BeginRedirect(Log_Discard, nullptr);
+    int level = Proof_Load(path.c_str(), &file, &why);
+    Log_EndRedirect(was);
+    if (!level) {
+        _status = path + " is no level: " + why + ".";
+        return;
+    }
+    GameMapInfo opened_info = _info, kept_info;
+    GameMap_ReadInfoFile(path.c_str(), &kept_info);
+    std::string opened = Editor_Text(), opened_file = Editor_File();
+    Editor_SetText(file.level);
+    _info = kept_info;
+    std::string kept = Editor_Text(), kept_file = Editor_File();
+    Editor_SetText(opened);
+    _info = opened_info;
+    if (kept_file == opened_file) {  // nothing was lost after all
+        remove(path.c_str());
+        return;
+    }
+    int answer =
+        Editor_Ask("Changes to this room were kept when the game was stopped.",
+                   ("[R] Restore them from " + path).substr(0, 66).c_str(), "[D] Throw them away", "rd");
+    if (answer == 'd') {
+        remove(path.c_str());
+        Platform_Saved(path.c_str());
+        _status = "The kept changes are thrown away.";
+    }
+    if (answer != 'r') return;
+    _undo.push_back(opened);
+    Editor_SetText(kept);
+    _info = kept_info;
+    if (file.has_proof && Proof_Verify(file, &why)) {
+        _proof = file.steps;
+        _proof_level = Editor_Text();
+    }
+    _status = "Restored the kept changes: Ctrl+S saves them.";
 }
 
 static void Editor_Save() {
@@ -302,6 +453,7 @@ static int Editor_Open(const std::string& path) {
     _proof.clear();
     _proof_level.clear();
     _on_disk.clear();
+    _file_there = Editor_FileBytes(path, &_file_bytes);
     memset(&_info, 0, sizeof(_info));
     _typing = 0;
     _sel = 0;
@@ -1096,36 +1248,19 @@ static void Editor_Draw() {
 
 // ---- leaving ----
 
-static void Editor_AskEvent(const SDL_Event* ev) {
-    if (ev->type != SDL_KEYDOWN) return;
-    if (ev->key.keysym.sym == SDLK_s) _ask_answer = 's';
-    if (ev->key.keysym.sym == SDLK_d) _ask_answer = 'd';
-}
-
-static int Editor_AskProc() { return !_ask_answer; }
-
-static void Editor_AskDraw() {
-    Editor_Draw();
-    Draw_SetColor(0.0f, 0.0f, 0.0f, 0.8f);
-    Draw_FillRect(60, 180, 520, 90);
-    Editor_Print("This room has changes that are not saved.", 80, 196, 1.0f, 1.0f, 1.0f);
-    Editor_Print("[S] Save and leave   [D] Leave without saving", 80, 220, 1.0f, 1.0f, 0.4f);
-    Editor_Print("[Esc] Back to the editor", 80, 240, 1.0f, 1.0f, 0.4f);
-}
-
 // 1 when the editor may close: nothing unsaved, or the player said what to do with it.
 static int Editor_MayLeave() {
     if (Editor_File() == _on_disk) return 1;
-    if (Platform_QuitRequested()) {
-        Log_Printf("Editor_Run: Asked to quit; the changes to %s are not saved.\n", _path.c_str());
-        return 1;
+    if (!Platform_QuitRequested()) {
+        int answer =
+            Editor_Ask("This room has changes that are not saved.",
+                       "[S] Save and leave   [D] Leave without saving", "[Esc] Back to the editor", "sd");
+        if (answer == 's' && !Platform_QuitRequested()) return Editor_Write();
+        if (answer == 'd') return 1;
+        if (!Platform_QuitRequested()) return 0;
     }
-    _ask_answer = 0;
-    Draw_SetEventHook(Editor_AskEvent);
-    Draw_Loop(Editor_AskProc, Editor_AskDraw);
-    Draw_SetEventHook(nullptr);
-    if (_ask_answer == 's') return Editor_Write();
-    return _ask_answer == 'd';
+    Editor_KeepRecovery();
+    return 1;
 }
 
 int Editor_Run(const std::string& path) {
@@ -1133,11 +1268,14 @@ int Editor_Run(const std::string& path) {
     RecentLevels_Note(path, RECENTLEVELS_OWN);  // one made elsewhere shows in My levels too
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(250, 40);
+    Editor_OfferRecovery();
     for (;;) {
         _action = EditorAction_None;
         _painting = _dragging = _moving = 0;
         Draw_SetEventHook(Editor_Event);
+        _in_editor = 1;
         Draw_Loop(Editor_Proc, Editor_Draw);
+        _in_editor = 0;
         Draw_SetEventHook(nullptr);
         if (_action == EditorAction_Play) {
             Editor_TestPlay();

@@ -11,8 +11,8 @@ static std::string EditorWarnings_Cell(int i, int j) {
 static int EditorWarnings_IsWall(char kind) { return kind && strchr("#mrl><VA", kind) != nullptr; }
 
 // The cells reached from (i, j) through cells whose kind is in `through`, side by side.
-static std::vector<char> EditorWarnings_Reach(const std::vector<std::string>& rows, int w, int h, int i, int j,
-                                              const char* through) {
+static std::vector<char> EditorWarnings_Reach(const std::vector<std::string>& rows, int w, int h, int i,
+                                              int j, const char* through) {
     std::vector<char> seen(static_cast<size_t>(w) * h, 0);
     std::vector<int> todo = {j * w + i};
     seen[static_cast<size_t>(j) * w + i] = 1;
@@ -44,8 +44,8 @@ std::vector<EditorWarning> EditorWarnings_Find(const std::vector<std::string>& r
                 sj = j;
             }
             // A column's picture rises two cells above its own.
-            int hidden = (kind == 'l' || kind == 'S') &&
-                         ((j + 1 < h && rows[j + 1][2 * (i)] == '#') || (j + 2 < h && rows[j + 2][2 * i] == '#'));
+            int hidden = (kind == 'l' || kind == 'S') && ((j + 1 < h && rows[j + 1][2 * (i)] == '#') ||
+                                                          (j + 2 < h && rows[j + 2][2 * i] == '#'));
             if (hidden)
                 out.push_back({std::string(kind == 'l' ? "The lamp" : "The save point") + " at " +
                                    EditorWarnings_Cell(i, j) + " is hidden by the column below it.",
@@ -56,8 +56,8 @@ std::vector<EditorWarning> EditorWarnings_Find(const std::vector<std::string>& r
                 const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
                 int ni = i + step[at - shooters][0], nj = j + step[at - shooters][1];
                 if (ni >= 0 && nj >= 0 && ni < w && nj < h && EditorWarnings_IsWall(rows[nj][2 * ni]))
-                    out.push_back({"The shooter at " + EditorWarnings_Cell(i, j) + " fires into the wall at " +
-                                       EditorWarnings_Cell(ni, nj) + ".",
+                    out.push_back({"The shooter at " + EditorWarnings_Cell(i, j) +
+                                       " fires into the wall at " + EditorWarnings_Cell(ni, nj) + ".",
                                    i, j});
             }
         }
@@ -69,7 +69,8 @@ std::vector<EditorWarning> EditorWarnings_Find(const std::vector<std::string>& r
         char kind = rows[k / w][2 * (k % w)];
         if (walk[k] && (kind == 'E' || kind == 'F')) {
             out.push_back({std::string(kind == 'E' ? "The exit" : "The end point") + " at " +
-                               EditorWarnings_Cell(k % w, k / w) + " is reached by walking alone: no barrel to push.",
+                               EditorWarnings_Cell(k % w, k / w) +
+                               " is reached by walking alone: no barrel to push.",
                            k % w, k / w});
             break;
         }

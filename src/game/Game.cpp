@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Carry.h"
 #include "DrawLoop.h"
 #include "Editor.h"
 #include "GameEnts.h"
@@ -98,6 +99,9 @@ int Game_Main(int argc, char** argv) {
     const char* mode = argc > 2 && argv[1][0] == '-' ? argv[1] : "";
     const char* file = argc > 2 ? argv[2] : nullptr;
     if (!strcmp(mode, "--verify")) return Solo_VerifyMain(file);
+    // The progress taken to or from another device, before anything here reads it.
+    if (!strcmp(mode, "--export")) return Carry_ExportMain(file);
+    if (!strcmp(mode, "--import")) return Carry_ImportMain(file);
     if (!Game_Open()) return 1;
     if (!strcmp(mode, "--play")) return Solo_PlayMain(file);
     if (!strcmp(mode, "--edit")) return Editor_Run(file);

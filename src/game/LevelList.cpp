@@ -135,6 +135,7 @@ Screen LevelList_Run(int* level) {
     LevelList_Open(LevelNames_CountLevels());
     for (;;) {
         Draw_Loop(LevelList_Proc, LevelList_Draw);
+        MyLevels_StopChecks();
         // The player's own levels are played and edited from here; then the list again.
         if (_page && MyLevels_Act()) continue;
         if (!_page && _make) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Draw.h"
@@ -31,6 +32,7 @@ static constexpr const char* MYLEVELS_DIR = RECENTLEVELS_OWN;
 struct MyLevel {
     std::string name, state;
     int proven;
+    int pending;  // its proof is still to be checked
     GameMapInfo info;
     std::string path;  // in levels/, or a full path for a file edited elsewhere
     int recent;        // listed under "Recent"
@@ -46,6 +48,11 @@ static int _first_recent = 0;  // the first of the list that is under "Recent"
 // N's question: the new level's name, typed.
 static std::string _new_name;
 static int _naming = 0;  // 1 while asked, 2 once Return kept the name
+// The proofs are checked a slice a step while the page is up: one file at a time, in `_run`.
+static ProofRun _run;
+static int _checking = -1;   // the level being checked, -1 for none
+static int _world_used = 0;  // a check built its level: the game's is built again when they stop
+static constexpr long MYLEVELS_SLICE_MS = 8;
 
 static std::string MyLevels_Path(const std::string& name) { return std::string(MYLEVELS_DIR) + "/" + name; }
 
@@ -54,23 +61,80 @@ static void MyLevels_RestoreWorld() {
     if (game_started) GameMap_CreateLevel(game_level, game_level_point);
 }
 
-static MyLevel MyLevels_Check(const std::string& name, const std::string& path, int recent) {
+// The state a decided check leaves on the level's row.
+static void MyLevels_Decided(MyLevel* l, ProofVerdict verdict, const std::string& why) {
+    l->pending = 0;
+    l->proven = verdict == ProofVerdict_Pass;
+    l->state = l->proven                         ? "PROVEN"
+               : verdict == ProofVerdict_Heavy   ? why
+               : verdict == ProofVerdict_Stopped ? "not checked: " + why
+                                                 : "unproven: " + why;
+}
+
+// A file as listed: not a level, no proof, a verdict remembered, or a proof waiting to be checked.
+static MyLevel MyLevels_Read(const std::string& name, const std::string& path, int recent) {
     ProofFile file;
     std::string why;
-    MyLevel l = {name, "", 0, {}, path, recent};
+    MyLevel l = {name, "", 0, 0, {}, path, recent};
+    ProofVerdict verdict;
     GameMap_ReadInfoFile(path.c_str(), &l.info);
     if (!Proof_Load(path.c_str(), &file, &why)) {
         l.state = "not a level: " + why;
-    } else if (Proof_Verify(file, &why)) {
-        l.state = "PROVEN";
-        l.proven = 1;
+    } else if (!file.has_proof) {
+        l.state = "unproven: " + file.no_proof;
+    } else if (Proof_Remembered(file, &verdict, &why)) {
+        MyLevels_Decided(&l, verdict, why);
     } else {
-        l.state = "unproven: " + why;
+        l.state = "its proof is waiting to be checked";
+        l.pending = 1;
     }
     return l;
 }
 
+void MyLevels_StopChecks() {
+    _checking = -1;
+    _run = ProofRun();
+    if (_world_used) MyLevels_RestoreWorld();
+    _world_used = 0;
+}
+
+// One step's slice of the checks: the next waiting file begun, or the one under way played on.
+static void MyLevels_CheckSlice() {
+    LogRedirect was = Log_BeginRedirect(Log_Discard, nullptr);  // a bad file is said on its row
+    if (_checking < 0) {
+        for (int i = 0; i < MyLevels_Count() && _checking < 0; i++) {
+            if (!_levels[i].pending) continue;
+            ProofFile file;
+            std::string why;
+            _world_used = 1;
+            if (!Proof_Load(_levels[i].path.c_str(), &file, &why)) {
+                _levels[i] = MyLevels_Read(_levels[i].name);  // changed meanwhile
+                _levels[i].pending = 0;
+            } else if (Proof_Begin(&_run, file, PROOF_BUDGET)) {
+                _checking = i;
+            } else {
+                Proof_Remember(file, _run.verdict, _run.why);
+                MyLevels_Decided(&_levels[i], _run.verdict, _run.why);
+            }
+        }
+    }
+    if (_checking >= 0 && !Proof_Continue(&_run, MYLEVELS_SLICE_MS)) {
+        Proof_Remember(_run.file, _run.verdict, _run.why);
+        MyLevels_Decided(&_levels[_checking], _run.verdict, _run.why);
+        _checking = -1;
+    }
+    Log_EndRedirect(was);
+    if (_checking < 0 && _world_used && MyLevels_Checking() == 0) MyLevels_StopChecks();
+}
+
+int MyLevels_Checking() {
+    int n = 0;
+    for (const MyLevel& l : _levels) n += l.pending;
+    return n;
+}
+
 void MyLevels_Scan() {
+    MyLevels_StopChecks();
     _levels.clear();
     DIR* d = opendir(MYLEVELS_DIR);
     std::vector<std::string> names;
@@ -83,14 +147,10 @@ void MyLevels_Scan() {
     }
     if (d) closedir(d);
     std::sort(names.begin(), names.end());
-    LogRedirect was =
-        Log_BeginRedirect(Log_Discard, nullptr);  // a bad file is said on its row, not on the terminal
-    for (const std::string& n : names) _levels.push_back(MyLevels_Check(n, MyLevels_Path(n), 0));
+    for (const std::string& n : names) _levels.push_back(MyLevels_Read(n, MyLevels_Path(n), 0));
     _first_recent = MyLevels_Count();
     for (const std::string& p : RecentLevels_List(MYLEVELS_DIR))
-        _levels.push_back(MyLevels_Check(p.substr(p.rfind('/') + 1), p, 1));
-    Log_EndRedirect(was);
-    MyLevels_RestoreWorld();
+        _levels.push_back(MyLevels_Read(p.substr(p.rfind('/') + 1), p, 1));
     if (_selected >= MyLevels_Count()) _selected = MyLevels_Count() - 1;
     if (_selected < 0) _selected = 0;
 }
@@ -152,11 +212,9 @@ void MyLevels_New() {
     Draw_SetEventHook(MyLevels_NameEvent);
     Draw_Loop(MyLevels_NameProc, MyLevels_NameDraw);
     Draw_SetEventHook(nullptr);
-    if (_naming != 2) {
-        _naming = 0;
-        return;
-    }
+    int named = _naming == 2;
     _naming = 0;
+    if (!named) return;
     Editor_Run(MyLevels_Path(MyLevels_FileName(_new_name) + ".txt"));
     MyLevels_RestoreWorld();
 }
@@ -176,6 +234,7 @@ static int MyLevels_Rows() {
 }
 
 int MyLevels_Proc() {
+    if (MyLevels_Checking()) MyLevels_CheckSlice();
     if (_asking) {
         if (Input_SymPressed(SDLK_y)) _action = MyLevels_Delete;
         if (Input_SymPressed(SDLK_y) || Input_SymPressed(SDLK_n)) _asking = 0;
@@ -250,7 +309,7 @@ static void MyLevels_DrawLarge() {
     Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
     Draw_FillRect(8, 192, _width - 16, 88);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    std::string q = "Delete " + _levels[_selected].name + "?";
+    std::string q = "Delete " + _levels[_selected].path + "?";
     std::vector<std::string> ask = Text_Wrap(q.c_str(), Text_Columns(_width - 32));
     for (size_t i = 0; i < ask.size() && i < 2; i++)
         Text_Centred(ask[i].c_str(), _width, 204 + Text_Step() * static_cast<int>(i));
@@ -287,6 +346,13 @@ void MyLevels_Draw() {
     }
     if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
+    if (MyLevels_Checking()) {
+        char line[128];
+        int at = _checking >= 0 ? static_cast<int>(100 * Proof_Progress(_run)) : 0;
+        snprintf(line, sizeof(line), "Checking proofs: %d to go, %.24s at %d%%  [Esc] leaves",
+                 MyLevels_Checking(), _checking >= 0 ? _levels[_checking].name.c_str() : "", at);
+        Draw_DrawText(font, line, 64, 434);
+    }
     Draw_DrawText(font, "[Space] play  [E] edit  [N] new  [Del] delete  [Left] campaign", 64, 448);
     if (_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
@@ -300,6 +366,7 @@ void MyLevels_Draw() {
 }
 
 int MyLevels_Act() {
+    MyLevels_StopChecks();  // a game or the editor builds its own world
     MyLevelsAction action = _action;
     _action = MyLevels_None;
     if (action == MyLevels_None) return 0;

@@ -16,8 +16,9 @@ struct RecordsLevel {
 
 static RecordsLevel _levels[RECORDS_MAX_LEVELS];
 static char _fname[512] = "progress.txt";
-static int _level = -1;  // the level being played, -1 before one is entered
-static int _steps = 0;   // its time so far
+static int _level = -1;     // the level being played, -1 before one is entered
+static int _keep_file = 0;  // a file that is no records and could not be moved aside: never written over
+static int _steps = 0;      // its time so far
 
 static constexpr size_t RECORDS_MAX_FILE = 64 << 10;
 
@@ -120,6 +121,7 @@ static int Records_KeepAside(const std::string& bad) {
 
 void Records_Load(const char* fname, int saved_level) {
     snprintf(_fname, sizeof(_fname), "%s", fname);
+    _keep_file = 0;
     _level = -1;
     _steps = 0;
     SafeFileError err;
@@ -144,7 +146,17 @@ void Records_Load(const char* fname, int saved_level) {
     if (err == SafeFile_Missing) {
         Log_Printf("Records_Load: %s is missing; rebuilt from game.save.\n", fname);
     } else {
-        Log_Printf("Records_Load: %s; rebuilt from game.save.\n", why);
+        // Too large to be records, or no file at all: moved aside whole, not written over.
+        std::string bad = std::string(fname) + ".bad";
+        int aside = rename(fname, bad.c_str()) == 0;
+        Log_Printf("Records_Load: %s; %s, rebuilt from game.save.\n", why,
+                   aside ? ("kept as " + bad).c_str() : "left as it is and not written over");
+        if (!aside) {
+            memset(_levels, 0, sizeof(_levels));
+            Records_FromSave(saved_level < 0 ? 0 : saved_level, 1);
+            _keep_file = 1;
+            return;
+        }
     }
     memset(_levels, 0, sizeof(_levels));
     Records_FromSave(saved_level < 0 ? 0 : saved_level, 1);
@@ -152,6 +164,7 @@ void Records_Load(const char* fname, int saved_level) {
 }
 
 int Records_Save() {
+    if (_keep_file) return 0;
     static char text[RECORDS_MAX_LEVELS * 64 + 256];
     int len = snprintf(text, sizeof(text),
                        "# Umbra's records: <level> <reached> <completed> <best time in steps, 60 a second>"

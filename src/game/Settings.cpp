@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -261,6 +262,50 @@ void Settings_ApplyBeforeWindow() {
     if (Settings_Int("vsync") == 1) setenv("SDL12COMPAT_SYNC_TO_VBLANK", "1", 0);
 }
 
+// The action that makes a pair with `key`, moving one way and the other, or InputKey_Max.
+static InputKey Settings_Partner(InputKey key) {
+    switch (key) {
+        case InputKey_Up: return InputKey_Down;
+        case InputKey_Down: return InputKey_Up;
+        case InputKey_Left: return InputKey_Right;
+        case InputKey_Right: return InputKey_Left;
+        default: return InputKey_Max;
+    }
+}
+
+// "Up" for key_up: the action as the settings screen names it.
+static std::string Settings_NameOf(InputKey key) {
+    for (const SettingsKey& k : _keys) {
+        if (k.key != key) continue;
+        std::string name = k.name + 4;
+        name[0] = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
+        return name;
+    }
+    return "?";
+}
+
+// 1 when `key` may have these keys: at least one, none of them its partner's (the two would cancel
+// out and the player could not move that way); else *why says so.
+static int Settings_BindingOk(InputKey key, const int* syms, int n, std::string* why) {
+    if (n == 0) {
+        *why = Settings_NameOf(key) + " would have no key";
+        return 0;
+    }
+    InputKey partner = Settings_Partner(key);
+    if (partner == InputKey_Max) return 1;
+    int theirs[INPUT_MAX_BINDING];
+    int m = Input_GetBinding(partner, theirs);
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < m; j++) {
+            if (syms[i] != theirs[j]) continue;
+            *why = std::string(Input_KeyName(syms[i])) + " is " + Settings_NameOf(partner) + "'s key; " +
+                   Settings_NameOf(key) + " and " + Settings_NameOf(partner) + " need keys of their own";
+            return 0;
+        }
+    }
+    return 1;
+}
+
 // Binds a key from the file's comma-separated names; names SDL does not know are reported.
 static void Settings_ReadKey(SettingsKey* k) {
     int syms[INPUT_MAX_BINDING], n = 0;
@@ -278,8 +323,15 @@ static void Settings_ReadKey(SettingsKey* k) {
             syms[n++] = sym;
         }
     }
+    std::string why;
     if (!bad.empty()) Log_Printf("Settings_Apply: %s: no key is called %s.\n", k->name, bad.c_str());
-    if (!n) Log_Printf("Settings_Apply: %s keeps its default keys.\n", k->name);
+    if (!n) {
+        Log_Printf("Settings_Apply: %s keeps its default keys.\n", k->name);
+    } else if (!Settings_BindingOk(k->key, syms, n, &why)) {
+        Log_Printf("Settings_Apply: %s = %s: %s; it keeps its default keys.\n", k->name, k->text.c_str(),
+                   why.c_str());
+        n = 0;
+    }
     Input_SetBinding(k->key, syms, n);
     k->pending = 0;
 }
@@ -303,7 +355,12 @@ void Settings_KeyText(InputKey key, char* out, int size) {
     }
 }
 
-void Settings_BindKey(InputKey key, int sym) { Input_SetBinding(key, &sym, 1); }
+int Settings_BindKey(InputKey key, int sym, std::string* why) {
+    std::string said;
+    if (!Settings_BindingOk(key, &sym, 1, why ? why : &said)) return 0;
+    Input_SetBinding(key, &sym, 1);
+    return 1;
+}
 
 void Settings_ResetKey(InputKey key) { Input_SetBinding(key, nullptr, 0); }
 

@@ -13,6 +13,8 @@
 #ifndef SETTINGS_H
 #define SETTINGS_H
 
+#include <string>
+
 #include "Input.h"
 
 // Reads the file (a missing one leaves the defaults and is no error). Returns 0 if it could not be read.
@@ -40,8 +42,9 @@ int Settings_Range(const char* name, int* min, int* max);
 InputKey Settings_KeyOf(const char* name);
 // The binding as text, "left, a", as it is in force now.
 void Settings_KeyText(InputKey key, char* out, int size);
-// Binds the key to this one key code alone (the settings screen's "press the new key").
-void Settings_BindKey(InputKey key, int sym);
+// Binds the key to this one key code alone (the settings screen's "press the new key"). 0, with *why
+// in a line, when that would put Up and Down, or Left and Right, on one key: they would cancel out.
+int Settings_BindKey(InputKey key, int sym, std::string* why = nullptr);
 // Back to the default keys.
 void Settings_ResetKey(InputKey key);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Audio.h"
 #include "Draw.h"
@@ -23,8 +24,9 @@ static const char* const SETTINGSSCREEN_FOOT[] = {
 static constexpr int SETTINGSSCREEN_FOOT_PARTS = sizeof(SETTINGSSCREEN_FOOT) / sizeof(SETTINGSSCREEN_FOOT[0]);
 
 static int _row = 0;
-static int _top = 0;      // the first row shown at a larger text scale, where they do not all fit
-static int _waiting = 0;  // the row's key is rebound by the next key pressed
+static int _top = 0;          // the first row shown at a larger text scale, where they do not all fit
+static int _waiting = 0;      // the row's key is rebound by the next key pressed
+static std::string _refused;  // why the last key pressed was not bound, until the next key
 
 static const char* SettingsScreen_Label(const char* name) {
     static const char* const labels[][2] = {{"volume", "Volume"},          {"music_volume", "Music volume"},
@@ -55,6 +57,7 @@ static void SettingsScreen_Change(const char* name, int dir) {
 void SettingsScreen_Open() {
     _row = _top = 0;
     _waiting = 0;
+    _refused.clear();
     // F11 and Alt+Return switch the mode behind the settings' back: show, and keep, what is on screen.
     Settings_SetInt("fullscreen", Draw_IsFullscreen());
 }
@@ -68,7 +71,8 @@ int SettingsScreen_Proc() {
     if (_waiting) {
         int sym = Input_NewSym();
         if (sym) {
-            Settings_BindKey(key, sym);
+            _refused.clear();
+            if (!Settings_BindKey(key, sym, &_refused)) _refused = "Not bound: " + _refused + ".";
             _waiting = 0;
         }
         return 1;
@@ -103,7 +107,9 @@ static void SettingsScreen_Value(int i, const char* name, char* value, int size)
 
 // At a larger text scale: as many rows as fit above the keys, scrolled to keep the chosen one.
 static void SettingsScreen_DrawLarge(const char* const* names, int n) {
-    Text_Centred("Settings", _width, 8);
+    if (!_refused.empty()) Draw_SetColor(1.0f, 0.5f, 0.4f, 1.0f);
+    Text_Centred(_refused.empty() ? "Settings" : Text_Cut(_refused.c_str(), _width - 16).c_str(), _width, 8);
+    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     int rows =
         (Text_Footer(SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 0) - 4 - SETTINGSSCREEN_LARGE_TOP) /
         Text_Step();
@@ -149,6 +155,8 @@ void SettingsScreen_Draw() {
         }
         Draw_DrawText(font, line, 80, SETTINGSSCREEN_TOP + step * i + (i >= keys ? 14 : 0));
     }
+    Draw_SetColor(1.0f, 0.5f, 0.4f, 1.0f);
+    Draw_DrawText(font, _refused.substr(0, 70).c_str(), 80, SETTINGSSCREEN_LAST + 10);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     Draw_DrawText(font, "[Up] [Down] choose   [Left] [Right] change", 80, 400);
     Draw_DrawText(font, "[Return] new key   [Delete] default keys   [Esc] back", 80, 416);

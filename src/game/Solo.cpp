@@ -140,15 +140,49 @@ int Solo_PlayMain(const char* path) {
 
 // ---- a level from a link ----
 
+// What a check plays in a frame: the screen stays drawn and answers while a proof is checked.
+static constexpr long SOLO_SLICE_MS = 8;
+
 static int _link_play = 0;
+static std::string _link_lines[4];
+static std::string _link_path;
+static ProofRun _link_run;  // the check of the link's proof, a frame's slice at a time
+
+// The screen's lines once the check is decided, and the one line on the terminal.
+static void Solo_LinkVerdict(ProofVerdict verdict, const std::string& why) {
+    int proven = verdict == ProofVerdict_Pass, heavy = verdict == ProofVerdict_Heavy;
+    _link_lines[0] = proven  ? "A shared level: PROVEN."
+                     : heavy ? "A shared level: TOO HEAVY TO CHECK."
+                             : "A shared level: NOT PROVEN.";
+    _link_lines[1] = proven ? "Its proof " + why + "." : why + ".";
+    _link_lines[2] = proven  ? ""
+                     : heavy ? "Its proof is too long to check here; it may not be won."
+                             : "Nobody has shown that it can be won.";
+    _link_lines[3] =
+        proven ? "[Space] play it   [Esc] to the title" : "[Space] play it anyway   [Esc] to the title";
+    if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76) + " " + _link_lines[2];
+    Log_Printf("Solo_LinkMain: %s %s (%s)\n", _link_path.c_str(),
+               proven  ? "PROVEN"
+               : heavy ? "TOO HEAVY"
+                       : "NOT PROVEN",
+               why.c_str());
+}
 
 static int Solo_LinkProc() {
+    if (_link_run.running) {
+        Proof_Continue(&_link_run, SOLO_SLICE_MS);
+        char line[96];
+        snprintf(line, sizeof(line), "Checking its proof: %d%%",
+                 static_cast<int>(100 * Proof_Progress(_link_run)));
+        _link_lines[1] = line;
+        if (!_link_run.running && _link_run.verdict != ProofVerdict_Stopped)
+            Solo_LinkVerdict(_link_run.verdict, _link_run.why);
+    }
     _link_play = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
                  Input_GetKey(InputKey_Continue) == InputKey_Pressed;
     return !_link_play;
 }
 
-static std::string _link_lines[4];
 static std::string _link_title;  // "Title" by Author, or ""
 
 static void Solo_LinkDraw() {
@@ -174,38 +208,42 @@ static void Solo_LinkDraw() {
     }
 }
 
+// Starts the check anew (the world it plays in was rebuilt by a game meanwhile), or says it is done.
+static void Solo_LinkCheck(const ProofFile& file) {
+    _link_lines[0] = "A shared level: checking its proof...";
+    _link_lines[1] = _link_lines[2] = "";
+    _link_lines[3] = "[Space] play it now, unchecked   [Esc] to the title";
+    if (!Proof_Begin(&_link_run, file, PROOF_BUDGET)) Solo_LinkVerdict(_link_run.verdict, _link_run.why);
+}
+
 void Solo_LinkMain(const char* path) {
     ProofFile file;
     std::string why;
-    int level = Proof_Load(path, &file, &why);
-    ProofVerdict verdict = level ? Proof_Check(file, PROOF_BUDGET, &why) : ProofVerdict_Fail;
-    int proven = verdict == ProofVerdict_Pass, heavy = verdict == ProofVerdict_Heavy;
+    _link_path = path;
+    _link_run = ProofRun();
     GameMapInfo info;
     GameMap_ReadInfoFile(path, &info);
     _link_title = *info.title ? std::string("\"") + info.title + "\"" : "";
     if (*info.author) _link_title += (*info.title ? " by " : "By ") + std::string(info.author);
-    _link_lines[0] = !level   ? "This link holds no level:"
-                     : proven ? "A shared level: PROVEN."
-                     : heavy  ? "A shared level: TOO HEAVY TO CHECK."
-                              : "A shared level: NOT PROVEN.";
-    _link_lines[1] = proven ? "Its proof " + why + "." : why + ".";
-    _link_lines[2] = !level || proven ? ""
-                     : heavy          ? "Its proof is too long to check here; it may not be won."
-                                      : "Nobody has shown that it can be won.";
-    _link_lines[3] = !level   ? "[Esc] to the title"
-                     : proven ? "[Space] play it   [Esc] to the title"
-                              : "[Space] play it anyway   [Esc] to the title";
-    if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76) + " " + _link_lines[2];
-    Log_Printf("Solo_LinkMain: %s %s (%s)\n", path,
-               proven  ? "PROVEN"
-               : heavy ? "TOO HEAVY"
-                       : "NOT PROVEN",
-               why.c_str());
+    if (!Proof_Load(path, &file, &why)) {
+        _link_lines[0] = "This link holds no level:";
+        _link_lines[1] = why + ".";
+        _link_lines[2] = "";
+        _link_lines[3] = "[Esc] to the title";
+        if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76);
+        Log_Printf("Solo_LinkMain: %s NOT PROVEN (%s)\n", path, why.c_str());
+        Draw_Loop(Solo_LinkProc, Solo_LinkDraw);
+        return;
+    }
+    Solo_LinkCheck(file);
     for (;;) {
         _link_play = 0;
         Draw_Loop(Solo_LinkProc, Solo_LinkDraw);
-        if (!_link_play || !level) return;
+        if (!_link_play) return;
+        int unchecked = _link_run.running;
+        _link_run = ProofRun();
         SoloResult result;
         Solo_Play(file.level, *info.title ? info.title : "A shared level", 1, &result);
+        if (unchecked) Solo_LinkCheck(file);
     }
 }

@@ -33,7 +33,8 @@ int Solo_VerifyMain(const char* path);
 int Solo_PlayMain(const char* path);
 
 // A level from a link (build/game --link FILE; the browser page's #play=): a screen says whether
-// its proof wins, or why not, and Space plays it, proven or not; Escape goes on to the title.
+// its proof wins, or why not, or that it is too heavy to check, the check played a slice a frame
+// while the screen is drawn; Space plays it, proven or not; Escape goes on to the title.
 void Solo_LinkMain(const char* path);
 
 #endif
