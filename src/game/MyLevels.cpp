@@ -108,7 +108,8 @@ static void MyLevels_CheckSlice() {
             std::string why;
             _world_used = 1;
             if (!Proof_Load(_levels[i].path.c_str(), &file, &why)) {
-                _levels[i] = MyLevels_Read(_levels[i].name);  // changed meanwhile
+                _levels[i] =
+                    MyLevels_Read(_levels[i].name, _levels[i].path, _levels[i].recent);  // changed meanwhile
                 _levels[i].pending = 0;
             } else if (Proof_Begin(&_run, file, PROOF_BUDGET)) {
                 _checking = i;
