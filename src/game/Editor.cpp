@@ -226,8 +226,13 @@ static void Editor_Resize(int dx, int dy) {
 
 // ---- what verify-levels would fail ----
 
-static void Editor_Warn() {
-    if (!_warnings_stale) return;
+// Building a room and checking what its pictures hide takes seconds past this many cells: there it is
+// done on saving, on a link and on [w], not after every stroke.
+static constexpr long EDITOR_LIVE_CELLS = 64 * 64;
+static int _built_unchecked = 0;  // the warnings of a large room leave out the built room's checks
+
+static void Editor_Warn(int built = 0) {
+    if (!_warnings_stale && !(built && _built_unchecked)) return;
     _warnings_stale = 0;
     _warnings.clear();
     _warn_shown = -1;
@@ -236,7 +241,8 @@ static void Editor_Warn() {
     if (!Editor_Count('E', 0) && !Editor_Count('F', 0))
         _warnings.push_back({"No exit E (or end point F).", -1, -1});
     for (const EditorWarning& w : EditorWarnings_Find(_rows, _w, _h)) _warnings.push_back(w);
-    if (!start) return;
+    _built_unchecked = !built && static_cast<long>(_w) * _h > EDITOR_LIVE_CELLS;
+    if (!start || _built_unchecked) return;
     std::string text = Editor_Text(), why;
     GameMap_CreateLevelText(text.data(), text.size(), "the room", 1);
     if (!Proof_Structure(ProofGoal_Either, &why) && why != "no exit") {
@@ -247,7 +253,7 @@ static void Editor_Warn() {
 
 // [w]: the next warning in the message line, its cell framed on the room and scrolled into view.
 static void Editor_NextWarning() {
-    Editor_Warn();
+    Editor_Warn(1);
     if (_warnings.empty()) {
         _status = "No warnings.";
         return;
@@ -371,7 +377,7 @@ static int Editor_Write() {
 
 // Said on saving and on making a link: how many warnings there are, and the key that shows them.
 static std::string Editor_WarningsNote() {
-    Editor_Warn();
+    Editor_Warn(1);
     size_t n = _warnings.size();
     if (!n) return "";
     return " " + std::to_string(n) + (n == 1 ? " warning" : " warnings") + ": [w] shows each on the room.";
@@ -1174,6 +1180,9 @@ static void Editor_DrawBars() {
     Editor_Warn();
     if (message.size() > 1) {
         Editor_Print(message[1].substr(0, EDITOR_CHARS), 4, y + EDITOR_LINE, 1.0f, 1.0f, 0.4f);
+    } else if (_warnings.empty() && _built_unchecked) {
+        Editor_Print("No warnings so far; a room this large is checked whole on saving or [w].", 4,
+                     y + EDITOR_LINE, 0.5f, 0.9f, 0.5f);
     } else if (_warnings.empty()) {
         Editor_Print("No warnings.", 4, y + EDITOR_LINE, 0.5f, 0.9f, 0.5f);
     } else {
