@@ -416,7 +416,8 @@ TEST_F(EditorE2e, shapes_and_a_selection_made_with_the_mouse_are_written_and_und
     game = -1;
 }
 
-TEST_F(EditorE2e, my_levels_lists_a_file_edited_elsewhere_under_recent_until_it_is_gone_and_names_a_new_one) {
+TEST_F(EditorE2e,
+       my_levels_lists_a_file_edited_elsewhere_under_recent_until_it_is_gone_and_a_new_one_is_named) {
     E2e_LinkAssets();
     mkdir("elsewhere", 0755);
     WriteFile("elsewhere/far.txt", "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n");
@@ -434,12 +435,13 @@ TEST_F(EditorE2e, my_levels_lists_a_file_edited_elsewhere_under_recent_until_it_
         return E2e_ShowsText(s, 8, 64, "Recent: edited elsewhere", 153, 153, 204) &&
                E2e_ShowsText(s, 8, 80, "> far.txt", 255, 255, 0);
     })) << ReadFile("game.log");
-    // N asks the new level's name, the first free one offered: rubbed out, "hall" typed.
+    // N makes a new level; its first save asks its name, the first free one offered: rubbed out,
+    // "hall" typed.
     Hold("n", 12);
+    Hold("left_ctrl+s", 12);
     for (int k = 0; k < 8; k++) Hold("backspace", 2);
     for (const char* c : {"h", "a", "l", "l"}) Hold(c, 2);
     Hold("return", 12);
-    Hold("left_ctrl+s", 12);
     Hold("escape", 12);
     Played();
     EXPECT_EQ(ReadFile("levels/hall.txt"), NewRoom({}));

@@ -356,7 +356,70 @@ static int Editor_Conflict() {
     return 0;
 }
 
+// ---- a new level's name ----
+
+// A new level of My levels is named as it is first saved: `_name_folder` holds it, "" once named.
+static std::string _name_folder, _name_typed;
+static int _name_answer = 0;  // 1 kept, -1 left
+
+// A name as a file takes it: letters, digits, '-' and '_' (a space becomes '_'), at most 40.
+static std::string Editor_FileName(const std::string& typed) {
+    std::string out;
+    for (char c : typed) {
+        if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') out += c;
+        if (c == ' ' && !out.empty()) out += '_';
+    }
+    return out.substr(0, 40);
+}
+
+static std::string Editor_NamedPath() { return _name_folder + "/" + Editor_FileName(_name_typed) + ".txt"; }
+
+static int Editor_NameTaken() {
+    struct stat st;
+    return stat(Editor_NamedPath().c_str(), &st) == 0;
+}
+
+static void Editor_NameEvent(const SDL_Event* ev) {
+    if (ev->type != SDL_KEYDOWN) return;
+    SDLKey sym = ev->key.keysym.sym;
+    unsigned c = ev->key.keysym.unicode;
+    int good = !Editor_FileName(_name_typed).empty() && !Editor_NameTaken();
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && good) _name_answer = 1;
+    if (sym == SDLK_BACKSPACE && !_name_typed.empty()) _name_typed.pop_back();
+    if (c >= 32 && c < 127 && _name_typed.size() < 40) _name_typed += static_cast<char>(c);
+}
+
+static int Editor_NameProc() { return !_name_answer; }
+
+static void Editor_Draw();
+static void Editor_NameDraw() {
+    Editor_Draw();
+    Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
+    Draw_FillRect(40, 170, 560, 110);
+    Editor_Print("The new level's name: " + _name_typed + "_", 56, 186, 1.0f, 1.0f, 1.0f);
+    Editor_Print(("Saved as " + Editor_NamedPath()).substr(0, 66), 56, 206, 0.7f, 0.7f, 0.7f);
+    if (Editor_NameTaken())
+        Editor_Print("There is a level of that name: type another.", 56, 222, 1.0f, 0.45f, 0.35f);
+    Editor_Print("[Return] save it   [Esc] not now", 56, 250, 1.0f, 1.0f, 0.4f);
+}
+
+// Asks the name of a new level on its first save: 1 with _path set, 0 when the player left it.
+static int Editor_AskName() {
+    _name_answer = 0;
+    Draw_SetEventHook(Editor_NameEvent);
+    Draw_Loop(Editor_NameProc, Editor_NameDraw);
+    Draw_SetEventHook(nullptr);
+    if (_name_answer != 1) {
+        _status = "Not saved: it needs a name.";
+        return 0;
+    }
+    _path = Editor_NamedPath();
+    _name_folder.clear();
+    return 1;
+}
+
 static int Editor_Write() {
+    if (!_name_folder.empty() && !Editor_AskName()) return 0;
     std::string text = Editor_File();
     std::string out = Proof_Format(text, Editor_Proven() ? _proof : std::vector<uint8_t>(), PROOF_SEED);
     size_t slash = _path.rfind('/');
@@ -1270,6 +1333,16 @@ static int Editor_MayLeave() {
     }
     Editor_KeepRecovery();
     return 1;
+}
+
+int Editor_RunNew(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    _name_folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    _name_typed = file.size() > 4 ? file.substr(0, file.size() - 4) : file;  // offered: the free name
+    int r = Editor_Run(path);
+    _name_folder.clear();
+    return r;
 }
 
 int Editor_Run(const std::string& path) {

@@ -14,6 +14,9 @@
 // open window until the player leaves, then returns to the caller (the shell for --edit, the list
 // of the player's own levels). Returns 0, or 1 with a line when the file cannot be a level.
 int Editor_Run(const std::string& path);
+// The same for a new level of My levels: `path` is the first free name in its folder, offered
+// when it is first saved, and the player may type another.
+int Editor_RunNew(const std::string& path);
 
 // ---- the room being edited, for the tests ----
 // The level's text as Ctrl+S writes it, without the proof.

@@ -45,9 +45,6 @@ static int _selected = 0, _first = 0;
 static MyLevelsAction _action = MyLevels_None;
 static int _asking = 0;        // the question before a delete is up
 static int _first_recent = 0;  // the first of the list that is under "Recent"
-// N's question: the new level's name, typed.
-static std::string _new_name;
-static int _naming = 0;  // 1 while asked, 2 once Return kept the name
 // The proofs are checked a slice a step while the page is up: one file at a time, in `_run`.
 static ProofRun _run;
 static int _checking = -1;   // the level being checked, -1 for none
@@ -161,42 +158,6 @@ std::string MyLevels_Name(int i) { return _levels[i].name; }
 std::string MyLevels_State(int i) { return _levels[i].state; }
 int MyLevels_Proven(int i) { return _levels[i].proven; }
 
-// ---- a new level's name ----
-
-// A name as a file takes it: letters, digits, '-' and '_' (a space becomes '_'), at most 40.
-static std::string MyLevels_FileName(const std::string& typed) {
-    std::string out;
-    for (char c : typed) {
-        if (isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') out += c;
-        if (c == ' ' && !out.empty()) out += '_';
-    }
-    return out.substr(0, 40);
-}
-
-static void MyLevels_NameEvent(const SDL_Event* ev) {
-    if (ev->type != SDL_KEYDOWN) return;
-    SDLKey sym = ev->key.keysym.sym;
-    unsigned c = ev->key.keysym.unicode;
-    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && !MyLevels_FileName(_new_name).empty()) _naming = 2;
-    if (sym == SDLK_BACKSPACE && !_new_name.empty()) _new_name.pop_back();
-    if (c >= 32 && c < 127 && _new_name.size() < 40) _new_name += static_cast<char>(c);
-}
-
-static int MyLevels_NameProc() { return _naming == 1; }
-
-static void MyLevels_NameDraw() {
-    Draw_Clean(0, 0, 0);
-    std::string file = MyLevels_Path(MyLevels_FileName(_new_name) + ".txt");
-    struct stat st;
-    Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    Draw_DrawText(font, "A new level", 276, 150);
-    Draw_DrawText(font, ("Its name: " + _new_name + "_").c_str(), 80, 200);
-    Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, ("It is saved as " + file).substr(0, 70).c_str(), 80, 224);
-    if (stat(file.c_str(), &st) == 0) Draw_DrawText(font, "That level is there: Return opens it.", 80, 240);
-    Draw_DrawText(font, "[Return] make it   [Esc] back", 80, 280);
-}
-
 void MyLevels_New() {
     mkdir(MYLEVELS_DIR, 0755);
     char name[64];
@@ -205,18 +166,7 @@ void MyLevels_New() {
         snprintf(name, sizeof(name), "%s/level_%02d.txt", MYLEVELS_DIR, n);
         if (stat(name, &st) != 0) break;
     }
-    // The first free name is offered; the player may type another.
-    _new_name = std::string(name).substr(strlen(MYLEVELS_DIR) + 1);
-    _new_name.resize(_new_name.size() - 4);
-    _naming = 1;
-    SDL_EnableUNICODE(1);
-    Draw_SetEventHook(MyLevels_NameEvent);
-    Draw_Loop(MyLevels_NameProc, MyLevels_NameDraw);
-    Draw_SetEventHook(nullptr);
-    int named = _naming == 2;
-    _naming = 0;
-    if (!named) return;
-    Editor_Run(MyLevels_Path(MyLevels_FileName(_new_name) + ".txt"));
+    Editor_RunNew(name);  // the name is asked as it is first saved
     MyLevels_RestoreWorld();
 }
 
