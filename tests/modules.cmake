@@ -41,5 +41,8 @@ game_test(test_shared_levels)
 add_dependencies(test_shared_levels game)
 # Settings, records, the level list, pause and the solution.
 game_test(test_around_levels)
+# The menus' keys and the lines that name keys, over every walking-key binding and input kind.
+game_test(test_hints)
 game_test(test_text_scale)
+game_test(test_everyone)
 game_test(test_death_light)

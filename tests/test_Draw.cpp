@@ -254,6 +254,28 @@ TEST(FrameLoop, runs_the_steps_its_accumulator_pays_for) {
     }
 }
 
+TEST(FrameLoop, a_slower_game_runs_that_share_of_the_steps_in_the_same_real_time) {
+    OpenTestWindow();
+    struct Case {
+        int speed, steps;  // in one second of frames 1/60 s apart
+    } cases[] = {{100, 60}, {90, 54}, {70, 42}, {50, 30}};
+    for (const Case& c : cases) {
+        Draw_SetSpeed(c.speed);
+        _steps = 0;
+        _stop_after = 1000;
+        int64_t acc = 0;
+        int done = 0;
+        for (int frame = 0; frame < 60; frame++) Draw_LoopSteps(&acc, &done, 16667, CountingProc);
+        EXPECT_NEAR(_steps, c.steps, 1) << c.speed << "%";
+        // A stall owes as many steps at most as at full speed.
+        _steps = 0;
+        acc = 0;
+        Draw_LoopSteps(&acc, &done, 2000000, CountingProc);
+        EXPECT_EQ(_steps, 3) << c.speed << "%";
+    }
+    Draw_SetSpeed(100);
+}
+
 TEST(FrameLoop, a_proc_that_ends_skips_the_rest_of_its_steps) {
     OpenTestWindow();
     _steps = 0;

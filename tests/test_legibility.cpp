@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Legibility.h"
+#include "Palettes.h"
 #include "Pictures.h"
 
 namespace {
@@ -141,6 +142,69 @@ TEST(Legibility, TheMeasuresDoNotDependOnHowStrongALightIs) {
                                               legibilityCell(pictures, kLavaThing, strong, err), strong);
     EXPECT_GT(lavaWeak, lavaStrong * 2.0);  // glowing lava stands out the more the darker the room
     EXPECT_TRUE(err.empty()) << err;
+}
+
+// ---- every eye ----
+
+// To each simulated eye (protanopia, deuteranopia, tritanopia, and full colour vision), under every
+// campaign light, the clear palette keeps every pair apart and every outline strong, the lights on
+// the floor (save points, lit and not, and the exit) included, by luminance and shape.
+TEST(Legibility, TheClearPaletteKeepsEveryPairApartToEveryEye) {
+    const std::vector<Picture> normal = paintEverything();
+    std::vector<Picture> clear;
+    std::string err;
+    ASSERT_TRUE(paintPalette(normal, kClearPalette, clear, err)) << err;
+    const std::vector<Picture> pictures = withPalette(normal, clear);
+    for (int v = 0; v < kVisionCount; ++v) {
+        for (int t = 0; t < kCampaignTintCount; ++t) {
+            const Tint& tint = kCampaignTints[t];
+            std::vector<std::vector<double>> cells;
+            for (int thing = 0; thing < kAllThingCount; ++thing) {
+                cells.push_back(legibilityCell(pictures, thing, tint, err, v));
+                if (hasEdge(thing))
+                    EXPECT_GE(legibilityEdge(pictures, thing, tint, err, v), kMinEdge)
+                        << thingName(thing) << " under " << tint.name << ", " << visionName(v);
+            }
+            ASSERT_TRUE(err.empty()) << err;
+            for (int a = 0; a < kAllThingCount; ++a) {
+                for (int b = a + 1; b < kAllThingCount; ++b)
+                    EXPECT_GE(legibilityApart(cells[a], cells[b], tint, v), kMinApart)
+                        << thingName(a) << " and " << thingName(b) << " under " << tint.name << ", "
+                        << visionName(v);
+            }
+        }
+    }
+}
+
+// The simulations keep greys as they are (a dichromat sees brightness as anyone does), and turn the
+// primaries into the colours the published matrices give: red a dark olive to a protanope, green
+// and blue alike in blue-green to a tritanope. A matrix mistyped, transposed or applied to the
+// encoded values instead of the linear ones moves these by far more than the rounding.
+TEST(Legibility, SimulatedEyesKeepGreysAndSeeThePrimariesAsPublished) {
+    for (int v = 0; v < kVisionCount; ++v) {
+        for (double g : {0.0, 60.0, 128.0, 255.0}) {
+            double c[3] = {g, g, g};
+            simulateVision(v, c);
+            for (double k : c) EXPECT_NEAR(k, g, 1.5) << visionName(v) << ", grey " << g;
+        }
+    }
+    struct Case {
+        int vision;
+        double in[3], out[3];
+    } cases[] = {
+        {kProtanopia, {255, 0, 0}, {109, 95, 0}},     {kProtanopia, {0, 255, 0}, {255, 229, 0}},
+        {kProtanopia, {0, 0, 255}, {0, 89, 255}},     {kDeuteranopia, {255, 0, 0}, {163, 144, 0}},
+        {kDeuteranopia, {0, 255, 0}, {239, 214, 58}}, {kDeuteranopia, {0, 0, 255}, {0, 61, 251}},
+        {kTritanopia, {255, 0, 0}, {255, 0, 15}},     {kTritanopia, {0, 255, 0}, {0, 247, 217}},
+        {kTritanopia, {0, 0, 255}, {0, 107, 150}},    {kNormalVision, {255, 0, 0}, {255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double rgb[3] = {c.in[0], c.in[1], c.in[2]};
+        simulateVision(c.vision, rgb);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(rgb[k], c.out[k], 1.0) << visionName(c.vision) << " of " << c.in[0] << "," << c.in[1]
+                                               << "," << c.in[2] << ", channel " << k;
+    }
 }
 
 }  // namespace

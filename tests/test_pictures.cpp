@@ -306,6 +306,21 @@ TEST(Pictures, CommittedFilesMatchAFreshRun) {
         EXPECT_TRUE(readFile(committed) == readFile(fresh))
             << committed << " is stale: run gen-pictures " << PICTURES_DATA_DIR;
     }
+    // The other palettes' folders hold exactly what a fresh run paints into them.
+    for (const char* palette : {"clear", "contrast"}) {
+        std::set<std::string> committed, fresh;
+        for (const auto& f :
+             std::filesystem::directory_iterator(std::string(PICTURES_DATA_DIR) + "/" + palette))
+            committed.insert(f.path().filename().string());
+        for (const auto& f : std::filesystem::directory_iterator(dir + "/" + palette))
+            fresh.insert(f.path().filename().string());
+        EXPECT_EQ(committed, fresh) << palette;
+        for (const std::string& name : fresh) {
+            EXPECT_TRUE(readFile(std::string(PICTURES_DATA_DIR) + "/" + palette + "/" + name) ==
+                        readFile(dir + "/" + palette + "/" + name))
+                << palette << "/" << name << " is stale: run gen-pictures " << PICTURES_DATA_DIR;
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "GameEnts.h"
 #include "GameMap.h"
 #include "MyLevels.h"
 #include "Progress.h"
@@ -162,7 +163,7 @@ TEST(ProofBudgetE2e, verify_says_too_heavy_with_its_own_status_and_a_signal_stop
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         pid = E2e_Spawn({kGame, "--verify", "room.txt"}, "verify.log");
         ASSERT_TRUE(E2e_PollUntil([&] { return Catches(pid, sig); }, 10000)) << strsignal(sig);
-        E2e_Sleep(300);  // into the check
+        E2e_Sleep(1000);  // past the window's start, into the check (3 s and more)
         kill(pid, sig);
         status = E2e_WaitExit(pid, 1000);
         if (status < 0) kill(pid, SIGKILL), E2e_WaitExit(pid, 5000);
@@ -238,4 +239,18 @@ TEST_F(ProofBudgetWorld, my_levels_checks_a_slice_a_step_once_a_file_and_gives_t
     MyLevels_StopChecks();
     EXPECT_EQ(Places(), game);
     game_started = 0;
+}
+
+TEST_F(ProofBudgetWorld, a_proof_checked_behind_a_screen_makes_no_sound_and_a_played_one_does) {
+    const std::string level = "7 3\n# # # # # # # \n# S1. . . . # \n> . . . . . # \n";
+    ProofFile file = Parsed(level + "# proof seed 1234\n200 R\n");
+    DrainMixer();
+    std::string why;
+    EXPECT_EQ(Proof_Check(file, kSteps, &why), ProofVerdict_Fail) << why;
+    EXPECT_EQ(Playing(snd_shootarrow), 0) << "the check's shooter was heard";
+    // The same steps played as the level tools play them are heard.
+    Proof_Reset(file.seed);
+    ASSERT_TRUE(GameMap_CreateLevelText(file.level.data(), file.level.size(), "the level", 1));
+    Proof_Replay(file.steps, ProofGoal_Either, &why);
+    EXPECT_GT(Playing(snd_shootarrow), 0) << "no shot heard: the case shows nothing";
 }

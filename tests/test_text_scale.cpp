@@ -95,7 +95,7 @@ TEST_F(TextScaleTest, every_screen_at_scale_two_keeps_its_lines_on_the_screen_an
     }
     WriteFile("data/levels.txt", names);
     LevelNames_Load("data/levels.txt");
-    WriteFile("progress.txt", "0 1 1 123456 9999\n1 1 0 0 0\n");
+    WriteFile("progress.txt", "0 1 1 123456 9999\n1 1 1 0 0 600 70\n2 1 0 0 0\n");  // a slower time noted
     Records_Load("progress.txt", 1);
 
     game_started = 0;

@@ -356,7 +356,9 @@ def phone(build_dir, settings=None):
         if settings:
             reload_with_settings(browser, server, settings)
         x, y, w, h = browser.canvas_rect()
-        expect_text(exact(), "Press [Space] to Start.", 300, 300, "phone title")
+        # Before the first touch the title names the keyboard's key, as bound.
+        jump = "[F]" if settings and "key_jump = f\n" in settings else "[Space]"
+        expect_text(exact(), "Press %s to Start." % jump, 300, 300, "phone title")
         browser.tap(x + w / 2, y + h / 2)
         browser.pump(1.0)
         expect_text(exact(), "Level: 1.1", 16, 16, "phone after a tap on the title")
@@ -441,7 +443,8 @@ def phone_screens(build_dir, settings=None):
                 touch_button(browser, button)
                 expect_text(browser.screenshot(), heading, x, 24, "%s touched on the title" % button)
                 touch_button(browser, "Back")
-                expect_text(browser.screenshot(), "Press [Space] to Start.", 300, 300,
+                # After a touch the title names the touch control.
+                expect_text(browser.screenshot(), "Press [Go] to Start.", 300, 300,
                             "Back from %s" % heading)
         hold_pad = pad_holder(browser)
         if settings:
@@ -489,7 +492,7 @@ def phone_screens(build_dir, settings=None):
             print("ok: Solution shows the level solved and any button ends it")
 
         touch_button(browser, "Back")
-        expect_text(browser.screenshot(), "Press [Space] to Continue.", 300, 300, "Back touched in a level")
+        expect_text(browser.screenshot(), "Press [Go] to Continue.", 300, 300, "Back touched in a level")
         check_loaders(browser)
         check_clean(browser, "on every screen by touch")
 
@@ -789,9 +792,49 @@ def zip_site(build_dir):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def everyone(build_dir):
+    """The palette and the game speed chosen on the settings screen (O), kept over a reload: the
+    clear palette's save point under the figure in the first level, and the level's name, which
+    stays 240 steps (4 s at full speed), still shown after 5.5 s at half speed."""
+    with cdp.session(build_dir) as (browser, server):
+        start_page(browser, server.url("index.html"))
+        browser.key("Space")
+        browser.pump(1.0)
+        normal = browser.screenshot()
+        expect_text(normal, "Level: 1.1", 16, 16, "a new game in the default palette")
+        browser.key("Escape")
+        browser.pump(0.5)
+        browser.key("O")
+        browser.pump(0.5)
+        expect_text(browser.screenshot(), "Settings", 288, 24, "O on the title")
+        # Down to the palette's row, one step right, down to the speed's, five steps left: 50.
+        for key in ["Down"] * 6 + ["Right", "Down"] + ["Left"] * 5:
+            browser.key(key)
+            browser.pump(0.15)  # released for a step or more before the next press
+        browser.pump(0.3)
+        browser.key("Escape")
+        browser.pump(0.5)
+        kept = browser.eval("FS.readFile('/save/settings.ini', {encoding: 'utf8'})")
+        if "palette = clear\n" not in kept or "game_speed = 50\n" not in kept:
+            raise AssertionError("the settings screen kept: %r" % kept)
+        print("ok: the settings screen keeps palette = clear and game_speed = 50")
+        reload_with_settings(browser, server, kept)
+        browser.key("Space")  # continues the level: its name shows again for 240 steps
+        browser.pump(5.5)
+        slow = browser.screenshot()
+        expect_text(slow, "First light", (640 - 8 * 11) // 2, 456,
+                    "the level's name after 5.5 s at half speed")
+        cell = [(x, y) for y in range(180, 280) for x in range(240, 340) if slow[y][x] != normal[y][x]]
+        if len(cell) < 200:
+            raise AssertionError("the clear palette changed %d pixels round the save point" % len(cell))
+        print("ok: the clear palette's pictures are drawn (%d pixels differ round the save point)"
+              % len(cell))
+        check_clean(browser, "with the clear palette at half speed")
+
+
 def run(build_dir, only=()):
     for part in (desktop, boxes, phone, phone_rebound, phone_screens, phone_screens_rebound, offline,
-                 first_visit, carry, gamepad, plain_server, zip_site):
+                 first_visit, carry, gamepad, plain_server, zip_site, everyone):
         if only and part.__name__ not in only:
             continue
         print("-- %s" % part.__name__)

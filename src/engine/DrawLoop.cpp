@@ -14,6 +14,7 @@
 static constexpr int64_t DRAWLOOP_ACC_CAP = 50000;
 
 static void (*_event_hook)(const SDL_Event* event) = nullptr;
+static int _speed = 100;  // percent of the rate Draw_Init was given
 
 void Draw_SetEventHook(void (*hook)(const SDL_Event* event)) { _event_hook = hook; }
 
@@ -45,16 +46,22 @@ static int DrawLoop_PollQuit(const SDL_Event* scripted, int n_scripted) {
     return quit;
 }
 
+void Draw_SetSpeed(int percent) { _speed = percent < 1 ? 1 : percent > 100 ? 100 : percent; }
+
+int Draw_Speed() { return _speed; }
+
 void Draw_LoopSteps(int64_t* acc, int* done, int64_t elapsed, int (*proc)()) {
+    int64_t period = _t_frame * 100 / _speed;
+    int64_t cap = DRAWLOOP_ACC_CAP * 100 / _speed;  // as many steps owed at most as at full speed
     *acc += elapsed;
-    if (*acc > DRAWLOOP_ACC_CAP) *acc = DRAWLOOP_ACC_CAP;
+    if (*acc > cap) *acc = cap;
     if (!proc) return;
-    while (*acc > _t_frame && !*done) {
+    while (*acc > period && !*done) {
         Input_Frame();
         // M works on every screen: the mixer goes on, only the output falls silent.
         if (Input_GetKey(InputKey_Mute) == InputKey_Pressed) Audio_SetMute(!Audio_Muted());
         if (!proc()) *done = 1;
-        *acc -= _t_frame;
+        *acc -= period;
     }
 }
 
@@ -88,7 +95,7 @@ void Draw_Loop(int (*proc)(), void (*draw)()) {
         Audio_Frame();
         int64_t time2 = Time_GetTime();
         if (scripted >= 0) acc = 0;  // a key file's frame plays one step, whatever the clock says
-        Draw_LoopSteps(&acc, &done, scripted >= 0 ? _t_frame + 1 : time2 - time, proc);
+        Draw_LoopSteps(&acc, &done, scripted >= 0 ? _t_frame * 100 / _speed + 1 : time2 - time, proc);
         time = time2;
         draw();
         if (Audio_Muted()) Draw_MutedSign();

@@ -22,6 +22,11 @@ void Draw_SetEventHook(void (*hook)(const SDL_Event* event));
 // The crossed-out speaker the loop draws over each frame while the sound is muted.
 void Draw_MutedSign();
 
+// A slower game: the logic steps come at `percent` (1 to 100) of the rate Draw_Init was given, each
+// step the same as at full speed; only the clock that pays for them changes. 100 until set.
+void Draw_SetSpeed(int percent);
+int Draw_Speed();
+
 // The loop's step accounting: adds `elapsed` to the accumulator, caps it, and runs the logic steps
 // it pays for (Input_Frame before each). Sets *done when proc returns 0. Draw_Loop uses it once a
 // frame; tests drive it without real time.

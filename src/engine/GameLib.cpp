@@ -15,6 +15,7 @@
 int _game_pos[2] = {0, 0};
 int _game_size[2] = {0, 0};
 int _ft = 0;
+static int _silent = 0;  // a world stepped out of sight (a proof checked behind a screen) is not heard
 
 int GameLib_Init(int w, int h, const char* title, int fps) {
     if (!Draw_Init(w, h, title, fps)) return 0;
@@ -73,7 +74,10 @@ int GameLib_SoundVolumes(int x, int y, float* vleft, float* vright) {
     return vl > 0.0f || vr > 0.0f;
 }
 
+void GameLib_Silence(int on) { _silent = on; }
+
 void GameLib_PlaySound(AudioSnd snd, int x, int y) {
+    if (_silent) return;
     float vleft, vright;
     if (GameLib_SoundVolumes(x, y, &vleft, &vright)) Audio_PlaySound(snd, vleft, vright);
 }

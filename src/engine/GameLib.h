@@ -27,6 +27,9 @@ void GameLib_GetSize(int* size);
 
 // ---- sound ----
 void GameLib_PlaySound(AudioSnd snd, int x, int y);
+// While on, the world's sounds are not played: steps of a world no one sees (a proof checked while a
+// screen is drawn) make no noise over it.
+void GameLib_Silence(int on);
 // The two ears' volumes for a sound at world (x, y); 0 when neither ear hears it.
 int GameLib_SoundVolumes(int x, int y, float* vleft, float* vright);
 

@@ -25,6 +25,7 @@ static SDL_Joystick* _pad = nullptr;
 static GamepadLayout _layout = GamepadLayout_Raw;
 static int _pad_keys[InputKey_Max];
 static int _escape_down = 0;
+static int _went_down = 0;  // something went down since Gamepad_TakePress last looked
 static int64_t _next_scan = 0;
 
 static int Gamepad_Bit(unsigned buttons, int i) { return i >= 0 && i < 32 && ((buttons >> i) & 1); }
@@ -64,7 +65,7 @@ static void Gamepad_Open() {
 
 void Gamepad_Init() {
     memset(_pad_keys, 0, sizeof(_pad_keys));
-    _escape_down = 0;
+    _escape_down = _went_down = 0;
     _next_scan = Time_GetTime() + GAMEPAD_RESCAN_US;
     Gamepad_Open();
 }
@@ -86,10 +87,20 @@ int Gamepad_Frame() {
     }
     int n = SDL_JoystickNumButtons(_pad);
     for (int i = 0; i < n && i < 32; i++) s.buttons |= (SDL_JoystickGetButton(_pad, i) ? 1u : 0u) << i;
+    int was[InputKey_Max];
+    memcpy(was, _pad_keys, sizeof(was));
     int escape = Gamepad_Map(&s, _layout, _pad_keys);
+    for (int i = 0; i < InputKey_Max; i++) _went_down = _went_down || (_pad_keys[i] && !was[i]);
     int pressed = escape && !_escape_down;
+    _went_down = _went_down || pressed;
     _escape_down = escape;
     return pressed;
 }
 
 int Gamepad_KeyDown(InputKey key) { return _pad_keys[key]; }
+
+int Gamepad_TakePress() {
+    int went = _went_down;
+    _went_down = 0;
+    return went;
+}

@@ -25,6 +25,8 @@ void Gamepad_Init();
 // Reads the pad (looking for one now and then while none is open); returns 1 in the frame in
 // which the button that acts as Escape went down.
 int Gamepad_Frame();
+// 1 once after a read in which a button or a direction of the pad went down, then 0 until the next.
+int Gamepad_TakePress();
 // Whether the pad held the logical key at the last read.
 int Gamepad_KeyDown(InputKey key);
 

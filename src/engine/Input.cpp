@@ -16,7 +16,9 @@ static int _n_bound[InputKey_Max];
 static constexpr int INPUT_MAX_EVENTS = 16;
 static int _events[INPUT_MAX_EVENTS], _n_events = 0;
 static int _step_syms[INPUT_MAX_EVENTS], _n_step_syms = 0;
-static int _held_off[InputKey_Max];  // down when Input_HoldOff was called: up until let go
+static int _held_off[InputKey_Max];              // down when Input_HoldOff was called: up until let go
+static InputKeyStatus _menu_keys[InputKey_Max];  // the keys as menus read them (Input_GetMenuKey)
+static InputKind _last_kind = InputKind_Keyboard;
 // A key file that holds the keys while it plays (Input_SetScript).
 static int (*_script_running)() = nullptr;
 static int (*_script_down)(int sym) = nullptr;
@@ -81,7 +83,13 @@ int Input_KeyByName(const char* name) {
 
 void Input_KeyEvent(int sym) {
     if (_n_events < INPUT_MAX_EVENTS) _events[_n_events++] = sym;
+    // The touch controls send key events too; only a key of its own is the keyboard.
+    if (!Platform_TouchDown(sym)) _last_kind = InputKind_Keyboard;
 }
+
+InputKind Input_LastKind() { return _last_kind; }
+
+void Input_SetLastKind(InputKind kind) { _last_kind = kind; }
 
 static int Input_LoopKey(int sym) { return sym == SDLK_ESCAPE || sym == SDLK_F11 || sym == SDLK_F12; }
 
@@ -117,10 +125,29 @@ static int Input_Scripted() { return _script_running && _script_running(); }
 
 int Input_KeyHeld(int sym) { return Input_Scripted() ? _script_down(sym) : Platform_KeyDown(sym); }
 
+static InputKeyStatus Input_Next(InputKeyStatus was, int down) {
+    if (!down) return InputKey_Released;
+    return was == InputKey_Released ? InputKey_Pressed : InputKey_Holded;
+}
+
+// The arrows and Return, for the menus: held, and not bound to an action other than their own.
+static int Input_FixedKeyHeld(int key) {
+    if (key < InputKey_Up || (key > InputKey_Right && key != InputKey_Continue)) return 0;
+    const int syms[2] = {_key_syms[key], _key_syms2[key]};
+    for (int s = 0; s < (key == InputKey_Continue ? 2 : 1); s++) {
+        int other = 0;
+        for (int i = 0; i < InputKey_Max; i++) {
+            for (int k = 0; k < _n_bound[i]; k++) other = other || (i != key && _bound[i][k] == syms[s]);
+        }
+        if (!other && Input_KeyHeld(syms[s])) return 1;
+    }
+    return 0;
+}
+
 int Input_Init() {
     Gamepad_Init();
     for (int i = 0; i < InputKey_Max; i++) {
-        _keys[i] = InputKey_Released;
+        _keys[i] = _menu_keys[i] = InputKey_Released;
         if (!_n_bound[i]) Input_DefaultBinding(i);
     }
     return 1;
@@ -140,9 +167,13 @@ void Input_Frame() {
         for (int k = 0; k < _n_bound[i]; k++) down = down || Input_KeyHeld(_bound[i][k]);
         if (i == InputKey_Continue && _alt_return) down = 0;
         down = down || (!Input_Scripted() && Gamepad_KeyDown(static_cast<InputKey>(i)));
-        if (!down) _held_off[i] = 0;
+        int menu = down || (!(i == InputKey_Continue && _alt_return) && Input_FixedKeyHeld(i));
+        if (!menu) _held_off[i] = 0;
+        InputKeyStatus as_menu = Input_Next(_menu_keys[i], menu && !_held_off[i]);
         Input_SetKey(static_cast<InputKey>(i), down && !_held_off[i]);
+        _menu_keys[i] = as_menu;
     }
+    if (!Input_Scripted() && Gamepad_TakePress()) _last_kind = InputKind_Gamepad;
 }
 
 void Input_HoldOff() {
@@ -153,15 +184,15 @@ void Input_HoldOff() {
     _n_step_syms = 0;
 }
 
+// A key set from outside (a test, a replay) is the same key to the menus.
 void Input_SetKey(InputKey key, int status) {
-    if (!status) {
-        _keys[key] = InputKey_Released;
-    } else {
-        _keys[key] = _keys[key] == InputKey_Released ? InputKey_Pressed : InputKey_Holded;
-    }
+    _keys[key] = Input_Next(_keys[key], status);
+    _menu_keys[key] = Input_Next(_menu_keys[key], status);
 }
 
 InputKeyStatus Input_GetKey(InputKey key) { return _keys[key]; }
+
+InputKeyStatus Input_GetMenuKey(InputKey key) { return _menu_keys[key]; }
 
 int Input_AnyKey() {
     for (int i = 0; i <= InputKey_Continue; i++) {

@@ -20,8 +20,17 @@ int Input_KeyHeld(int sym);
 void Input_SetScript(int (*running)(), int (*down)(int sym));
 void Input_SetKey(InputKey key, int status);
 InputKeyStatus Input_GetKey(InputKey key);
+// A key as a menu reads it: its bound keys, and also its own fixed key (the arrows for the four
+// directions, Return and keypad Enter for Continue) unless that key is bound to another action, so
+// a player who moved the walking keys still finds the menus where they were.
+InputKeyStatus Input_GetMenuKey(InputKey key);
 int Input_AnyKey();
 int Input_GetDir(float* dir);
+
+// ---- the kind of input used last, so the hints name the player's own buttons ----
+enum InputKind { InputKind_Keyboard, InputKind_Gamepad, InputKind_Touch };
+InputKind Input_LastKind();
+void Input_SetLastKind(InputKind kind);
 
 // ---- bindings: which SDL key codes (SDLK_...) make a logical key ----
 static constexpr int INPUT_MAX_BINDING = 4;

@@ -1,7 +1,8 @@
-// Log: the one way the program prints a line. Every message of the engine, the game and the tools
-// goes through Log_Printf, to standard output by default, in the order it was written. Tests and the
-// headless runs hand in a sink for a while (a string to read back, or nothing) instead of silencing a
-// file descriptor; what a sink receives is exactly what would have been printed.
+// Log: the one way the program prints a line. Every message of the engine, the game and the level
+// tools that play it goes through Log_Printf, to standard output by default, in the order it was
+// written. (The generators that write data/ are programs of their own and print their reports
+// themselves.) Tests and the headless runs hand in a sink for a while (a string to read back, or
+// nothing) instead of silencing a file descriptor; a sink receives exactly what would be printed.
 #ifndef LOG_H
 #define LOG_H
 

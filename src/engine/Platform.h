@@ -31,6 +31,9 @@ void Platform_NoSwapWait();
 // 1 while the key with this SDL key code (SDLK_...) is down, as of the last event poll.
 int Platform_KeyDown(int sym);
 
+// 1 while a touch control of the page holds the key with this code (so it is no keyboard's).
+int Platform_TouchDown(int sym);
+
 // 0 where a program is never quit (a web page): leaving the title screen then starts it again.
 int Platform_CanQuit();
 

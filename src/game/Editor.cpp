@@ -15,6 +15,7 @@
 #include "EditorWarnings.h"
 #include "GameEnts.h"
 #include "GameMap.h"
+#include "Hint.h"
 #include "Log.h"
 #include "Platform.h"
 #include "Proof.h"
@@ -345,8 +346,7 @@ static int Editor_Conflict() {
     int there = Editor_FileBytes(_path, &now);
     if (there == _file_there && now == _file_bytes) return 1;
     int answer = Editor_Ask((_path + " was changed on disk since it was opened here.").substr(0, 66).c_str(),
-                            "[K] Keep mine, over it   [R] Reload it (mine goes)",
-                            "[N] Save mine as a new file   [Esc] Back to the editor", "krn");
+                            Hint_Line(HintLine_EditorKeepMine), Hint_Line(HintLine_EditorSaveNew), "krn");
     if (answer == 'k') return 1;
     if (answer == 'n') {
         _path = Editor_NewName();
@@ -1229,7 +1229,8 @@ static void Editor_DrawBars() {
     // Along the top: the file (its folders left out first when the line is long), its state, help.
     char state[160];
     snprintf(state, sizeof(state), "%s %dx%d %s%s%s", Editor_File() == _on_disk ? "" : "*", _w, _h,
-             Editor_Proven() ? "PROVEN [Ctrl+L] link" : "unproven", *_info.title ? "  " : "", _info.title);
+             Editor_Proven() ? (std::string("PROVEN ") + Hint_Line(HintLine_EditorLink)).c_str() : "unproven",
+             *_info.title ? "  " : "", _info.title);
     const char help[] = "[F1] help";
     size_t room = EDITOR_CHARS - sizeof(help) - strlen(state);
     std::string file = _path.size() <= room ? _path : "..." + _path.substr(_path.size() - room + 3);
@@ -1305,8 +1306,7 @@ static void Editor_DrawTyping() {
         std::string line = labels[k] + _typed[k] + (_typing == k + 1 ? "_" : "");
         Editor_Print(line, 32, 186 + 20 * k, shade, shade, shade);
     }
-    Editor_Print("[Tab] the other line   [Return] keep both   [Esc] leave them as they were", 32, 250, 1.0f,
-                 1.0f, 0.4f);
+    Editor_Print(Hint_Line(HintLine_EditorTitle), 32, 250, 1.0f, 1.0f, 0.4f);
 }
 
 static void Editor_Draw() {
@@ -1324,9 +1324,8 @@ static void Editor_Draw() {
 static int Editor_MayLeave() {
     if (Editor_File() == _on_disk) return 1;
     if (!Platform_QuitRequested()) {
-        int answer =
-            Editor_Ask("This room has changes that are not saved.",
-                       "[S] Save and leave   [D] Leave without saving", "[Esc] Back to the editor", "sd");
+        int answer = Editor_Ask("This room has changes that are not saved.", Hint_Line(HintLine_EditorAsk),
+                                Hint_Line(HintLine_EditorBack), "sd");
         if (answer == 's' && !Platform_QuitRequested()) return Editor_Write();
         if (answer == 'd') return 1;
         if (!Platform_QuitRequested()) return 0;

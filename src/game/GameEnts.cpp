@@ -1,11 +1,16 @@
 #include "GameEnts.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "GameLib.h"
 #include "Input.h"
 #include "ProgressState.h"
+#include "Settings.h"
 
 static DrawImg img_barrel, img_barrel2, img_floor, img_floor_left, img_floor_right, img_floor_center;
 static DrawImg img_column, img_column_faded, img_rock, img_lamp, img_hole_spiked;
@@ -38,14 +43,23 @@ static constexpr int SHOOTER_PERIOD = 60;
 
 // ---- catalogue ----
 
+// The palette's own picture (data/clear/barrel.bmp for data/barrel.bmp) where it has one.
+static std::string GameEnts_Palette(const char* file) {
+    const char* palette = Settings_Text("palette");
+    const char* slash = strrchr(file, '/');
+    if (!*palette || strcmp(palette, "normal") == 0 || !slash) return file;
+    std::string own = std::string(file, slash + 1) + palette + slash;
+    return access(own.c_str(), R_OK) == 0 ? own : file;
+}
+
 static DrawImg GameEnts_Img(const char* file, int x, int y) {
-    DrawImg img = Draw_LoadImage(file);
+    DrawImg img = Draw_LoadImage(GameEnts_Palette(file).c_str());
     if (img) Draw_SetOffset(img, x, y);
     return img;
 }
 
 static Anim GameEnts_Anim(const char* file, int frames, float fps, int x, int y) {
-    Anim anim = Anim_LoadAnim(file, frames, fps);
+    Anim anim = Anim_LoadAnim(GameEnts_Palette(file).c_str(), frames, fps);
     if (anim) Anim_SetOffset(anim, x, y);
     return anim;
 }

@@ -13,6 +13,7 @@
 #include "Progress.h"
 #include "Records.h"
 #include "Rewind.h"
+#include "Settings.h"
 #include "Solution.h"
 #include "Text.h"
 #include "TitleScreen.h"
@@ -96,8 +97,11 @@ void GameScreen_Loop() {
     _unrecorded = 0;
     Pause_Clear();
     if (!_solo) Records_ContinueLevel(game_level);
+    Records_PlayedAt(Settings_Int("game_speed"));
     GameLib_Begin(ProcGame, PostProcGame, GameScreen_Draw);
+    Draw_SetSpeed(Settings_Int("game_speed"));  // the world alone runs slower; the menus keep their pace
     Draw_Loop(GameScreen_Step, GameLib_DrawLoop);
+    Draw_SetSpeed(100);
     Solution_End();
     Records_Save();
     if (gamelib_debug) GameLib_PrintProfile();

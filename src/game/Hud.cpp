@@ -8,6 +8,7 @@
 #include "DeathLight.h"
 #include "Draw.h"
 #include "GameLib.h"
+#include "Hint.h"
 #include "LevelNames.h"
 #include "Pause.h"
 #include "ProgressState.h"
@@ -69,7 +70,7 @@ void Hud_Over(const char* solo) {
     }
     if (Pause_Active()) {
         Hud_Line("Paused", 296, 240, 1.0f, 1.0f, 1.0f);
-        Hud_Bottom(solo ? "[P] go on   [Esc] leave" : "[P] go on   [Esc] title", 0.8f, 0.8f, 0.8f);
+        Hud_Bottom(Hint_Line(solo ? HintLine_PausedAlone : HintLine_PausedGame), 0.8f, 0.8f, 0.8f);
     } else if (game_level_reset == GameReset_Playing && *Hud_Name(solo)) {
         Hud_Bottom(Hud_Name(solo), 1.0f, 1.0f, 1.0f);
     }

@@ -1,9 +1,11 @@
 #include "LevelList.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "Hint.h"
 #include "Input.h"
 #include "LevelNames.h"
 #include "Music.h"
@@ -14,22 +16,25 @@
 static constexpr int LEVELLIST_ROWS = 22;  // rows on the screen; the list scrolls past them
 static constexpr int LEVELLIST_TOP = 64;
 static constexpr int LEVELLIST_LARGE_TOP = 56;  // the first row at a larger text scale
-static const char* const LEVELLIST_KEYS[] = {"[Up] [Down] choose", "[Space] play", "[Esc] back",
-                                             "[Right] my levels", "[E] make a level"};
 
 static int _count = 0;     // levels in the list
 static int _selected = 0;  // the level the marker is on
 static int _first = 0;     // the level in the top row
 static int _chosen = -1;
-static int _page = 0;  // 0 the campaign, 1 the player's own levels (MyLevels)
-static int _make = 0;  // E: a new level of the player's own
+static int _page = 0;        // 0 the campaign, 1 the player's own levels (MyLevels)
+static int _make = 0;        // E: a new level of the player's own
+static int _slow_shown = 0;  // a row of the frame drawn shows a time made at a slower game speed
+static const char LEVELLIST_SLOW[] = "* made at a slower game speed: not a best time";
 
-static int LevelList_Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
+static int LevelList_Pressed(InputKey key) { return Input_GetMenuKey(key) == InputKey_Pressed; }
 
 // The rows on the screen: fewer at a larger text scale, down to the keys along the bottom.
 static int LevelList_Rows() {
     if (Text_Scale() == 1) return LEVELLIST_ROWS;
-    int rows = (Text_Footer(LEVELLIST_KEYS, 5, 0) - 4 - LEVELLIST_LARGE_TOP) / Text_Step();
+    // A row's height is kept above the keys for the note on a slower time.
+    int rows =
+        (Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 0) - 4 - Text_Step() - LEVELLIST_LARGE_TOP) /
+        Text_Step();
     return rows < 1 ? 1 : rows;
 }
 
@@ -77,6 +82,11 @@ static void LevelList_Row(int level, int large, char* line, int size) {
     int reached = Records_Reached(level);
     if (!reached) snprintf(best, sizeof(best), "locked");
     if (Records_Done(level)) Records_FormatTime(Records_Best(level), best, sizeof(best));
+    if (Records_Done(level) && !Records_Best(level) && Records_SlowBest(level, nullptr)) {
+        Records_FormatTime(Records_SlowBest(level, nullptr), best, sizeof(best) - 1);
+        strcat(best, "*");  // made at a slower game speed: shown, but never a best time
+        _slow_shown = 1;
+    }
     if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
     const char* mark = level == _selected ? ">" : " ";
     if (large) {
@@ -102,6 +112,7 @@ void LevelList_Draw() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     int large = Text_Scale() > 1;
+    _slow_shown = 0;
     char head[128], line[128];
     if (large) {
         Text_Centred("Levels", _width, 8);
@@ -113,7 +124,10 @@ void LevelList_Draw() {
             Text_Draw(Text_Cut(line, _width - 16).c_str(), 16, LEVELLIST_LARGE_TOP + Text_Step() * row);
         }
         Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-        Text_Footer(LEVELLIST_KEYS, 5, 1);
+        Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 1);
+        if (_slow_shown)
+            Text_Centred("* at a slower speed", _width,
+                         Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 0) - Text_Step());
         return;
     }
     Draw_DrawText(font, "Levels", 296, 24);
@@ -125,8 +139,13 @@ void LevelList_Draw() {
         Draw_DrawText(font, line, 40, LEVELLIST_TOP + 16 * row);
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "[Up] [Down] choose   [Space] play   [Esc] back", 136, 448);
-    Draw_DrawText(font, "[Right] my levels   [E] make a level", 176, 462);
+    if (_slow_shown)
+        Draw_DrawText(font, LEVELLIST_SLOW, (_width - 8 * (sizeof(LEVELLIST_SLOW) - 1)) / 2, 428);
+    // Centred, as they were laid out for the default keys.
+    const char* keys = Hint_Line(HintLine_ListKeys);
+    Draw_DrawText(font, keys, Hint_FitX(keys, (640 - 8 * static_cast<int>(strlen(keys))) / 2, 640), 448);
+    const char* more = Hint_Line(HintLine_ListMore);
+    Draw_DrawText(font, more, Hint_FitX(more, (640 - 8 * static_cast<int>(strlen(more))) / 2, 640), 462);
 }
 
 int LevelList_Selected() { return _selected; }

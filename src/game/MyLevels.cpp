@@ -13,6 +13,7 @@
 #include "DrawLoop.h"
 #include "Editor.h"
 #include "GameMap.h"
+#include "Hint.h"
 #include "Input.h"
 #include "Log.h"
 #include "Platform.h"
@@ -25,8 +26,6 @@
 static constexpr int MYLEVELS_ROWS = 20;
 static constexpr int MYLEVELS_TOP = 64;
 static constexpr int MYLEVELS_LARGE_TOP = 76;  // the first row at a larger text scale
-static const char* const MYLEVELS_KEYS[] = {"[Space] play", "[E] edit", "[N] new", "[Del] delete",
-                                            "[Left] campaign"};
 static constexpr const char* MYLEVELS_DIR = RECENTLEVELS_OWN;
 
 struct MyLevel {
@@ -180,7 +179,9 @@ static std::string MyLevels_Looks() {
 // The rows on the screen: fewer at a larger text scale, down to the chosen level's two lines.
 static int MyLevels_Rows() {
     if (Text_Scale() == 1) return MYLEVELS_ROWS;
-    int rows = (Text_Footer(MYLEVELS_KEYS, 5, 0) - 4 - 2 * Text_Step() - MYLEVELS_LARGE_TOP) / Text_Step();
+    int rows =
+        (Hint_Footer(HintLine_MinePartPlay, 5, nullptr, 0, 0) - 4 - 2 * Text_Step() - MYLEVELS_LARGE_TOP) /
+        Text_Step();
     return rows < 1 ? 1 : rows;
 }
 
@@ -192,12 +193,12 @@ int MyLevels_Proc() {
         return _action == MyLevels_None;
     }
     int n = MyLevels_Count();
-    if (Input_GetKey(InputKey_Up) == InputKey_Pressed && _selected > 0) _selected--;
-    if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
+    if (Input_GetMenuKey(InputKey_Up) == InputKey_Pressed && _selected > 0) _selected--;
+    if (Input_GetMenuKey(InputKey_Down) == InputKey_Pressed && _selected < n - 1) _selected++;
     if (_selected < _first) _first = _selected;
     if (_selected >= _first + MyLevels_Rows()) _first = _selected - MyLevels_Rows() + 1;
-    int chosen = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
-                 Input_GetKey(InputKey_Continue) == InputKey_Pressed;
+    int chosen = Input_GetMenuKey(InputKey_Jump) == InputKey_Pressed ||
+                 Input_GetMenuKey(InputKey_Continue) == InputKey_Pressed;
     if (n > 0 && chosen) _action = MyLevels_Play;
     if (Input_SymPressed(SDLK_e)) _action = n > 0 ? MyLevels_Edit : MyLevels_Make;
     if (Input_SymPressed(SDLK_n)) _action = MyLevels_Make;
@@ -215,7 +216,7 @@ static void MyLevels_DrawChosen(const MyLevel& l) {
     Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
     if (Text_Scale() > 1) {
         std::vector<std::string> lines = Text_Wrap(line.c_str(), Text_Columns(_width - 16));
-        int top = Text_Footer(MYLEVELS_KEYS, 5, 0) - 2 * Text_Step();
+        int top = Hint_Footer(HintLine_MinePartPlay, 5, nullptr, 0, 0) - 2 * Text_Step();
         for (size_t i = 0; i < lines.size() && i < 2; i++)
             Text_Draw(lines[i].c_str(), 8, top + Text_Step() * static_cast<int>(i));
         return;
@@ -243,7 +244,7 @@ static void MyLevels_DrawLarge() {
     std::vector<std::string> where = Text_Wrap(MyLevels_Looks().c_str(), Text_Columns(_width - 16));
     for (size_t i = 0; i < where.size() && i < 2; i++)
         Text_Centred(where[i].c_str(), _width, 28 + Text_Step() * static_cast<int>(i));
-    if (_levels.empty()) Text_Centred("None yet: [E] makes one.", _width, MYLEVELS_LARGE_TOP + 16);
+    if (_levels.empty()) Text_Centred(Hint_Line(HintLine_MineNone), _width, MYLEVELS_LARGE_TOP + 16);
     for (int row = 0; row < MyLevels_Rows() && _first + row < MyLevels_Count(); row++) {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
@@ -255,7 +256,7 @@ static void MyLevels_DrawLarge() {
     }
     if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Text_Footer(MYLEVELS_KEYS, 5, 1);
+    Hint_Footer(HintLine_MinePartPlay, 5, nullptr, 0, 1);
     if (!_asking) return;
     Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
     Draw_FillRect(8, 192, _width - 16, 88);
@@ -264,7 +265,7 @@ static void MyLevels_DrawLarge() {
     std::vector<std::string> ask = Text_Wrap(q.c_str(), Text_Columns(_width - 32));
     for (size_t i = 0; i < ask.size() && i < 2; i++)
         Text_Centred(ask[i].c_str(), _width, 204 + Text_Step() * static_cast<int>(i));
-    Text_Centred("[Y] delete it   [N] keep it", _width, 252);
+    Text_Centred(Hint_Line(HintLine_MineAsk), _width, 252);
 }
 
 void MyLevels_Draw() {
@@ -278,7 +279,7 @@ void MyLevels_Draw() {
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     std::string looks = MyLevels_Looks();
     Draw_DrawText(font, looks.c_str(), (640 - 8 * static_cast<int>(looks.size())) / 2, 40);
-    if (_levels.empty()) Draw_DrawText(font, "None yet: [E] makes one.", 224, MYLEVELS_TOP + 16);
+    if (_levels.empty()) Draw_DrawText(font, Hint_Line(HintLine_MineNone), 224, MYLEVELS_TOP + 16);
     for (int row = 0, y = MYLEVELS_TOP; row < MYLEVELS_ROWS && _first + row < MyLevels_Count();
          row++, y += 16) {
         const MyLevel& l = _levels[_first + row];
@@ -300,11 +301,12 @@ void MyLevels_Draw() {
     if (MyLevels_Checking()) {
         char line[128];
         int at = _checking >= 0 ? static_cast<int>(100 * Proof_Progress(_run)) : 0;
-        snprintf(line, sizeof(line), "Checking proofs: %d to go, %.24s at %d%%  [Esc] leaves",
-                 MyLevels_Checking(), _checking >= 0 ? _levels[_checking].name.c_str() : "", at);
+        snprintf(line, sizeof(line), "Checking proofs: %d to go, %.24s at %d%%  %s", MyLevels_Checking(),
+                 _checking >= 0 ? _levels[_checking].name.c_str() : "", at, Hint_Line(HintLine_MineChecking));
         Draw_DrawText(font, line, 64, 434);
     }
-    Draw_DrawText(font, "[Space] play  [E] edit  [N] new  [Del] delete  [Left] campaign", 64, 448);
+    const char* keys = Hint_Line(HintLine_MineKeys);
+    Draw_DrawText(font, keys, Hint_FitX(keys, 64, 640), 448);
     if (_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);
@@ -312,7 +314,7 @@ void MyLevels_Draw() {
         std::string path = _levels[_selected].path;
         if (path.size() > 44) path = "..." + path.substr(path.size() - 41);
         Draw_DrawText(font, ("Delete " + path + "?").c_str(), 120, 214);
-        Draw_DrawText(font, "[Y] delete it   [N] keep it", 120, 236);
+        Draw_DrawText(font, Hint_Line(HintLine_MineAsk), 120, 236);
     }
 }
 

@@ -364,6 +364,7 @@ static int Proof_WithinBudget(const ProofRun& run, std::string* why) {
 int Proof_Continue(ProofRun* run, long slice_ms) {
     if (!run->running) return 0;
     Proof_Swap(run);
+    GameLib_Silence(1);
     int64_t slice_start = Time_GetTime(), last = slice_start;
     int decided = 1;
     ProofVerdict verdict = ProofVerdict_Fail;
@@ -397,6 +398,7 @@ int Proof_Continue(ProofRun* run, long slice_ms) {
             break;
         }
     }
+    GameLib_Silence(0);
     Proof_Swap(run);
     run->running = !decided;
     if (decided) run->verdict = verdict;

@@ -12,6 +12,7 @@
 
 struct RecordsLevel {
     int reached, done, best, deaths;
+    int slow, slow_speed;  // the best time at a slower game speed, and that speed; 0 for none
 };
 
 static RecordsLevel _levels[RECORDS_MAX_LEVELS];
@@ -19,6 +20,7 @@ static char _fname[512] = "progress.txt";
 static int _level = -1;     // the level being played, -1 before one is entered
 static int _keep_file = 0;  // a file that is no records and could not be moved aside: never written over
 static int _steps = 0;      // its time so far
+static int _speed = 100;    // the slowest game speed it was played at since it was entered
 
 static constexpr size_t RECORDS_MAX_FILE = 64 << 10;
 
@@ -57,7 +59,7 @@ static int Records_Line(const std::string& line, int* level, RecordsLevel* r, st
         return 0;
     }
     const char* p = line.c_str();
-    long v[5];
+    long v[7] = {0, 0, 0, 0, 0, 0, 0};
     if (!Records_Field(&p, "level", 0, RECORDS_MAX_LEVELS - 1, &v[0], why) ||
         !Records_Field(&p, "reached mark", 0, 1, &v[1], why) ||
         !Records_Field(&p, "completed mark", 0, 1, &v[2], why) ||
@@ -65,12 +67,18 @@ static int Records_Line(const std::string& line, int* level, RecordsLevel* r, st
         !Records_Field(&p, "death count", 0, 0x7FFFFFFF, &v[4], why))
         return 0;
     while (*p == ' ' || *p == '\t' || *p == '\r') p++;
+    // Two more for a record made at a slower game speed: its time and that speed, below 100.
+    if (*p && (!Records_Field(&p, "slower time", 1, 0x7FFFFFFF, &v[5], why) ||
+               !Records_Field(&p, "slower speed", 1, 99, &v[6], why)))
+        return 0;
+    while (*p == ' ' || *p == '\t' || *p == '\r') p++;
     if (*p) {
-        *why = "it holds more than five numbers";
+        *why = "it holds more than seven numbers";
         return 0;
     }
     *level = static_cast<int>(v[0]);
-    *r = {static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), static_cast<int>(v[4])};
+    *r = {static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+          static_cast<int>(v[4]), static_cast<int>(v[5]), static_cast<int>(v[6])};
     return 1;
 }
 
@@ -172,8 +180,10 @@ int Records_Save() {
     for (int l = 0; l < RECORDS_MAX_LEVELS; l++) {
         const RecordsLevel& r = _levels[l];
         if (!r.reached && !r.done && !r.deaths) continue;
-        len += snprintf(text + len, sizeof(text) - len, "%d %d %d %d %d\n", l, r.reached, r.done, r.best,
+        len += snprintf(text + len, sizeof(text) - len, "%d %d %d %d %d", l, r.reached, r.done, r.best,
                         r.deaths);
+        if (r.slow) len += snprintf(text + len, sizeof(text) - len, " %d %d", r.slow, r.slow_speed);
+        len += snprintf(text + len, sizeof(text) - len, "\n");
     }
     if (!SafeFile_Replace(_fname, text, len)) {
         Log_Printf("Records_Save: Cannot write %s; the records are not kept.\n", _fname);
@@ -188,6 +198,7 @@ int Records_Save() {
 void Records_EnterLevel(int level) {
     _level = Records_Valid(level) ? level : -1;
     _steps = 0;
+    _speed = 100;
     if (_level < 0 || _levels[_level].reached) return;
     _levels[_level].reached = 1;
     Records_Save();
@@ -195,6 +206,10 @@ void Records_EnterLevel(int level) {
 
 void Records_ContinueLevel(int level) {
     if (level != _level) Records_EnterLevel(level);
+}
+
+void Records_PlayedAt(int speed) {
+    if (speed < _speed) _speed = speed;
 }
 
 void Records_Step() {
@@ -210,7 +225,11 @@ int Records_Completed() {
     if (_level < 0) return 0;
     RecordsLevel& r = _levels[_level];
     r.done = 1;
-    if (!r.best || _steps < r.best) r.best = _steps;
+    if (_speed < 100 && (!r.slow || _steps < r.slow)) {
+        r.slow = _steps > 0 ? _steps : 1;
+        r.slow_speed = _speed;
+    }
+    if (_speed >= 100 && (!r.best || _steps < r.best)) r.best = _steps;
     int next = _level + 1;
     if (Records_Valid(next)) _levels[next].reached = 1;
     Records_Save();
@@ -224,6 +243,10 @@ int Records_Reached(int level) { return Records_Valid(level) && _levels[level].r
 int Records_Done(int level) { return Records_Valid(level) && _levels[level].done; }
 int Records_Best(int level) { return Records_Valid(level) ? _levels[level].best : 0; }
 int Records_Deaths(int level) { return Records_Valid(level) ? _levels[level].deaths : 0; }
+int Records_SlowBest(int level, int* speed) {
+    if (speed) *speed = Records_Valid(level) ? _levels[level].slow_speed : 0;
+    return Records_Valid(level) ? _levels[level].slow : 0;
+}
 
 int Records_Furthest() {
     int furthest = 0;

@@ -5,7 +5,9 @@
 // file is reported in one line and rebuilt from game.save's level.
 //
 // The file, one line a level after '#' comments: "<level> <reached> <completed> <best> <deaths>",
-// best 0 while the level was never completed. Written through SafeFile_Replace whenever a level is
+// best 0 while the level was never completed at full speed; a level completed at a slower game
+// speed adds "<slower time> <speed>", its best time there and the slowest speed it was played at,
+// which never count as the best time. Written through SafeFile_Replace whenever a level is
 // reached or completed (never on every step). Main thread only.
 #ifndef RECORDS_H
 #define RECORDS_H
@@ -22,16 +24,20 @@ int Records_Save();
 void Records_EnterLevel(int level);
 // The game screen opens on this level: entered afresh unless it is the one already being timed.
 void Records_ContinueLevel(int level);
+// The game speed (percent) the level is being played at; the slowest since it was entered counts.
+void Records_PlayedAt(int speed);
 void Records_Step();  // a step played in the level (not while dead, paused or rewinding)
 void Records_Died();
-// The level entered was completed: its best time may improve; the next one is reached. Returns 0
-// when no level was entered (nothing recorded).
+// The level entered was completed: its best time (or, played slower, its slower time) may improve; the next
+// one is reached. Returns 0 when no level was entered (nothing recorded).
 int Records_Completed();
 
 // ---- queries, for the level list and the end screen ----
 int Records_Reached(int level);
 int Records_Done(int level);
-int Records_Best(int level);  // steps; 0 never completed
+int Records_Best(int level);  // steps at full speed; 0 never completed so
+// The best time made at a slower game speed (0 none), and that speed into *speed.
+int Records_SlowBest(int level, int* speed);
 int Records_Deaths(int level);
 int Records_Furthest();  // the highest level reached
 // The sums over every level: best times of the completed levels, and deaths.

@@ -23,7 +23,11 @@ static constexpr size_t SETTINGS_MAX_FILE = 1 << 20;
 struct SettingsInt {
     const char* name;
     int value, def, min, max;
+    int step;                  // the values lie this far apart from min (0: every whole number)
+    const char* const* words;  // a value written as a word, words[value - min]; null for a number
 };
+
+static const char* const _palettes[] = {"normal", "clear", "contrast"};
 
 struct SettingsKey {
     const char* name;
@@ -32,9 +36,11 @@ struct SettingsKey {
     int pending;
 };
 
-static SettingsInt _ints[] = {{"volume", 100, 100, 0, 100}, {"music_volume", 100, 100, 0, 100},
-                              {"scale", 0, 0, 0, 8},        {"fullscreen", 0, 0, 0, 1},
-                              {"vsync", 0, 0, 0, 1},        {"text_scale", 1, 1, 1, TEXT_MAX_SCALE}};
+static SettingsInt _ints[] = {
+    {"volume", 100, 100, 0, 100, 0, nullptr}, {"music_volume", 100, 100, 0, 100, 0, nullptr},
+    {"scale", 0, 0, 0, 8, 0, nullptr},        {"fullscreen", 0, 0, 0, 1, 0, nullptr},
+    {"vsync", 0, 0, 0, 1, 0, nullptr},        {"text_scale", 1, 1, 1, TEXT_MAX_SCALE, 0, nullptr},
+    {"palette", 0, 0, 0, 2, 0, _palettes},    {"game_speed", 100, 100, 50, 100, 10, nullptr}};
 static SettingsKey _keys[] = {
     {"key_up", InputKey_Up, "", 0},           {"key_down", InputKey_Down, "", 0},
     {"key_left", InputKey_Left, "", 0},       {"key_right", InputKey_Right, "", 0},
@@ -43,10 +49,10 @@ static SettingsKey _keys[] = {
     {"key_mute", InputKey_Mute, "", 0},       {"key_pause", InputKey_Pause, "", 0}};
 static constexpr int SETTINGS_INTS = sizeof(_ints) / sizeof(_ints[0]);
 static constexpr int SETTINGS_KEYS = sizeof(_keys) / sizeof(_keys[0]);
-static const char* const _names[] = {"volume",      "music_volume", "scale",    "fullscreen",
-                                     "vsync",       "text_scale",   "key_up",   "key_down",
-                                     "key_left",    "key_right",    "key_jump", "key_continue",
-                                     "key_restart", "key_rewind",   "key_mute", "key_pause"};
+static const char* const _names[] = {
+    "volume",   "music_volume", "scale",       "fullscreen", "vsync",    "text_scale",
+    "palette",  "game_speed",   "key_up",      "key_down",   "key_left", "key_right",
+    "key_jump", "key_continue", "key_restart", "key_rewind", "key_mute", "key_pause"};
 // The file's lines as read, written back with the known values replaced, each on its last line.
 static std::vector<std::string> _lines;
 static char _fname[512] = "settings.ini";
@@ -76,6 +82,8 @@ int Settings_Int(const char* name) {
 }
 
 const char* Settings_Text(const char* name) {
+    SettingsInt* s = Settings_FindInt(name);
+    if (s && s->words) return s->words[s->value - s->min];
     return strcmp(name, "levels_server") == 0 ? _levels_server.c_str() : "";
 }
 
@@ -83,6 +91,7 @@ int Settings_SetInt(const char* name, int value) {
     SettingsInt* s = Settings_FindInt(name);
     if (!s) return -1;
     s->value = value < s->min ? s->min : value > s->max ? s->max : value;
+    if (s->step > 1) s->value = s->min + (s->value - s->min) / s->step * s->step;
     return s->value;
 }
 
@@ -122,7 +131,25 @@ static int Settings_Split(const std::string& line, std::string* name, std::strin
     return 1;
 }
 
+// A word's setting: one of its words, or the line is reported and the value kept.
+static void Settings_ReadWord(SettingsInt* s, const std::string& value, int lineno) {
+    std::string all;
+    for (int v = s->min; v <= s->max; v++) {
+        if (value == s->words[v - s->min]) {
+            s->value = v;
+            return;
+        }
+        all += std::string(v > s->min ? ", " : "") + s->words[v - s->min];
+    }
+    Log_Printf("Settings_Load: %s:%d: %s = \"%.60s\" is none of %s; %s is used.\n", _fname, lineno, s->name,
+               value.c_str(), all.c_str(), s->words[s->value - s->min]);
+}
+
 static void Settings_ReadInt(SettingsInt* s, const std::string& value, int lineno) {
+    if (s->words) {
+        Settings_ReadWord(s, value, lineno);
+        return;
+    }
     char* end = nullptr;
     errno = 0;
     long v = strtol(value.c_str(), &end, 10);
@@ -135,6 +162,12 @@ static void Settings_ReadInt(SettingsInt* s, const std::string& value, int linen
     if (kept != v) {
         Log_Printf("Settings_Load: %s:%d: %s = %s is outside %d to %d; %ld is used.\n", _fname, lineno,
                    s->name, value.c_str(), s->min, s->max, kept);
+    }
+    if (s->step > 1 && (kept - s->min) % s->step) {
+        long down = s->min + (kept - s->min) / s->step * s->step;
+        Log_Printf("Settings_Load: %s:%d: %s goes in steps of %d from %d; %ld is used.\n", _fname, lineno,
+                   s->name, s->step, s->min, down);
+        kept = down;
     }
     s->value = static_cast<int>(kept);
 }
@@ -368,7 +401,8 @@ void Settings_ResetKey(InputKey key) { Input_SetBinding(key, nullptr, 0); }
 
 // The value of a known name as it is now.
 static std::string Settings_Value(const char* name) {
-    if (SettingsInt* s = Settings_FindInt(name)) return std::to_string(s->value);
+    if (SettingsInt* s = Settings_FindInt(name))
+        return s->words ? s->words[s->value - s->min] : std::to_string(s->value);
     SettingsKey* k = Settings_FindKey(name);
     if (!k) return "";
     if (k->pending) return k->text;

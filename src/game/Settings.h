@@ -1,6 +1,8 @@
 // Settings: the player's choices, kept in settings.ini beside game.save. Lines of "name = value",
 // '#' starting a comment line. Numbers: volume and music_volume (0 to 100), scale (0 automatic, or
-// a whole factor), fullscreen and vsync (0 or 1), text_scale (1 or 2). Keys: key_up, key_down,
+// a whole factor), fullscreen and vsync (0 or 1), text_scale (1 or 2), game_speed (50 to 100 in
+// steps of 10, the share of full speed the world runs at). Words: palette (normal, clear or
+// contrast; Settings_Int gives its place in that list). Keys: key_up, key_down,
 // key_left, key_right, key_jump, key_continue, key_restart, key_rewind, key_mute, key_pause, each a
 // comma-separated list of SDL key names in lower case ("up, w"), which replaces that key's default keys.
 // Unknown names are reported in one line and written back as they were, in their place; a number out of range
@@ -29,8 +31,8 @@ void Settings_Apply();
 
 // A number by name ("volume", "music_volume", "scale", "fullscreen", "vsync"); -1 for another name.
 int Settings_Int(const char* name);
-// A text by name: "levels_server", the level server's address ("http://host:port"; empty, the
-// default, hides the level list's Shared page); "" for another name.
+// A text by name: a word's setting as its word ("clear"); "levels_server", the level server's address
+// ("http://host:port"; empty, the default, hides the level list's Shared page); "" for another name.
 const char* Settings_Text(const char* name);
 // Sets a number, clamped to its range; returns the value kept (-1 for an unknown name).
 int Settings_SetInt(const char* name, int value);

@@ -9,6 +9,7 @@
 #include "Audio.h"
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "Hint.h"
 #include "Input.h"
 #include "Music.h"
 #include "Settings.h"
@@ -18,9 +19,9 @@ static constexpr int SETTINGSSCREEN_TOP = 72;
 static constexpr int SETTINGSSCREEN_LAST = 380;  // the lowest row's top, clear of the keys below
 
 static constexpr int SETTINGSSCREEN_LARGE_TOP = 32;  // the first row at a larger text scale
-static const char* const SETTINGSSCREEN_FOOT[] = {
-    "[Up] [Down] choose", "[Left] [Right] change",     "[Return] new key",   "[Delete] default keys",
-    "[Esc] back",         "Window scale and retrace:", "at the next start.", "Kept in settings.ini"};
+// After the keys' parts (Hint): the note on what waits for the next start.
+static const char* const SETTINGSSCREEN_FOOT[] = {"Scale, retrace, palette:", "at the next start.",
+                                                  "Kept in settings.ini"};
 static constexpr int SETTINGSSCREEN_FOOT_PARTS = sizeof(SETTINGSSCREEN_FOOT) / sizeof(SETTINGSSCREEN_FOOT[0]);
 
 static int _row = 0;
@@ -36,7 +37,8 @@ static const char* SettingsScreen_Label(const char* name) {
                                             {"key_right", "Right"},        {"key_jump", "Jump / start"},
                                             {"key_continue", "Continue"},  {"key_restart", "Restart"},
                                             {"key_rewind", "Rewind"},      {"key_mute", "Mute"},
-                                            {"key_pause", "Pause"},        {"text_scale", "Text size"}};
+                                            {"key_pause", "Pause"},        {"text_scale", "Text size"},
+                                            {"palette", "Palette"},        {"game_speed", "Game speed %"}};
     for (const auto& l : labels) {
         if (strcmp(l[0], name) == 0) return l[1];
     }
@@ -53,6 +55,8 @@ static void SettingsScreen_Change(const char* name, int dir) {
     if (strcmp(name, "fullscreen") == 0 && v != Draw_IsFullscreen()) Draw_ToggleFullscreen();
     if (strcmp(name, "text_scale") == 0) Text_SetScale(v);
 }
+
+static int SettingsScreen_Pressed(InputKey key) { return Input_GetMenuKey(key) == InputKey_Pressed; }
 
 void SettingsScreen_Open() {
     _row = _top = 0;
@@ -77,12 +81,12 @@ int SettingsScreen_Proc() {
         }
         return 1;
     }
-    if (Input_GetKey(InputKey_Up) == InputKey_Pressed && _row > 0) _row--;
-    if (Input_GetKey(InputKey_Down) == InputKey_Pressed && _row < n - 1) _row++;
+    if (SettingsScreen_Pressed(InputKey_Up) && _row > 0) _row--;
+    if (SettingsScreen_Pressed(InputKey_Down) && _row < n - 1) _row++;
     if (key == InputKey_Max) {
-        if (Input_GetKey(InputKey_Left) == InputKey_Pressed) SettingsScreen_Change(name, -1);
-        if (Input_GetKey(InputKey_Right) == InputKey_Pressed) SettingsScreen_Change(name, 1);
-    } else if (Input_GetKey(InputKey_Continue) == InputKey_Pressed) {
+        if (SettingsScreen_Pressed(InputKey_Left)) SettingsScreen_Change(name, -1);
+        if (SettingsScreen_Pressed(InputKey_Right)) SettingsScreen_Change(name, 1);
+    } else if (SettingsScreen_Pressed(InputKey_Continue)) {
         _waiting = 1;
     } else if (Input_SymPressed(SDLK_DELETE)) {
         Settings_ResetKey(key);
@@ -98,6 +102,8 @@ static void SettingsScreen_Value(int i, const char* name, char* value, int size)
         if (_waiting && i == _row) snprintf(value, size, "press the new key...");
     } else if (strcmp(name, "scale") == 0 && Settings_Int("scale") == 0) {
         snprintf(value, size, "automatic");
+    } else if (*Settings_Text(name)) {
+        snprintf(value, size, "%s", Settings_Text(name));
     } else if (strcmp(name, "fullscreen") == 0 || strcmp(name, "vsync") == 0) {
         snprintf(value, size, "%s", Settings_Int(name) ? "on" : "off");
     } else {
@@ -111,7 +117,8 @@ static void SettingsScreen_DrawLarge(const char* const* names, int n) {
     Text_Centred(_refused.empty() ? "Settings" : Text_Cut(_refused.c_str(), _width - 16).c_str(), _width, 8);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
     int rows =
-        (Text_Footer(SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 0) - 4 - SETTINGSSCREEN_LARGE_TOP) /
+        (Hint_Footer(HintLine_SettingsPartChoose, 5, SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 0) - 4 -
+         SETTINGSSCREEN_LARGE_TOP) /
         Text_Step();
     if (rows < 1) rows = 1;
     if (_row < _top) _top = _row;
@@ -126,7 +133,7 @@ static void SettingsScreen_DrawLarge(const char* const* names, int n) {
                   SETTINGSSCREEN_LARGE_TOP + Text_Step() * (i - _top));
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Text_Footer(SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 1);
+    Hint_Footer(HintLine_SettingsPartChoose, 5, SETTINGSSCREEN_FOOT, SETTINGSSCREEN_FOOT_PARTS, 1);
 }
 
 void SettingsScreen_Draw() {
@@ -158,9 +165,11 @@ void SettingsScreen_Draw() {
     Draw_SetColor(1.0f, 0.5f, 0.4f, 1.0f);
     Draw_DrawText(font, _refused.substr(0, 70).c_str(), 80, SETTINGSSCREEN_LAST + 10);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "[Up] [Down] choose   [Left] [Right] change", 80, 400);
-    Draw_DrawText(font, "[Return] new key   [Delete] default keys   [Esc] back", 80, 416);
-    Draw_DrawText(font, "Window scale and retrace: at the next start. Kept in settings.ini", 80, 440);
+    const char* choose = Hint_Line(HintLine_SettingsKeys);
+    Draw_DrawText(font, choose, Hint_FitX(choose, 80, 640), 400);
+    const char* more = Hint_Line(HintLine_SettingsMore);
+    Draw_DrawText(font, more, Hint_FitX(more, 80, 640), 416);
+    Draw_DrawText(font, "Scale, retrace and palette: at the next start. Kept in settings.ini", 80, 440);
 }
 
 Screen SettingsScreen_Run() {

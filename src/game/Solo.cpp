@@ -10,6 +10,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "GameScreen.h"
+#include "Hint.h"
 #include "Input.h"
 #include "Log.h"
 #include "Platform.h"
@@ -145,6 +146,7 @@ static constexpr long SOLO_SLICE_MS = 8;
 
 static int _link_play = 0;
 static std::string _link_lines[4];
+static HintLine _link_keys = HintLine_LinkBack;  // the last line: its keys are named as it is drawn
 static std::string _link_path;
 static ProofRun _link_run;  // the check of the link's proof, a frame's slice at a time
 
@@ -158,8 +160,7 @@ static void Solo_LinkVerdict(ProofVerdict verdict, const std::string& why) {
     _link_lines[2] = proven  ? ""
                      : heavy ? "Its proof is too long to check here; it may not be won."
                              : "Nobody has shown that it can be won.";
-    _link_lines[3] =
-        proven ? "[Space] play it   [Esc] to the title" : "[Space] play it anyway   [Esc] to the title";
+    _link_keys = proven ? HintLine_LinkPlay : HintLine_LinkPlayAnyway;
     if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76) + " " + _link_lines[2];
     Log_Printf("Solo_LinkMain: %s %s (%s)\n", _link_path.c_str(),
                proven  ? "PROVEN"
@@ -178,8 +179,8 @@ static int Solo_LinkProc() {
         if (!_link_run.running && _link_run.verdict != ProofVerdict_Stopped)
             Solo_LinkVerdict(_link_run.verdict, _link_run.why);
     }
-    _link_play = Input_GetKey(InputKey_Jump) == InputKey_Pressed ||
-                 Input_GetKey(InputKey_Continue) == InputKey_Pressed;
+    _link_play = Input_GetMenuKey(InputKey_Jump) == InputKey_Pressed ||
+                 Input_GetMenuKey(InputKey_Continue) == InputKey_Pressed;
     return !_link_play;
 }
 
@@ -195,7 +196,8 @@ static void Solo_LinkDraw() {
         int y = 100;
         for (int i = 0; i < 4; i++) {
             Draw_SetColor(colours[i][0], colours[i][1], colours[i][2], 1.0f);
-            std::vector<std::string> lines = Text_Wrap(_link_lines[i].c_str(), Text_Columns(_width - 32));
+            const std::string text = i == 3 ? Hint_Line(_link_keys) : _link_lines[i];
+            std::vector<std::string> lines = Text_Wrap(text.c_str(), Text_Columns(_width - 32));
             for (size_t k = 0; k < lines.size() && k < 3; k++, y += Text_Step())
                 Text_Draw(lines[k].c_str(), 16, y);
             y += Text_Step() / 2;
@@ -204,7 +206,8 @@ static void Solo_LinkDraw() {
     }
     for (int i = 0; i < 4; i++) {
         Draw_SetColor(colours[i][0], colours[i][1], colours[i][2], 1.0f);
-        Draw_DrawText(font, _link_lines[i].substr(0, 76).c_str(), 16, 180 + 24 * i);
+        const std::string text = i == 3 ? Hint_Line(_link_keys) : _link_lines[i];
+        Draw_DrawText(font, text.substr(0, 76).c_str(), 16, 180 + 24 * i);
     }
 }
 
@@ -212,7 +215,7 @@ static void Solo_LinkDraw() {
 static void Solo_LinkCheck(const ProofFile& file) {
     _link_lines[0] = "A shared level: checking its proof...";
     _link_lines[1] = _link_lines[2] = "";
-    _link_lines[3] = "[Space] play it now, unchecked   [Esc] to the title";
+    _link_keys = HintLine_LinkUnchecked;
     if (!Proof_Begin(&_link_run, file, PROOF_BUDGET)) Solo_LinkVerdict(_link_run.verdict, _link_run.why);
 }
 
@@ -229,7 +232,7 @@ void Solo_LinkMain(const char* path) {
         _link_lines[0] = "This link holds no level:";
         _link_lines[1] = why + ".";
         _link_lines[2] = "";
-        _link_lines[3] = "[Esc] to the title";
+        _link_keys = HintLine_LinkBack;
         if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76);
         Log_Printf("Solo_LinkMain: %s NOT PROVEN (%s)\n", path, why.c_str());
         Draw_Loop(Solo_LinkProc, Solo_LinkDraw);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "DrawLoop.h"
+#include "Hint.h"
 #include "Input.h"
 #include "Music.h"
 #include "ProgressState.h"
@@ -15,7 +16,7 @@ DrawImg img_end = nullptr;
 
 static Screen _next = Screen_Quit;  // what the title's keys chose in this run of the title
 
-static int Pressed(InputKey key) { return Input_GetKey(key) == InputKey_Pressed; }
+static int Pressed(InputKey key) { return Input_GetMenuKey(key) == InputKey_Pressed; }
 
 int ProcTitle() {
     Music_Play(MusicTune_Title);
@@ -44,14 +45,14 @@ int ProcTitle() {
 static void DrawTitle_Large() {
     int step = Text_Height() + 8;
     if (!game_started) {
-        Text_Centred("Press [Space] to Start.", _width, 290);
+        Text_Centred(Hint_Line(HintLine_TitleStart), _width, 290);
     } else {
-        Text_Centred("Press [Space] to Continue.", _width, 290);
-        Text_Centred("Press [X] to Start.", _width, 290 + step);
+        Text_Centred(Hint_Line(HintLine_TitleContinue), _width, 290);
+        Text_Centred(Hint_Line(HintLine_TitleNewGame), _width, 290 + step);
     }
     Text_Centred("By Tromvelt (JTN)", _width, 440);
     Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
-    Text_Centred("[L] Levels   [O] Settings", _width, 290 + 3 * step);
+    Text_Centred(Hint_Line(HintLine_TitleMenus), _width, 290 + 3 * step);
 }
 
 void DrawTitle() {
@@ -63,14 +64,15 @@ void DrawTitle() {
         return;
     }
     if (!game_started) {
-        Draw_DrawText(font, "Press [Space] to Start.", 300, 300);
+        Draw_DrawText(font, Hint_Line(HintLine_TitleStart), 300, 300);
     } else {
-        Draw_DrawText(font, "Press [Space] to Continue.", 300, 300);
-        Draw_DrawText(font, "Press [X] to Start.", 300, 316);
+        Draw_DrawText(font, Hint_Line(HintLine_TitleContinue), 300, 300);
+        Draw_DrawText(font, Hint_Line(HintLine_TitleNewGame), 300, 316);
     }
     Draw_DrawText(font, "By Tromvelt (JTN)", 200, 440);
     Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
-    Draw_DrawText(font, "[L] Levels   [O] Settings", 220, 364);
+    const char* menus = Hint_Line(HintLine_TitleMenus);
+    Draw_DrawText(font, menus, Hint_FitX(menus, 220, 640), 364);
 }
 
 Screen TitleScreen_Run() {
@@ -95,11 +97,11 @@ void DrawEnd() {
     if (large) {
         Text_Centred("Congratulations you saved the kittie!", _width, 306);
         Text_Centred("Thanks for playing!", _width, 340);
-        Text_Centred("Press [Space] to Title.", _width, 390);
+        Text_Centred(Hint_Line(HintLine_EndTitle), _width, 390);
     } else {
         Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
         Draw_DrawText(font, "Thanks for playing!", 250, 350);
-        Draw_DrawText(font, "Press [Space] to Title.", 300, 400);
+        Draw_DrawText(font, Hint_Line(HintLine_EndTitle), 300, 400);
     }
     char time[32], line[96];
     long steps, deaths;

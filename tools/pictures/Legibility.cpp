@@ -26,8 +26,37 @@ static constexpr int kWinW = 32;
 static constexpr int kWinH = 48;
 
 const char* thingName(int thing) {
-    static const char* const kNames[] = {"floor", "spiked hole", "filled hole", "barrel", "rock", "lava"};
-    return thing >= 0 && thing < kThingCount ? kNames[thing] : "?";
+    static const char* const kNames[] = {"floor", "spiked hole", "filled hole",    "barrel", "rock",
+                                         "lava",  "save point",  "save point lit", "exit"};
+    return thing >= 0 && thing < kAllThingCount ? kNames[thing] : "?";
+}
+
+const char* visionName(int vision) {
+    static const char* const kNames[] = {"full colour vision", "protanopia", "deuteranopia", "tritanopia"};
+    return vision >= 0 && vision < kVisionCount ? kNames[vision] : "?";
+}
+
+static double toLinear(double v) {
+    v /= 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+static double toEncoded(double v) {
+    v = std::min(1.0, std::max(0.0, v));
+    return 255.0 * (v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055);
+}
+
+void simulateVision(int vision, double rgb[3]) {
+    static const double kMatrices[kVisionCount][3][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}},
+        {{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}},
+        {{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}},
+    };
+    if (vision <= kNormalVision || vision >= kVisionCount) return;
+    const double lin[3] = {toLinear(rgb[0]), toLinear(rgb[1]), toLinear(rgb[2])};
+    const double(&m)[3][3] = kMatrices[vision];
+    for (int k = 0; k < 3; ++k) rgb[k] = toEncoded(m[k][0] * lin[0] + m[k][1] * lin[1] + m[k][2] * lin[2]);
 }
 
 static const Image* findImage(const std::vector<Picture>& pictures, const char* name, std::string& err) {
@@ -52,6 +81,9 @@ static Placed placeThing(const std::vector<Picture>& pictures, int thing, std::s
         case kBarrelThing: return {findImage(pictures, "barrel", err), 32, kCellTop - 16, false};
         case kRockThing: return {findImage(pictures, "rock", err), 32, kCellTop - 16, false};
         case kLavaThing: return {findImage(pictures, "hole_lava", err), 32, kCellTop, true};
+        case kSavePointThing: return {findImage(pictures, "save_point", err), 32, kCellTop, true};
+        case kSavePointLit: return {findImage(pictures, "save_point_active", err), 32, kCellTop, true};
+        case kExitThing: return {findImage(pictures, "exit_point", err), 32, kCellTop - 32, true};
         default: return {nullptr, 0, 0, false};
     }
 }
@@ -91,18 +123,27 @@ static std::vector<double> composeRgb(const std::vector<Picture>& pictures, int 
     return rgb;
 }
 
-static std::vector<double> toLuma(const std::vector<double>& rgb) {
+static std::vector<double> toLuma(const std::vector<double>& rgb, int vision) {
     std::vector<double> out(rgb.size() / 3);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = luma(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+    for (size_t i = 0; i < out.size(); ++i) {
+        double c[3] = {rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
+        simulateVision(vision, c);
+        out[i] = luma(c[0], c[1], c[2]);
+    }
     return out;
 }
 
 std::vector<double> legibilityCell(const std::vector<Picture>& pictures, int thing, const Tint& tint,
-                                   std::string& err) {
-    return toLuma(composeRgb(pictures, thing, tint, err, nullptr));
+                                   std::string& err, int vision) {
+    return toLuma(composeRgb(pictures, thing, tint, err, nullptr), vision);
 }
 
-static double white(const Tint& t) { return 255.0 * luma(t.r, t.g, t.b); }
+// White under the tint, as the eye sees it: what the measures are a share of.
+static double white(const Tint& t, int vision) {
+    double c[3] = {255.0 * t.r, 255.0 * t.g, 255.0 * t.b};
+    simulateVision(vision, c);
+    return std::max(1.0, luma(c[0], c[1], c[2]));
+}
 
 // A block's mean and spread: a pit of bright spikes and plain floor may average alike, but one is
 // rough and the other smooth, and that survives a blur of the eye.
@@ -118,7 +159,8 @@ static void blockStats(const std::vector<double>& lum, int bx, int by, double* m
     *spread = std::sqrt(std::max(0.0, q / 64.0 - *mean * *mean));
 }
 
-double legibilityApart(const std::vector<double>& a, const std::vector<double>& b, const Tint& tint) {
+double legibilityApart(const std::vector<double>& a, const std::vector<double>& b, const Tint& tint,
+                       int vision) {
     if (a.size() != static_cast<size_t>(kWinW * kWinH) || a.size() != b.size()) return 0.0;
     double sum = 0.0;
     int blocks = 0;
@@ -131,12 +173,13 @@ double legibilityApart(const std::vector<double>& a, const std::vector<double>& 
             ++blocks;
         }
     }
-    return sum / blocks / white(tint);
+    return sum / blocks / white(tint, vision);
 }
 
-double legibilityEdge(const std::vector<Picture>& pictures, int thing, const Tint& tint, std::string& err) {
+double legibilityEdge(const std::vector<Picture>& pictures, int thing, const Tint& tint, std::string& err,
+                      int vision) {
     Placed p{};
-    const std::vector<double> lum = toLuma(composeRgb(pictures, thing, tint, err, &p));
+    const std::vector<double> lum = toLuma(composeRgb(pictures, thing, tint, err, &p), vision);
     if (lum.empty() || !p.img) return 0.0;
     double sum = 0.0;
     int n = 0;
@@ -155,7 +198,7 @@ double legibilityEdge(const std::vector<Picture>& pictures, int thing, const Tin
             }
         }
     } else {  // a flat thing fills its cell: across the cell's edges, against the floor beyond them
-        const std::vector<double> floor = legibilityCell(pictures, kFloorThing, tint, err);
+        const std::vector<double> floor = legibilityCell(pictures, kFloorThing, tint, err, vision);
         if (floor.empty()) return 0.0;
         for (int i = 0; i < 32; ++i) {
             const int row = kCellTop + i;
@@ -166,34 +209,39 @@ double legibilityEdge(const std::vector<Picture>& pictures, int thing, const Tin
             n += 4;
         }
     }
-    return n ? sum / n / white(tint) : 0.0;
+    return n ? sum / n / white(tint, vision) : 0.0;
 }
+
+bool hasEdge(int thing) { return thing > kFloorThing && thing <= kLavaThing; }
 
 std::string legibilityReport(const std::vector<Picture>& pictures) {
     std::string out;
     std::string err;
     char line[256];
-    for (int t = 0; t < kCampaignTintCount; ++t) {
-        const Tint& tint = kCampaignTints[t];
-        std::snprintf(line, sizeof(line), "%s\n  edge:", tint.name);
-        out += line;
-        std::vector<std::vector<double>> cells;
-        for (int a = 0; a < kThingCount; ++a) {
-            cells.push_back(legibilityCell(pictures, a, tint, err));
-            if (a == kFloorThing) continue;
-            std::snprintf(line, sizeof(line), " %s %.2f", thingName(a),
-                          legibilityEdge(pictures, a, tint, err));
+    for (int v = 0; v < kVisionCount; ++v) {
+        out += std::string("== ") + visionName(v) + "\n";
+        for (int t = 0; t < kCampaignTintCount; ++t) {
+            const Tint& tint = kCampaignTints[t];
+            std::snprintf(line, sizeof(line), "%s\n  edge:", tint.name);
             out += line;
-        }
-        out += "\n  apart:";
-        for (int a = 0; a < kThingCount; ++a) {
-            for (int b = a + 1; b < kThingCount; ++b) {
-                std::snprintf(line, sizeof(line), " %s/%s %.2f", thingName(a), thingName(b),
-                              legibilityApart(cells[a], cells[b], tint));
+            std::vector<std::vector<double>> cells;
+            for (int a = 0; a < kAllThingCount; ++a) {
+                cells.push_back(legibilityCell(pictures, a, tint, err, v));
+                if (a == kFloorThing || !hasEdge(a)) continue;
+                std::snprintf(line, sizeof(line), " %s %.2f", thingName(a),
+                              legibilityEdge(pictures, a, tint, err, v));
                 out += line;
             }
+            out += "\n  apart:";
+            for (int a = 0; a < kAllThingCount; ++a) {
+                for (int b = a + 1; b < kAllThingCount; ++b) {
+                    std::snprintf(line, sizeof(line), " %s/%s %.2f", thingName(a), thingName(b),
+                                  legibilityApart(cells[a], cells[b], tint, v));
+                    out += line;
+                }
+            }
+            out += "\n";
         }
-        out += "\n";
     }
     if (!err.empty()) out += err + "\n";
     return out;

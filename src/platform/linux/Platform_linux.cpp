@@ -40,6 +40,8 @@ void Platform_NoSwapWait() { SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 0); }
 
 int Platform_KeyDown(int sym) { return SDL_GetKeyState(nullptr)[sym] != 0; }
 
+int Platform_TouchDown(int) { return 0; }  // a desktop has no touch controls of ours
+
 int Platform_CanQuit() { return 1; }
 
 int Platform_GamepadLayout() { return -1; }  // sdl12-compat's settings choose, see Gamepad_Init

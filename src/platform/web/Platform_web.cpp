@@ -84,12 +84,17 @@ static int Platform_TouchHolds(int i, int sym) {
     return 0;
 }
 
-// The browser's SDL indexes its key state by the SDL 1.2 codes: SDL 2 codes that carry the scancode
-// flag (arrows, F keys, keypad) sit at the scancode plus 1024 there.
-int Platform_KeyDown(int sym) {
+int Platform_TouchDown(int sym) {
     for (int i = 0; i < PLATFORM_TOUCH_KEYS; i++) {
         if (_touch_down[i] && Platform_TouchHolds(i, sym)) return 1;
     }
+    return 0;
+}
+
+// The browser's SDL indexes its key state by the SDL 1.2 codes: SDL 2 codes that carry the scancode
+// flag (arrows, F keys, keypad) sit at the scancode plus 1024 there.
+int Platform_KeyDown(int sym) {
+    if (Platform_TouchDown(sym)) return 1;
     int index = (sym & SDLK_SCANCODE_MASK) ? ((sym & ~SDLK_SCANCODE_MASK) | 1 << 10) : sym;
     if (index < 0 || index >= 0x10000) return 0;
     return SDL_GetKeyboardState(nullptr)[index] != 0;
@@ -101,6 +106,7 @@ int Platform_KeyDown(int sym) {
 extern "C" EMSCRIPTEN_KEEPALIVE void Platform_TouchKey(int key, int down) {
     if (key < 0 || key >= PLATFORM_TOUCH_KEYS || _touch_down[key] == (down != 0)) return;
     _touch_down[key] = down != 0;
+    if (down) Input_SetLastKind(InputKind_Touch);
     int syms[INPUT_MAX_BINDING] = {_touch[key].sym};
     if (_touch[key].action != InputKey_Max && Input_GetBinding(_touch[key].action, syms) < 1) return;
     SDL_Event event = {};
