@@ -33,6 +33,7 @@ game_test(test_carry)
 add_dependencies(test_carry game)
 # The solution (H) leaves the world and the active save point as it found them.
 game_test(test_solution_world)
+game_test(test_guide)
 game_test(test_rewind)
 game_test(test_soak)
 game_test(test_audio_threads)

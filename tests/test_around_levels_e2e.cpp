@@ -139,8 +139,8 @@ TEST_F(E2eGame, h_shows_the_solution_reaching_the_exit_and_a_key_puts_the_player
     WriteFile("data/proofs/level_00.txt", "200 R\n");
     StartSteps();
     Hold("space", 12);
-    Hold("right", 12);  // away from the start, where the solution begins
-    Hold("h", 12);
+    Hold("right", 12);                  // away from the start, where the solution begins
+    Send("1 h\n1 -\n1 h\n1 -\n1 h\n");  // the third press: a hint and a rewind to the way come first
     // Looked for every 20 steps: the exit is reached, and the demonstration lingers there a while.
     bool shown = false;
     for (int k = 0; k < 20 && !shown; k++) {

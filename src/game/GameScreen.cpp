@@ -6,6 +6,7 @@
 #include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Guide.h"
 #include "Hud.h"
 #include "Input.h"
 #include "Music.h"
@@ -54,20 +55,32 @@ static void GameScreen_Report(int before) {
         Records_EnterLevel(game_level);
 }
 
+// H pressed for the `press`-th time in a run: the next goal, then the rewind to the proof's way,
+// then the whole solution. 1 when it took the step.
+static int GameScreen_Hint(int press) {
+    if (press == 1) return Guide_ShowNext(ProcGame, PostProcGame, GameScreen_Draw);
+    if (press == 2) {
+        Guide_RewindToWay(ProcGame, PostProcGame, GameScreen_Draw);
+        return 1;
+    }
+    return Solution_Start(ProcGame, PostProcGame, GameScreen_Draw);
+}
+
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
 // key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
 // Steps while the figure lies dead are not recorded: the rewind's copy of the world stays at the
 // death, and the first step back leaves from there however long the player waited. Paused, nothing
-// steps; H plays the level's solution.
+// steps; H gives a hint, pressed again soon the rewind to the proof's way, then the solution.
 int GameScreen_Step() {
     Music_Play(Music_TuneOfLevel(game_level));
     Music_Step();
+    Guide_Step();
     if (Solution_Active()) return Solution_Step();
     if (Pause_Step()) return GameLib_Running();
     if (!_solo && Input_SymPressed(SDLK_h) && game_level_reset == GameReset_Playing) {
         if (_unrecorded) Rewind_Record();
         _unrecorded = 0;
-        if (Solution_Start(ProcGame, PostProcGame, GameScreen_Draw)) return GameLib_Running();
+        if (GameScreen_Hint(Guide_Press())) return GameLib_Running();
     }
     _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
     if (_rewinding) {
@@ -96,6 +109,7 @@ void GameScreen_Loop() {
     _rewinding = 0;
     _unrecorded = 0;
     Pause_Clear();
+    Guide_Clear();
     if (!_solo) Records_ContinueLevel(game_level);
     Records_PlayedAt(Settings_Int("game_speed"));
     GameLib_Begin(ProcGame, PostProcGame, GameScreen_Draw);
@@ -139,12 +153,18 @@ static void DrawGame_Rewinding() {
     Text_Shadowed("\x1b\x1b", size[0] - 16 - Text_Width("\x1b\x1b"), 16, 1.0f, 1.0f, 1.0f);
 }
 
-void DrawGame() {
-    if (_rewinding) DrawGame_Rewinding();
-    char line[64];
+// The level line: a level alone may have its own, as one from a link does.
+static const char* GameScreen_LevelLine() {
+    static char line[64];
+    if (_solo && _solo->line) return _solo->line;
     // Saved values are not validated: the sum is taken wide so any of them shows.
     snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
-    Text_Shadowed(line, 16, 16, 1.0f, 1.0f, 1.0f);
+    return line;
+}
+
+void DrawGame() {
+    if (_rewinding) DrawGame_Rewinding();
+    Text_Shadowed(GameScreen_LevelLine(), 16, 16, 1.0f, 1.0f, 1.0f);
     const char* done = "Level Complete.";
     const char* dead = "You are dead.";
     if (game_level_reset == GameReset_LevelDone) {
@@ -162,8 +182,9 @@ void DrawGame() {
 void GameScreen_Draw() {
     // The end point reached in a demonstration must not end the game screen as DrawGame would.
     if (!Solution_Active() || game_level_reset != GameReset_GameDone) {
-        Hud_Under();
+        Hud_Under(GameScreen_LevelLine());
         DrawGame();
     }
+    if (!Solution_Active()) Guide_Draw();
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
 }

@@ -45,11 +45,9 @@ static void Hud_Bottom(const char* text, float r, float g, float b) {
 }
 
 // The bands under the level line and the message at the centre, where DrawGame writes them.
-void Hud_Under() {
+void Hud_Under(const char* level_line) {
     if (game_level_reset == GameReset_Dead) DeathLight_Draw();  // under the lines, over the world
-    char line[64];
-    snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
-    Hud_Band(16, 16, static_cast<int>(strlen(line)));
+    Hud_Band(16, 16, static_cast<int>(strlen(level_line)));
     const char* done = "Level Complete.";
     const char* dead = "You are dead.";
     if (game_level_reset == GameReset_LevelDone) Hud_Band(Text_X(done, 300), 300, 15);

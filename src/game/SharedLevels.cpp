@@ -219,7 +219,7 @@ static void SharedLevels_Answer(const HttpResult& r) {
     }
     if (_kind == SharedKind_Fetch) _file = r.body;
     if (_kind == SharedKind_Run)
-        _message = "Run sent: cleared " + SharedLevels_Value(r.body, "clears") + " times in " +
+        _message = "Run sent: cleared in " + SharedLevels_Value(r.body, "clears") + " of " +
                    SharedLevels_Value(r.body, "plays") + " plays.";
     if (_kind == SharedKind_TakeDown) {
         std::vector<SharedToken> tokens = SharedLevels_Tokens(), kept;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,8 +59,8 @@ static void Solo_Rebuilt(int point) {
     srand(PROOF_SEED);
 }
 
-int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out) {
-    static GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt, ""};
+int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out, const char* line) {
+    static GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt, "", nullptr};
     *out = SoloResult();
     _name = std::string(name).substr(0, SOLO_NAME_LEN);
     int saved[4] = {game_level, game_level_point, game_level_reset, game_started};
@@ -76,6 +77,7 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
         out->why = "no save point " + std::to_string(point) + " to start on";
     } else {
         hooks.name = _name.c_str();
+        hooks.line = line;
         GameScreen_SetSolo(&hooks);
         GameScreen_Loop();
         GameScreen_SetSolo(nullptr);
@@ -148,7 +150,8 @@ static int _link_play = 0;
 static std::string _link_lines[4];
 static HintLine _link_keys = HintLine_LinkBack;  // the last line: its keys are named as it is drawn
 static std::string _link_path;
-static ProofRun _link_run;  // the check of the link's proof, a frame's slice at a time
+static int _link_damaged = 0;  // its proof could not be read: the link was spoilt on its way
+static ProofRun _link_run;     // the check of the link's proof, a frame's slice at a time
 
 // The screen's lines once the check is decided, and the one line on the terminal.
 static void Solo_LinkVerdict(ProofVerdict verdict, const std::string& why) {
@@ -156,7 +159,11 @@ static void Solo_LinkVerdict(ProofVerdict verdict, const std::string& why) {
     _link_lines[0] = proven  ? "A shared level: PROVEN."
                      : heavy ? "A shared level: TOO HEAVY TO CHECK."
                              : "A shared level: NOT PROVEN.";
-    _link_lines[1] = proven ? "Its proof " + why + "." : why + ".";
+    std::string told = why;  // as a sentence
+    if (!told.empty()) told[0] = static_cast<char>(toupper(static_cast<unsigned char>(told[0])));
+    _link_lines[1] = proven          ? "Its proof " + why + "."
+                     : _link_damaged ? "Its proof was damaged when the link was copied."
+                                     : told + ".";
     _link_lines[2] = proven  ? ""
                      : heavy ? "Its proof is too long to check here; it may not be won."
                              : "Nobody has shown that it can be won.";
@@ -228,16 +235,17 @@ void Solo_LinkMain(const char* path) {
     GameMap_ReadInfoFile(path, &info);
     _link_title = *info.title ? std::string("\"") + info.title + "\"" : "";
     if (*info.author) _link_title += (*info.title ? " by " : "By ") + std::string(info.author);
+    // What the reader says names the file and its line: the log keeps it, and the player is told
+    // what happened to the link, whose bytes only a copy can have spoilt.
     if (!Proof_Load(path, &file, &why)) {
-        _link_lines[0] = "This link holds no level:";
-        _link_lines[1] = why + ".";
-        _link_lines[2] = "";
+        _link_lines[0] = "This link was damaged when it was copied; ask for it again.";
+        _link_lines[1] = _link_lines[2] = "";
         _link_keys = HintLine_LinkBack;
-        if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76);
         Log_Printf("Solo_LinkMain: %s NOT PROVEN (%s)\n", path, why.c_str());
         Draw_Loop(Solo_LinkProc, Solo_LinkDraw);
         return;
     }
+    _link_damaged = !file.has_proof && file.no_proof.compare(0, _link_path.size() + 1, _link_path + ":") == 0;
     Solo_LinkCheck(file);
     for (;;) {
         _link_play = 0;
@@ -246,7 +254,8 @@ void Solo_LinkMain(const char* path) {
         int unchecked = _link_run.running;
         _link_run = ProofRun();
         SoloResult result;
-        Solo_Play(file.level, *info.title ? info.title : "A shared level", 1, &result);
+        Solo_Play(file.level, *info.title ? info.title : "A shared level", 1, &result,
+                  *info.title ? info.title : "Shared level");
         if (unchecked) Solo_LinkCheck(file);
     }
 }
