@@ -45,6 +45,8 @@ add_dependencies(test_shared_levels game)
 game_test(test_around_levels)
 # The menus' keys and the lines that name keys, over every walking-key binding and input kind.
 game_test(test_hints)
+# Medals against each level's proof.
+game_test(test_medals)
 game_test(test_text_scale)
 game_test(test_everyone)
 game_test(test_death_light)

@@ -193,7 +193,13 @@ TEST_F(EditorE2e, play_plays_one_level_and_returns_to_the_shell_after_level_comp
     E2e_LinkAssets();
     WriteFile("corridor.txt", "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n");
     StartSteps({kGame, "--play", "corridor.txt"});
-    Hold("right", 72);
+    // A single file goes by its own name at the top left, not by a campaign's number.
+    Hold("-", 2);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 16, 16, "corridor.txt", 255, 255, 255) &&
+               !E2e_ShowsText(s, 16, 16, "Level: 1.1", 255, 255, 255);
+    })) << ReadFile("game.log");
+    Hold("right", 70);
     Played();
     EXPECT_EQ(E2e_WaitExit(game, 300), -1) << "gone before a key after the level";
     Hold("space", 12);
@@ -317,11 +323,12 @@ TEST_F(EditorE2e, a_title_and_author_typed_in_the_editor_are_written_and_shown_w
     game = -1;
     EXPECT_EQ(ReadFile("room.txt"), want);
 
-    // --play: the name band along the bottom says the title as the level starts.
+    // --play: the name band along the bottom and the level line say the title as the level starts.
     StartSteps({kGame, "--play", "room.txt"});
     Hold("-", 30);
     EXPECT_TRUE(StepShot([](SDL_Surface* s) {
-        return E2e_ShowsText(s, 288, 456, "The Hall", 255, 255, 255);
+        return E2e_ShowsText(s, 288, 456, "The Hall", 255, 255, 255) &&
+               E2e_ShowsText(s, 16, 16, "The Hall", 255, 255, 255);
     })) << ReadFile("game.log");
     EndKeys();
     StopGame();

@@ -9,6 +9,7 @@
 #include "Guide.h"
 #include "Hud.h"
 #include "Input.h"
+#include "Medal.h"
 #include "Music.h"
 #include "Pause.h"
 #include "Progress.h"
@@ -21,6 +22,7 @@
 
 static int _rewinding = 0;               // the rewind key held in the game screen: the world runs backwards
 static int _unrecorded = 0;              // steps played since the last Rewind_Record (while lying dead)
+static char _medal_line[64];             // the medal of the level just completed, under "Level Complete."
 static const GameSolo* _solo = nullptr;  // one level played alone: told of every step, ends after it
 static int _solo_steps = 0;              // the steps it played forward, for its name band
 
@@ -51,6 +53,12 @@ static void GameScreen_Report(int before) {
     if (before == GameReset_Playing) Records_Step();
     if (before == GameReset_Playing && game_level_reset == GameReset_Dead) Records_Died();
     int left = game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone;
+    if (left && before != game_level_reset) {  // the medal of this finish, before the timer starts anew
+        int level = game_level_reset == GameReset_LevelDone ? game_level - 1 : game_level;
+        _medal_line[0] = '\0';
+        if (Records_LevelSpeed() >= 100)
+            Medal_Line(static_cast<int>(level), Records_LevelSteps(), _medal_line, sizeof(_medal_line));
+    }
     if (left && before != game_level_reset && Records_Completed() && game_level_reset == GameReset_LevelDone)
         Records_EnterLevel(game_level);
 }
@@ -153,12 +161,20 @@ static void DrawGame_Rewinding() {
     Text_Shadowed("\x1b\x1b", size[0] - 16 - Text_Width("\x1b\x1b"), 16, 1.0f, 1.0f, 1.0f);
 }
 
-// The level line: a level alone may have its own, as one from a link does.
+// The level line: a level alone may have its own, as one from a link does, else it goes by its
+// own name (a campaign's number means nothing for a single file), with its save point past the first.
 static const char* GameScreen_LevelLine() {
-    static char line[64];
+    static char line[96];
     if (_solo && _solo->line) return _solo->line;
-    // Saved values are not validated: the sum is taken wide so any of them shows.
-    snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
+    if (_solo && game_level_point > 1) {
+        snprintf(line, sizeof(line), "%.50s, save point %d", _solo->name, game_level_point);
+    } else if (_solo) {
+        snprintf(line, sizeof(line), "%.60s", _solo->name);
+    } else {
+        // Saved values are not validated: the sum is taken wide so any of them shows.
+        snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1,
+                 game_level_point);
+    }
     return line;
 }
 
@@ -185,6 +201,8 @@ void GameScreen_Draw() {
         Hud_Under(GameScreen_LevelLine());
         DrawGame();
     }
+    if (!_solo && game_level_reset == GameReset_LevelDone && *_medal_line && !Solution_Active())
+        Hud_Medal(_medal_line);
     if (!Solution_Active()) Guide_Draw();
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
 }

@@ -1,5 +1,6 @@
 #include "LevelList.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "Hint.h"
 #include "Input.h"
 #include "LevelNames.h"
+#include "Medal.h"
 #include "Music.h"
 #include "MyLevels.h"
 #include "Records.h"
@@ -96,11 +98,14 @@ static void LevelList_Row(int level, int large, char* line, int size) {
     }
     if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
     const char* mark = level == _selected ? ">" : " ";
-    if (large) {
-        snprintf(line, size, "%s%2d %-20.20s %-8s %4s", mark, level + 1, LevelNames_Get(level), best, deaths);
+    const char* medal = Medal_Name(Medal_For(level, Records_Best(level)));
+    if (large) {  // the medal by its initial: the row has room for one more character
+        char initial[2] = {static_cast<char>(toupper(*medal)), '\0'};
+        snprintf(line, size, "%s%2d %-20.20s %-8s %4s %s", mark, level + 1, LevelNames_Get(level), best,
+                 deaths, initial);
     } else {
-        snprintf(line, size, "%s %2d  %-30.30s %-9s %6s", mark, level + 1, LevelNames_Get(level), best,
-                 deaths);
+        snprintf(line, size, "%s %2d  %-30.30s %-9s %6s  %s", mark, level + 1, LevelNames_Get(level), best,
+                 deaths, medal);
     }
     if (level == _selected) {
         Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
@@ -143,7 +148,7 @@ void LevelList_Draw() {
     }
     Draw_DrawText(font, "Levels", 296, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    snprintf(head, sizeof(head), "  %2s  %-30s %-9s %6s", "", "Level", "Best", "Deaths");
+    snprintf(head, sizeof(head), "  %2s  %-30s %-9s %6s  %s", "", "Level", "Best", "Deaths", "Medal");
     Draw_DrawText(font, head, 40, 44);
     for (int row = 0; row < LEVELLIST_ROWS && _first + row < _count; row++) {
         LevelList_Row(_first + row, 0, line, sizeof(line));
