@@ -129,6 +129,9 @@ test-web: web
 	python3 web/test_link.py $(WEB_BUILD)
 	python3 web/test_serve.py
 	python3 web/test_page.py $(WEB_BUILD)
+	@$(MAKE) --no-print-directory install-missing LIST="$(SERVER_PACKAGES)"
+	@cmake --build $(BUILD) -j $(JOBS) --target game >/dev/null  # the level server's checker
+	$(SERVER_PYTHON) web/test_shared.py $(WEB_BUILD)
 
 # Serves the level API on http://127.0.0.1:$(LEVELS_PORT)/api/levels from an SQLite file (or a
 # postgresql:// URL in LEVELS_DATABASE), checking proofs with this build's game.

@@ -30,3 +30,8 @@ game_e2e_test(test_window_e2e PROCESSORS 2)
 game_e2e_test(test_proof_budget_e2e)
 # The level editor (under X), --play, the player's own levels and --verify.
 game_e2e_test(test_editor_e2e PROCESSORS 2)
+# The palettes chosen in settings.ini, in the real game.
+game_e2e_test(test_everyone_e2e)
+# The level list's Shared page and My levels' Publish against the real level server (under X).
+game_e2e_test(test_shared_e2e PROCESSORS 2)
+target_sources(test_shared_e2e PRIVATE level_server.cpp)

@@ -37,6 +37,7 @@ game_test(test_soak)
 game_test(test_audio_threads)
 # The level server's client, against the real server of server/ on a local port.
 game_test(test_shared_levels)
+target_sources(test_shared_levels PRIVATE level_server.cpp)
 add_dependencies(test_shared_levels game)
 # Settings, records, the level list, pause and the solution.
 game_test(test_around_levels)

@@ -41,7 +41,9 @@ TEST_F(GameTest, the_palette_is_read_by_name_and_the_game_speed_in_steps_of_ten)
         std::string out = cap.Finish();
         EXPECT_EQ(Settings_Int(c.name), c.value) << c.line;
         EXPECT_EQ(Lines(out), c.said ? 1 : 0) << c.line << out;
-        if (c.said) EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        if (c.said) {
+            EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        }
     }
     WriteFile("settings.ini", "palette = clear\ngame_speed = 60\n");
     Settings_Load("settings.ini");
@@ -118,7 +120,10 @@ TEST_F(GameTest, a_record_line_with_a_slower_time_holds_both_its_numbers_in_rang
         std::string out = cap.Finish();
         int speed = 0;
         EXPECT_EQ(Records_SlowBest(3, &speed), c.why ? 0 : 600) << c.line;
-        if (c.why) EXPECT_NE(out.find(c.why), std::string::npos) << c.line << ": " << out;
-        if (!c.why) EXPECT_EQ(speed, 70);
+        if (c.why) {
+            EXPECT_NE(out.find(c.why), std::string::npos) << c.line << ": " << out;
+        } else {
+            EXPECT_EQ(speed, 70);
+        }
     }
 }

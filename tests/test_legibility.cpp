@@ -161,16 +161,18 @@ TEST(Legibility, TheClearPaletteKeepsEveryPairApartToEveryEye) {
             std::vector<std::vector<double>> cells;
             for (int thing = 0; thing < kAllThingCount; ++thing) {
                 cells.push_back(legibilityCell(pictures, thing, tint, err, v));
-                if (hasEdge(thing))
+                if (hasEdge(thing)) {
                     EXPECT_GE(legibilityEdge(pictures, thing, tint, err, v), kMinEdge)
                         << thingName(thing) << " under " << tint.name << ", " << visionName(v);
+                }
             }
             ASSERT_TRUE(err.empty()) << err;
             for (int a = 0; a < kAllThingCount; ++a) {
-                for (int b = a + 1; b < kAllThingCount; ++b)
+                for (int b = a + 1; b < kAllThingCount; ++b) {
                     EXPECT_GE(legibilityApart(cells[a], cells[b], tint, v), kMinApart)
                         << thingName(a) << " and " << thingName(b) << " under " << tint.name << ", "
                         << visionName(v);
+                }
             }
         }
     }

@@ -163,7 +163,7 @@ TEST(ProofBudgetE2e, verify_says_too_heavy_with_its_own_status_and_a_signal_stop
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         pid = E2e_Spawn({kGame, "--verify", "room.txt"}, "verify.log");
         ASSERT_TRUE(E2e_PollUntil([&] { return Catches(pid, sig); }, 10000)) << strsignal(sig);
-        E2e_Sleep(300);  // into the check
+        E2e_Sleep(1000);  // past the window's start, into the check (3 s and more)
         kill(pid, sig);
         status = E2e_WaitExit(pid, 1000);
         if (status < 0) kill(pid, SIGKILL), E2e_WaitExit(pid, 5000);

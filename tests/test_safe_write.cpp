@@ -224,3 +224,26 @@ TEST(SafeWriteFull, a_longer_file_that_does_not_fit_in_place_leaves_the_old_one_
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(ReadFile("locked/level.txt"), kSmallRoom);
 }
+
+// A settings.ini over the 1 MB read in a locked folder cannot be moved aside: it stays whole, and the
+// settings screen's save does not write over it.
+TEST_F(SafeWrite, a_settings_file_too_large_to_read_in_a_locked_folder_is_never_written_over) {
+    mkdir("locked", 0755);
+    std::string text = "volume = 9\n";
+    while (text.size() < (3u << 19)) text += "# " + std::string(1000, 'x') + "\n";
+    WriteFile("locked/settings.ini", text);
+    LockedFolder lock("locked");
+    if (!lock.ok) GTEST_SKIP() << "this file system cannot lock a folder";
+    LogCapture cap;
+    ASSERT_EQ(Settings_Load("locked/settings.ini"), 1);
+    EXPECT_EQ(Settings_Int("volume"), 9);
+    Settings_SetInt("volume", 30);
+    EXPECT_EQ(Settings_Save(), 0);
+    std::string out = cap.Finish();
+    EXPECT_NE(out.find("cannot be moved aside, so the settings are not written over it"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Settings_Save: locked/settings.ini was too large to read whole"), std::string::npos)
+        << out;
+    EXPECT_EQ(ReadFile("locked/settings.ini"), text);
+    Settings_SetInt("volume", 100);
+}

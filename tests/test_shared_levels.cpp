@@ -1,12 +1,6 @@
 // The game's client of the level server: the server's text answers read, and the whole round
 // (publish, list, fetch, a won run, take down) against the real server of server/ on a local port.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -14,6 +8,7 @@
 #include "Proof.h"
 #include "Settings.h"
 #include "SharedLevels.h"
+#include "level_server.h"
 #include "test_support.h"
 
 TEST(SharedLevels, the_servers_list_is_read_field_by_field) {
@@ -51,62 +46,6 @@ TEST(SharedLevels, the_servers_list_is_read_field_by_field) {
 
 // ---- against the real server ----
 
-static int Shared_FreePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(a);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-static int Shared_Listening(int port) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-    close(s);
-    return ok;
-}
-
-// The server of server/ on a free port, on an SQLite file of the scratch folder, checking with the
-// game that was built beside this test.
-struct LevelServer {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    static constexpr bool kSanitized = true;
-#else
-    static constexpr bool kSanitized = false;
-#endif
-    pid_t pid = -1;
-    int port = 0;
-    LevelServer(const std::string& folder) {
-        port = Shared_FreePort();
-        std::string db = folder + "/levels.sqlite3", game = std::string(GAME_BINARY_DIR) + "/game";
-        std::string port_text = std::to_string(port), path = std::string(GAME_SOURCE_DIR) + "/server";
-        pid = fork();
-        if (pid == 0) {
-            setenv("PYTHONPATH", path.c_str(), 1);
-            // A sanitizer's game reserves far more address space than the checker's memory cap.
-            const char* memory = kSanitized ? "0" : "1024";
-            execl("/usr/bin/python3", "python3", "-m", "umbra_levels", "--database", db.c_str(), "--game",
-                  game.c_str(), "--port", port_text.c_str(), "--check-memory", memory,
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 300 && !Shared_Listening(port); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~LevelServer() {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
 // Polls the request as the screens do, a frame at a time, until its answer is in.
 static SharedState Shared_Wait() {
     SharedState s = Shared_Busy;
@@ -129,8 +68,8 @@ static const char* const SHARED_LEVEL =
 TEST(SharedLevels, a_level_goes_up_is_listed_played_and_taken_down) {
     ScratchDir dir("shared_levels_round");
     LevelServer server(dir.path);
-    ASSERT_TRUE(Shared_Listening(server.port));
-    Shared_UseServer("http://127.0.0.1:" + std::to_string(server.port) + "/");
+    ASSERT_TRUE(server.Listening());
+    Shared_UseServer(server.Address() + "/");
 
     SharedLevels_Publish("three.txt", SHARED_LEVEL);
     ASSERT_EQ(Shared_Wait(), Shared_Done) << SharedLevels_Message();

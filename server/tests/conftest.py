@@ -42,8 +42,8 @@ def make_client(database):
     """make_client(publish=(2, 60), game=..., budget=...): a client of a server on an empty database."""
     made = []
 
-    def make(game=GAME, budget=None, **limits):
-        config = Config(database=database, game=game, limits=Limits(**limits),
+    def make(game=GAME, budget=None, web="", **limits):
+        config = Config(database=database, game=game, web=web, limits=Limits(**limits),
                         budget=budget or checker.Budget(parallel=4))
         app = create_app(config)
         app.state.store.clear()

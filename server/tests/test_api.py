@@ -80,7 +80,13 @@ def test_titles_and_authors_are_clipped_cleaned_and_stored_as_given(client):
     level = listed(client)["levels"][0]
     assert level["title"] == ("Long " * 12).strip() and len(level["title"]) <= 60
     assert level["author"] == hostile[:40]
-    clean = __import__("umbra_levels.levelfile", fromlist=["clean_text"]).clean_text
+    levelfile = __import__("umbra_levels.levelfile", fromlist=["parse"])
+    for lines, named in ((["# titles are here", "#Title The Long Hall"], ("The Long Hall", "")),
+                         (["# title:", "# TITLE: Second", "# author Bo", "# author: Cy"], ("Second", "Bo")),
+                         (["# proof seed 1234", "# title: after the proof"], ("", ""))):
+        level = levelfile.parse(("7 3\n\n\n\n" + "\n".join(lines) + "\n").encode(), 256, 16384)
+        assert (level.title, level.author) == named, lines
+    clean = levelfile.clean_text
     assert clean("a\x00b\u202ec\x1b[2Jd\ne", 60) == "abc[2Jd e"
 
 
@@ -127,8 +133,9 @@ def test_runs_and_files_of_levels_that_do_not_exist(client):
     for path in ("/api/levels/999", "/api/levels/abc", "/api/levels/-1", "/api/levels/" + "9" * 40):
         assert client.get(path).status_code == 404
     assert client.post("/api/levels/999/runs", json={"replay": "1 R", "won": False}).status_code == 404
-    answer = client.post("/api/levels/1/runs", content=b"not json")
-    assert answer.status_code in (404, 422) and is_sentence(answer)
+    for body in (b"not json", b"[" * 200000, b"\xff\xfe"):
+        answer = client.post("/api/levels/1/runs", content=body)
+        assert answer.status_code == 422 and is_sentence(answer)
     assert client.get("/nowhere").json() == {"error": "There is nothing at this address."}
 
 
@@ -211,3 +218,20 @@ def test_a_client_that_asks_for_text_gets_the_same_answers_as_lines(client):
     assert run.text.splitlines()[:2] == ["won false", "steps 5"]
     refused = client.get("/api/levels?sort=old", headers=text)
     assert refused.status_code == 422 and refused.text.startswith("error The parameter sort ")
+
+
+def test_the_page_is_served_beside_the_api_and_nothing_else_of_its_folder(make_client, tmp_path):
+    web = tmp_path / "web"
+    (web / "sub").mkdir(parents=True)
+    for name in ("index.html", "game.js", "game.wasm", "CMakeCache.txt", ".hidden.js", "sub/inner.js"):
+        (web / name).write_text(name)
+    (web / "link.js").symlink_to(web / "game.js")
+    client = make_client(web=str(web))
+    page = client.get("/")
+    assert page.text == "index.html" and "umbra_levels_api=1" in page.headers["set-cookie"]
+    assert client.get("/game.wasm").headers["content-type"] == "application/wasm"
+    for path in ("/CMakeCache.txt", "/.hidden.js", "/sub/inner.js", "/sub%2finner.js", "/link.js",
+                 "/..%2fweb%2fgame.js", "/nothing.js"):
+        answer = client.get(path)
+        assert answer.status_code == 404 and is_sentence(answer), path
+    assert client.get("/api/levels").json()["total"] == 0

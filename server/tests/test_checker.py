@@ -75,6 +75,7 @@ def test_a_checker_that_wants_more_memory_than_its_budget_does_not_pass(tmp_path
            "print(\"level.txt PASS (reaches the exit at step 1 (0.0 s))\")'")
     assert check(stand_in(tmp_path, eat), memory_bytes=256 << 20).kind == checker.HEAVY
     assert check(stand_in(tmp_path, eat), memory_bytes=2 << 30).kind == checker.WON
+    assert check(stand_in(tmp_path, eat), memory_bytes=0).kind == checker.WON  # no limit asked
 
 
 def test_too_heavy_to_check_reaches_the_publisher_as_one_sentence(make_client, tmp_path):
@@ -83,3 +84,11 @@ def test_too_heavy_to_check_reaches_the_publisher_as_one_sentence(make_client, t
     assert answer.status_code == 422
     assert answer.json() == {"error": "The proof is too heavy to check within this server's budget."}
     assert client.get("/api/levels").json()["total"] == 0
+
+
+def test_a_proof_past_the_games_own_step_budget_is_too_heavy_to_check(make_client):
+    rows = ["# " * 64] + ["# " + ". " * 62 + "# " for _ in range(62)] + ["m " * 64]
+    rows[1] = "# S1" + ". " * 61 + "# "
+    heavy = "64 64\n" + "\n".join(rows) + "\n# proof seed 1234\n216000 R\n"
+    answer = make_client().post("/api/levels", content=heavy.encode())
+    assert answer.json() == {"error": "The proof is too heavy to check within this server's budget."}

@@ -7,14 +7,16 @@ import hashlib
 import hmac
 import ipaddress
 import json
+import os
 import re
 import secrets
+import stat
 import time
 from dataclasses import dataclass, field
 
 from fastapi import FastAPI, Query, Request
 from fastapi.exceptions import RequestValidationError
-from fastapi.responses import JSONResponse, PlainTextResponse, Response
+from fastapi.responses import FileResponse, JSONResponse, PlainTextResponse, Response
 from starlette.concurrency import run_in_threadpool
 from starlette.exceptions import HTTPException as StarletteHTTPException
 
@@ -34,10 +36,20 @@ class Limits:
     runs: tuple = (240, 3600)
 
 
+# The browser build's own files, served beside the API with --web so that its page finds the API on
+# its own server: regular files at the top of the folder with these suffixes, nothing else.
+PAGE_TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+              ".data": "application/octet-stream", ".pack": "application/octet-stream",
+              ".css": "text/css", ".png": "image/png", ".ico": "image/x-icon", ".svg": "image/svg+xml",
+              ".json": "application/json", ".webmanifest": "application/manifest+json",
+              ".gz": "application/gzip"}
+
+
 @dataclass
 class Config:
     database: str = "levels.sqlite3"
     game: str = "build/game"
+    web: str = ""  # the browser build's folder to serve at /, or none
     limits: Limits = field(default_factory=Limits)
     budget: checker.Budget = field(default_factory=checker.Budget)
 
@@ -212,7 +224,7 @@ def create_app(config):
         await rate(request, "runs", limits.runs)
         try:
             claim = json.loads(body)
-        except (ValueError, UnicodeDecodeError):
+        except (ValueError, RecursionError):  # RecursionError: arrays nested past Python's stack
             raise Refusal(422, "The body is not JSON; send {\"replay\": ..., \"won\": ...}.")
         if not isinstance(claim, dict) or not isinstance(claim.get("replay"), str) \
                 or not isinstance(claim.get("won"), bool) \
@@ -249,5 +261,21 @@ def create_app(config):
         if not hmac.compare_digest(stored, offered) or not store.remove(ident, offered):
             raise Refusal(403, "That token does not take this level down.")
         return Response(status_code=204)
+
+    if config.web:
+        @app.get("/")
+        @app.get("/{name}")
+        def page_file(name: str = "index.html"):
+            path = os.path.join(config.web, name)
+            kind = PAGE_TYPES.get(os.path.splitext(name)[1])
+            try:
+                plain = stat.S_ISREG(os.lstat(path).st_mode)
+            except OSError:
+                plain = False
+            if not kind or name.startswith(".") or "/" in name or "\\" in name or not plain:
+                raise Refusal(404, "There is nothing at this address.")
+            # The page looks for this to know that its own server offers the API, asking nothing.
+            return FileResponse(path, media_type=kind,
+                                headers={"Set-Cookie": "umbra_levels_api=1; Path=/; SameSite=Strict"})
 
     return app

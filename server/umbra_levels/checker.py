@@ -58,9 +58,11 @@ class Checker:
 
     def _command(self):
         b = self.budget
-        memory = [f"--as={b.memory_bytes}"] if b.memory_bytes > 0 else []  # 0: no cap
-        return ["prlimit", f"--cpu={b.cpu_seconds}", *memory, "--core=0",
-                f"--fsize={1 << 20}", "--", self.game, "--verify", _NAME]
+        # No address-space limit only when asked (memory_bytes 0): a checker built with
+        # AddressSanitizer maps terabytes of shadow it never touches.
+        memory = [f"--as={b.memory_bytes}"] if b.memory_bytes > 0 else []
+        return ["prlimit", f"--cpu={b.cpu_seconds}", *memory, "--core=0", f"--fsize={1 << 20}", "--",
+                self.game, "--verify", _NAME]
 
     async def check(self, text):
         """Plays the file's proof; at most `parallel` checks run at once, the rest wait their turn."""

@@ -4,7 +4,8 @@ reader only refuses early what the checker would refuse anyway, so no process is
 
 The format is the game's (docs/levels.md, "A level that carries its proof"): a header "W H", H rows,
 then comment lines and "# proof seed N" with the replay. A level's title and author are comment
-lines between the rows and the proof, "# title: ..." and "# author: ...".
+lines between the rows and the proof, "# title: ..." and "# author: ..." (docs/formats.md, Levels:
+any case, the colon optional, the first with text counts).
 """
 
 import hashlib
@@ -16,7 +17,7 @@ PROOF_SEED = 1234
 ROW_LIMIT = 1024  # the characters of a row of 512 cells, the game's widest
 _HEADER = re.compile(r"\s*(\d{1,7})\s+(\d{1,7})\s*")
 _MARKER = re.compile(r"\s*#\s*proof\s+seed\s+(\d{1,10})\s*")
-_NAMED = re.compile(r"\s*#\s*(title|author)\s*:?\s*(.*)", re.IGNORECASE)
+_NAMED = re.compile(r"\s*#\s*(title|author)(?=[\s:]|$)\s*:?\s*(.*)", re.IGNORECASE)  # not "# titles"
 
 
 class LevelError(ValueError):

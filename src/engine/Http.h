@@ -32,4 +32,8 @@ int Http_Poll(int ticket, HttpResult* out);
 // Drops a request whose answer is no longer wanted.
 void Http_Cancel(int ticket);
 
+// The server the page came from ("https://host") when it offers the level API (it says so with
+// the page); "" when it does not, and on the desktop.
+std::string Http_PageServer();
+
 #endif

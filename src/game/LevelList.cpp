@@ -11,6 +11,7 @@
 #include "Music.h"
 #include "MyLevels.h"
 #include "Records.h"
+#include "SharedPage.h"
 #include "Text.h"
 
 static constexpr int LEVELLIST_ROWS = 22;  // rows on the screen; the list scrolls past them
@@ -21,7 +22,7 @@ static int _count = 0;     // levels in the list
 static int _selected = 0;  // the level the marker is on
 static int _first = 0;     // the level in the top row
 static int _chosen = -1;
-static int _page = 0;        // 0 the campaign, 1 the player's own levels (MyLevels)
+static int _page = 0;        // 0 the campaign, 1 the player's own levels (MyLevels), 2 shared (SharedPage)
 static int _make = 0;        // E: a new level of the player's own
 static int _slow_shown = 0;  // a row of the frame drawn shows a time made at a slower game speed
 static const char LEVELLIST_SLOW[] = "* made at a slower game speed: not a best time";
@@ -58,10 +59,16 @@ void LevelList_Open(int count) {
 int LevelList_Proc() {
     Music_Step();
     if (LevelList_Pressed(InputKey_Right) || LevelList_Pressed(InputKey_Left)) {
-        _page = LevelList_Pressed(InputKey_Right);
-        if (_page) MyLevels_Scan();
+        int to = LevelList_Pressed(InputKey_Right) ? _page + 1 : _page - 1;
+        if (to > 2) to = 2;
+        if (to == 2 && !SharedPage_Available()) to = 1;  // no server: no Shared page
+        if (to < 0) to = 0;
+        if (to == 2 && _page != 2) SharedPage_Open();
+        _page = to;
+        if (_page == 1) MyLevels_Scan();
         return 1;
     }
+    if (_page == 2) return SharedPage_Proc();
     if (_page) return MyLevels_Proc();
     _make = Input_SymPressed(SDLK_e);
     if (_make) return 0;
@@ -105,6 +112,10 @@ static void LevelList_Row(int level, int large, char* line, int size) {
 }
 
 void LevelList_Draw() {
+    if (_page == 2) {
+        SharedPage_Draw();
+        return;
+    }
     if (_page) {
         MyLevels_Draw();
         return;
@@ -156,7 +167,8 @@ Screen LevelList_Run(int* level) {
         Draw_Loop(LevelList_Proc, LevelList_Draw);
         MyLevels_StopChecks();
         // The player's own levels are played and edited from here; then the list again.
-        if (_page && MyLevels_Act()) continue;
+        if (_page == 2 && SharedPage_Act()) continue;
+        if (_page == 1 && MyLevels_Act()) continue;
         if (!_page && _make) {
             _make = 0;
             MyLevels_New();

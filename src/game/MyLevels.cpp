@@ -18,6 +18,8 @@
 #include "Platform.h"
 #include "ProgressState.h"
 #include "Proof.h"
+#include "Replay.h"
+#include "SharedLevels.h"
 #include "Solo.h"
 #include "Text.h"
 
@@ -39,6 +41,12 @@ static std::vector<MyLevel> _levels;
 static int _selected = 0, _first = 0;
 static MyLevelsAction _action = MyLevels_None;
 static int _asking = 0;  // the question before a delete is up
+// The level server (SharedLevels), when one is set: P publishes the level under the marker and T
+// takes down one published from here, each after a question; the foot line shows the answer.
+enum MyLevelsShare { MyLevelsShare_None, MyLevelsShare_Publish, MyLevelsShare_TakeDown };
+static MyLevelsShare _share_asking = MyLevelsShare_None;
+static int _sharing = 0;  // a request to the server is under way
+static std::string _share_note;
 // The proofs are checked a slice a step while the page is up: one file at a time, in `_run`.
 static ProofRun _run;
 static int _checking = -1;   // the level being checked, -1 for none
@@ -60,6 +68,8 @@ static void MyLevels_Decided(MyLevel* l, ProofVerdict verdict, const std::string
                : verdict == ProofVerdict_Heavy   ? why
                : verdict == ProofVerdict_Stopped ? "not checked: " + why
                                                  : "unproven: " + why;
+    long shared = l->proven ? SharedLevels_PublishedId(l->name) : 0;
+    if (shared > 0) l->state += ", shared as level " + std::to_string(shared);
 }
 
 // A file as listed: not a level, no proof, a verdict remembered, or a proof waiting to be checked.
@@ -169,8 +179,52 @@ static int MyLevels_Rows() {
     return rows < 1 ? 1 : rows;
 }
 
+// The question of P or T answered with Y: the request goes to the server.
+static void MyLevels_Share(MyLevelsShare what) {
+    const std::string& name = _levels[_selected].name;
+    std::string text, why;
+    _sharing = 1;
+    _share_note = what == MyLevelsShare_Publish ? "Publishing..." : "Taking it down...";
+    if (what == MyLevelsShare_TakeDown) {
+        SharedLevels_TakeDown(SharedLevels_PublishedId(name));
+    } else if (Replay_ReadText(MyLevels_Path(name), &text, &why)) {
+        SharedLevels_Publish(name, text);
+    } else {
+        _sharing = 0;
+        _share_note = why;
+    }
+}
+
+// P and T, their question and the answer from the server; 1 while they hold the page's keys.
+static int MyLevels_ShareProc() {
+    if (_sharing && SharedLevels_Poll() != Shared_Busy) {
+        _sharing = 0;
+        _share_note = SharedLevels_Message();
+        MyLevels_Scan();
+    }
+    if (_share_asking) {
+        if (Input_SymPressed(SDLK_y)) MyLevels_Share(_share_asking);
+        if (Input_SymPressed(SDLK_y) || Input_SymPressed(SDLK_n)) _share_asking = MyLevelsShare_None;
+        return 1;
+    }
+    if (SharedLevels_Server().empty() || MyLevels_Count() == 0 || _sharing) return 0;
+    const MyLevel& l = _levels[_selected];
+    if (Input_SymPressed(SDLK_p)) {
+        _share_asking = l.proven ? MyLevelsShare_Publish : MyLevelsShare_None;
+        if (!l.proven)
+            _share_note = l.pending ? "Its proof is still being checked."
+                                    : "Only a proven level can be published: win it in a test-play first.";
+    }
+    if (Input_SymPressed(SDLK_t)) {
+        _share_asking = SharedLevels_PublishedId(l.name) > 0 ? MyLevelsShare_TakeDown : MyLevelsShare_None;
+        if (!_share_asking) _share_note = "This level was not published from this game.";
+    }
+    return _share_asking != MyLevelsShare_None;
+}
+
 int MyLevels_Proc() {
     if (MyLevels_Checking()) MyLevels_CheckSlice();
+    if (!_asking && MyLevels_ShareProc()) return 1;
     if (_asking) {
         if (Input_SymPressed(SDLK_y)) _action = MyLevels_Delete;
         if (Input_SymPressed(SDLK_y) || Input_SymPressed(SDLK_n)) _asking = 0;
@@ -284,6 +338,21 @@ void MyLevels_Draw() {
     }
     const char* keys = Hint_Line(HintLine_MineKeys);
     Draw_DrawText(font, keys, Hint_FitX(keys, 64, 640), 448);
+    if (!SharedLevels_Server().empty()) {
+        Draw_DrawText(font, "[P] publish  [T] take down  [Right] shared", 152, 462);
+        Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        if (!MyLevels_Checking()) Draw_DrawText(font, _share_note.substr(0, 78).c_str(), 8, 432);
+    }
+    if (_share_asking) {
+        Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
+        Draw_FillRect(100, 200, 440, 60);
+        Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+        std::string q = (_share_asking == MyLevelsShare_Publish ? "Publish " : "Take down ") +
+                        _levels[_selected].name + (_share_asking == MyLevelsShare_Publish ? " to" : " from") +
+                        " the level server?";
+        Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
+        Draw_DrawText(font, "[Y] yes   [N] not now", 120, 236);
+    }
     if (_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);

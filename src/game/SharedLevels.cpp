@@ -6,6 +6,7 @@
 
 #include "Http.h"
 #include "Log.h"
+#include "Platform.h"
 #include "Replay.h"
 #include "SafeFile.h"
 #include "Settings.h"
@@ -32,6 +33,7 @@ static std::string _file, _message;
 
 std::string SharedLevels_Server() {
     std::string url = Settings_Text("levels_server");
+    if (url.empty()) url = Http_PageServer();
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;
 }
@@ -124,8 +126,11 @@ static void SharedLevels_SaveTokens(const std::vector<SharedToken>& tokens) {
         "# The levels published from levels/: <id> <secret token> <file name>. The token\n"
         "# takes the level down from the server; keep it to yourself.\n";
     for (const SharedToken& t : tokens) text += std::to_string(t.id) + " " + t.token + " " + t.name + "\n";
-    if (!SafeFile_Replace(SHARED_TOKENS, text.data(), text.size()))
+    if (!SafeFile_Replace(SHARED_TOKENS, text.data(), text.size())) {
         Log_Printf("SharedLevels_SaveTokens: Cannot write %s; the level's token is lost.\n", SHARED_TOKENS);
+        return;
+    }
+    Platform_Saved(SHARED_TOKENS);  // the browser keeps it in IndexedDB
 }
 
 long SharedLevels_PublishedId(const std::string& name) {

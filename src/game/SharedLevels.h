@@ -22,7 +22,8 @@ struct SharedLevel {
 
 enum SharedState { Shared_Idle, Shared_Busy, Shared_Done, Shared_Failed };
 
-// The server's address from the settings, without a trailing "/"; empty when there is none.
+// The server's address from the settings (in the browser, else the page's own server when it offers
+// the API), without a trailing "/"; empty when there is none.
 std::string SharedLevels_Server();
 
 // ---- requests: one at a time; a new one drops the one running ----

@@ -1,6 +1,8 @@
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <map>
+#include <string>
 
 #include "Http.h"
 #include "Log.h"
@@ -110,3 +112,5 @@ void Http_Cancel(int ticket) {
     Http_Free(&it->second);
     _transfers.erase(it);
 }
+
+std::string Http_PageServer() { return ""; }  // a desktop game has no page: only the setting names one
