@@ -13,7 +13,7 @@
 typedef std::vector<std::pair<std::string, std::string>> LangTable;
 
 static const char* const _known[] = {"de", "es"};  // those with a catalogue in data/lang
-static LangTable _table;                            // in force, sorted by the English
+static LangTable _table;                           // in force, sorted by the English
 static std::string _code = "en";
 static LangTable _read;  // Lang_ReadPo's last file
 static std::vector<LangEntry> _read_entries;
@@ -164,6 +164,8 @@ int Lang_Init(const char* setting, const char* folder) {
     _table.erase(std::remove_if(_table.begin(), _table.end(), [](const auto& e) { return e.second.empty(); }),
                  _table.end());
     std::sort(_table.begin(), _table.end());
+    Log_Printf("Lang_Init: The texts in %s, %d from %s.\n", _code.c_str(), static_cast<int>(_table.size()),
+               path.c_str());
     return 1;
 }
 
