@@ -34,9 +34,8 @@ static std::string Slots(const std::string& s) {
             size_t end = s.find('}', i);
             if (end != std::string::npos) out += s.substr(i, end - i + 1);
         } else if (s[i] == '%' && i + 1 < s.size()) {
-            size_t end = s.find_first_of("sdlfc%", i + 1);
+            size_t end = s.find_first_of("sdfcux%", i + 1);
             if (end == std::string::npos) end = s.size() - 1;
-            if (s[end] == 'l') end++;
             out += s.substr(i, end - i + 1);
             i = end;
         }
@@ -78,7 +77,8 @@ TEST(Catalogues, the_font_draws_every_line_of_every_catalogue) {
             for (const char* p = e.second.c_str(); *p;) {
                 const char* at = p;
                 int glyph = Draw_NextGlyph(&p);
-                EXPECT_TRUE(Drawable(glyph)) << code << ": \"" << e.second << "\" at byte " << (at - e.second.c_str());
+                EXPECT_TRUE(Drawable(glyph))
+                    << code << ": \"" << e.second << "\" at byte " << (at - e.second.c_str());
             }
         }
     }
@@ -90,12 +90,14 @@ TEST(Lang, utf8_decodes_to_the_fonts_codes_and_stray_bytes_stand_for_themselves)
         std::vector<int> codes;
     } cases[] = {
         {"Az", {'A', 'z'}},
-        {"\xC3\xA4\xC3\x9F\xC3\xB1", {0xE4, 0xDF, 0xF1}},             // äßñ
+        {"\xC3\xA4\xC3\x9F\xC3\xB1", {0xE4, 0xDF, 0xF1}},                // äßñ
         {"\xC2\xBF\xC2\xA1\xC2\xAB\xC2\xBB", {0xBF, 0xA1, 0xAB, 0xBB}},  // ¿¡«»
-        {"\xE2\x80\x9E" "a\xE2\x80\x9C\xE2\x80\x9D", {0x84, 'a', 0x93, 0x94}},  // „a“”
-        {"\xE2\x82\xAC", {-1}},                                         // the euro sign: no glyph
-        {"\xE4r", {0xE4, 'r'}},                                         // Latin-1 ä, not UTF-8
-        {"\xC3", {0xC3}},                                               // cut short at the end
+        {"\xE2\x80\x9E"
+         "a\xE2\x80\x9C\xE2\x80\x9D",
+         {0x84, 'a', 0x93, 0x94}},  // „a“”
+        {"\xE2\x82\xAC", {-1}},     // the euro sign: no glyph
+        {"\xE4r", {0xE4, 'r'}},     // Latin-1 ä, not UTF-8
+        {"\xC3", {0xC3}},           // cut short at the end
     };
     for (const Case& c : cases) {
         std::vector<int> got;
@@ -104,7 +106,9 @@ TEST(Lang, utf8_decodes_to_the_fonts_codes_and_stray_bytes_stand_for_themselves)
         EXPECT_EQ(Draw_TextLength(c.text), static_cast<int>(c.codes.size())) << c.text;
     }
     Text_SetScale(1);
-    EXPECT_EQ(Text_Width("Gr\xC3\xBC\xC3\x9F" "e"), 40);
+    EXPECT_EQ(Text_Width("Gr\xC3\xBC\xC3\x9F"
+                         "e"),
+              40);
     EXPECT_EQ(Text_Cut("\xC3\xBC\xC3\xBC\xC3\xBC", 16), "\xC3\xBC\xC3\xBC");  // never half a letter
     EXPECT_EQ(Text_Wrap("\xC3\xA4\xC3\xA4 \xC3\xB6\xC3\xB6", 3),
               (std::vector<std::string>{"\xC3\xA4\xC3\xA4", "\xC3\xB6\xC3\xB6"}));
@@ -117,16 +121,16 @@ TEST(Lang, the_language_comes_from_the_setting_then_the_environment_as_gettext_r
         const char* chosen;
     } cases[] = {
         {"", nullptr, nullptr, nullptr, nullptr, "en"},
-        {"de", nullptr, nullptr, nullptr, "es_ES.UTF-8", "de"},        // the setting wins
-        {"fr", nullptr, nullptr, nullptr, "de_DE.UTF-8", "en"},        // one we lack: English
+        {"de", nullptr, nullptr, nullptr, "es_ES.UTF-8", "de"},  // the setting wins
+        {"fr", nullptr, nullptr, nullptr, "de_DE.UTF-8", "en"},  // one we lack: English
         {"", nullptr, nullptr, nullptr, "de_DE.UTF-8", "de"},
-        {"", nullptr, "es_MX", nullptr, "de_DE.UTF-8", "es"},          // LC_ALL over LANG
-        {"", nullptr, nullptr, "es", "de_DE.UTF-8", "es"},             // LC_MESSAGES over LANG
-        {"", "fr:es:de", nullptr, nullptr, "de_DE.UTF-8", "es"},       // LANGUAGE's first we have
-        {"", "en:de", nullptr, nullptr, "de_DE.UTF-8", "en"},          // English asked first
-        {"", "de", "C", nullptr, "de_DE.UTF-8", "en"},                 // the C locale: no translation
+        {"", nullptr, "es_MX", nullptr, "de_DE.UTF-8", "es"},     // LC_ALL over LANG
+        {"", nullptr, nullptr, "es", "de_DE.UTF-8", "es"},        // LC_MESSAGES over LANG
+        {"", "fr:es:de", nullptr, nullptr, "de_DE.UTF-8", "es"},  // LANGUAGE's first we have
+        {"", "en:de", nullptr, nullptr, "de_DE.UTF-8", "en"},     // English asked first
+        {"", "de", "C", nullptr, "de_DE.UTF-8", "en"},            // the C locale: no translation
         {"", "de", nullptr, nullptr, "POSIX", "en"},
-        {"", "es-419", nullptr, nullptr, nullptr, "es"},               // the browser's form
+        {"", "es-419", nullptr, nullptr, nullptr, "es"},  // the browser's form
         {"", nullptr, nullptr, nullptr, "fr_FR.UTF-8", "en"},
     };
     const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};

@@ -60,8 +60,6 @@ class Browser:
                 "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1",
                 "--disable-background-timer-throttling",
                 "--disable-renderer-backgrounding"] + list(extra_args)
-        if not any(a.startswith("--lang=") for a in extra_args):
-            args.append("--lang=en-US")  # the page's checks read English, whatever the machine speaks
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to start as root without it
 

@@ -3,8 +3,8 @@
 and the canvas read back. Title text, a new game's level line, walking, and progress kept over a
 reload; the picture's box at each window size; a phone by touch, on every screen, also with its
 keys rebound; the offline copy and its renewal; a first visit that downloads each file once; the
-progress taken to another browser; a gamepad; a clean console; the bytes on the wire; and the zip
-for any static host.
+progress taken to another browser; a gamepad; a clean console; the bytes on the wire; the zip
+for any static host; and the title in the browser's language.
 
 usage: web/test_web.py BUILD_WEB_DIR [PART...]   (PART: desktop, boxes, ..., as run() lists them)"""
 
@@ -838,7 +838,11 @@ def languages(build_dir):
     letters drawn from the game's own font, and no translation under English."""
     titles = (("de-DE", "[Space] dr\u00fccken zum Starten."), ("es-ES", "Pulsa [Space] para empezar."))
     for lang, line in titles:
-        with cdp.session(build_dir, extra_args=["--lang=" + lang]) as (browser, server):
+        with cdp.session(build_dir) as (browser, server):
+            # Headless Chromium speaks en-US whatever it is told at start; a page sees this instead.
+            agent = browser.eval("navigator.userAgent")
+            browser.page("Emulation.setUserAgentOverride",
+                         {"userAgent": agent, "acceptLanguage": lang + ",en"})
             start_page(browser, server.url("index.html"))
             expect_text(browser.screenshot(), line, 300, 300, "the title in " + lang)
             if not any("Lang_Init: The texts in " + lang[:2] in c for c in browser.console):

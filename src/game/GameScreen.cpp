@@ -8,6 +8,7 @@
 #include "GameMap.h"
 #include "Hud.h"
 #include "Input.h"
+#include "Lang.h"
 #include "Music.h"
 #include "Pause.h"
 #include "Progress.h"
@@ -143,10 +144,11 @@ void DrawGame() {
     if (_rewinding) DrawGame_Rewinding();
     char line[64];
     // Saved values are not validated: the sum is taken wide so any of them shows.
-    snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1, game_level_point);
+    snprintf(line, sizeof(line), Lang_Text("Level: %lld.%d"), static_cast<long long>(game_level) + 1,
+             game_level_point);
     Text_Shadowed(line, 16, 16, 1.0f, 1.0f, 1.0f);
-    const char* done = "Level Complete.";
-    const char* dead = "You are dead.";
+    const char* done = Lang_Text("Level Complete.");
+    const char* dead = Lang_Text("You are dead.");
     if (game_level_reset == GameReset_LevelDone) {
         Text_Shadowed(done, Text_X(done, 300), 300, 1.0f, 1.0f, 0.0f);
     } else if (game_level_reset == GameReset_Dead) {

@@ -1,6 +1,7 @@
 #include "Lang.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,15 @@ const char* Lang_Text(const char* english) {
             hi = mid;
     }
     return english;
+}
+
+std::string Lang_Format(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), Lang_Text(format), args);
+    va_end(args);
+    return line;
 }
 
 const char* Lang_Code() { return _code.c_str(); }

@@ -9,6 +9,8 @@
 #ifndef LANG_H
 #define LANG_H
 
+#include <string>
+
 // Marks a text in a table for the catalogue's collector (xgettext -kLANG_N); translated where drawn.
 #define LANG_N(text) text
 
@@ -19,6 +21,9 @@ int Lang_Init(const char* setting, const char* folder);
 // The text in the language in force, or the English text itself; the pointer lives until the next
 // Lang_Init.
 const char* Lang_Text(const char* english);
+// A line made from a translated printf format: Lang_Format("Delete %s?", name). The catalogue's
+// check keeps each translation's conversions those of the English.
+std::string Lang_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "en", "de", "es": the language in force.
 const char* Lang_Code();
 

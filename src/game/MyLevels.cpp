@@ -14,6 +14,7 @@
 #include "GameMap.h"
 #include "Hint.h"
 #include "Input.h"
+#include "Lang.h"
 #include "Log.h"
 #include "Platform.h"
 #include "ProgressState.h"
@@ -64,12 +65,12 @@ static void MyLevels_RestoreWorld() {
 static void MyLevels_Decided(MyLevel* l, ProofVerdict verdict, const std::string& why) {
     l->pending = 0;
     l->proven = verdict == ProofVerdict_Pass;
-    l->state = l->proven                         ? "PROVEN"
+    l->state = l->proven                         ? Lang_Text("PROVEN")
                : verdict == ProofVerdict_Heavy   ? why
-               : verdict == ProofVerdict_Stopped ? "not checked: " + why
-                                                 : "unproven: " + why;
+               : verdict == ProofVerdict_Stopped ? Lang_Format("not checked: %s", why.c_str())
+                                                 : Lang_Format("unproven: %s", why.c_str());
     long shared = l->proven ? SharedLevels_PublishedId(l->name) : 0;
-    if (shared > 0) l->state += ", shared as level " + std::to_string(shared);
+    if (shared > 0) l->state += Lang_Format(", shared as level %ld", shared);
 }
 
 // A file as listed: not a level, no proof, a verdict remembered, or a proof waiting to be checked.
@@ -80,13 +81,13 @@ static MyLevel MyLevels_Read(const std::string& name) {
     ProofVerdict verdict;
     GameMap_ReadInfoFile(MyLevels_Path(name).c_str(), &l.info);
     if (!Proof_Load(MyLevels_Path(name).c_str(), &file, &why)) {
-        l.state = "not a level: " + why;
+        l.state = Lang_Format("not a level: %s", why.c_str());
     } else if (!file.has_proof) {
-        l.state = "unproven: " + file.no_proof;
+        l.state = Lang_Format("unproven: %s", file.no_proof.c_str());
     } else if (Proof_Remembered(file, &verdict, &why)) {
         MyLevels_Decided(&l, verdict, why);
     } else {
-        l.state = "its proof is waiting to be checked";
+        l.state = Lang_Text("its proof is waiting to be checked");
         l.pending = 1;
     }
     return l;
@@ -184,7 +185,7 @@ static void MyLevels_Share(MyLevelsShare what) {
     const std::string& name = _levels[_selected].name;
     std::string text, why;
     _sharing = 1;
-    _share_note = what == MyLevelsShare_Publish ? "Publishing..." : "Taking it down...";
+    _share_note = what == MyLevelsShare_Publish ? Lang_Text("Publishing...") : Lang_Text("Taking it down...");
     if (what == MyLevelsShare_TakeDown) {
         SharedLevels_TakeDown(SharedLevels_PublishedId(name));
     } else if (Replay_ReadText(MyLevels_Path(name), &text, &why)) {
@@ -212,12 +213,13 @@ static int MyLevels_ShareProc() {
     if (Input_SymPressed(SDLK_p)) {
         _share_asking = l.proven ? MyLevelsShare_Publish : MyLevelsShare_None;
         if (!l.proven)
-            _share_note = l.pending ? "Its proof is still being checked."
-                                    : "Only a proven level can be published: win it in a test-play first.";
+            _share_note =
+                l.pending ? Lang_Text("Its proof is still being checked.")
+                          : Lang_Text("Only a proven level can be published: win it in a test-play first.");
     }
     if (Input_SymPressed(SDLK_t)) {
         _share_asking = SharedLevels_PublishedId(l.name) > 0 ? MyLevelsShare_TakeDown : MyLevelsShare_None;
-        if (!_share_asking) _share_note = "This level was not published from this game.";
+        if (!_share_asking) _share_note = Lang_Text("This level was not published from this game.");
     }
     return _share_asking != MyLevelsShare_None;
 }
@@ -248,8 +250,8 @@ int MyLevels_Proc() {
 // scale wrapped onto the two lines above the keys.
 static void MyLevels_DrawChosen(const MyLevel& l) {
     std::string line = MyLevels_Path(l.name);
-    if (*l.info.title) line += ": \"" + std::string(l.info.title) + "\"";
-    if (*l.info.author) line += " by " + std::string(l.info.author);
+    if (*l.info.title) line += Lang_Format(": \"%s\"", l.info.title);
+    if (*l.info.author) line += Lang_Format(" by %s", l.info.author);
     Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
     if (Text_Scale() > 1) {
         std::vector<std::string> lines = Text_Wrap(line.c_str(), Text_Columns(_width - 16));
@@ -258,7 +260,7 @@ static void MyLevels_DrawChosen(const MyLevel& l) {
             Text_Draw(lines[i].c_str(), 8, top + Text_Step() * static_cast<int>(i));
         return;
     }
-    if (line.size() > 78) line = line.substr(0, 75) + "...";
+    if (Draw_TextLength(line.c_str()) > 78) line = Text_First(line.c_str(), 75) + "...";
     Draw_DrawText(font, line.c_str(), 8, 420);
 }
 
@@ -276,10 +278,10 @@ static void MyLevels_Colour(int sel, int proven) {
 // At a larger text scale: the name and its state on a row each would not fit one line, so the row
 // holds the name and the state is cut to what is left of it.
 static void MyLevels_DrawLarge() {
-    Text_Centred("My levels", _width, 8);
+    Text_Centred(Lang_Text("My levels"), _width, 8);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     std::vector<std::string> where =
-        Text_Wrap("(the files in levels/ beside game.save)", Text_Columns(_width - 16));
+        Text_Wrap(Lang_Text("(the files in levels/ beside game.save)"), Text_Columns(_width - 16));
     for (size_t i = 0; i < where.size() && i < 2; i++)
         Text_Centred(where[i].c_str(), _width, 28 + Text_Step() * static_cast<int>(i));
     if (_levels.empty()) Text_Centred(Hint_Line(HintLine_MineNone), _width, MYLEVELS_LARGE_TOP + 16);
@@ -287,8 +289,8 @@ static void MyLevels_DrawLarge() {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
         char line[128];
-        snprintf(line, sizeof(line), "%s %-16.16s %s", sel ? ">" : " ",
-                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
+        snprintf(line, sizeof(line), "%s %s %s", sel ? ">" : " ",
+                 Text_Fit(*l.info.title ? l.info.title : l.name.c_str(), 16).c_str(), l.state.c_str());
         MyLevels_Colour(sel, l.proven);
         Text_Draw(Text_Cut(line, _width - 16).c_str(), 8, MYLEVELS_LARGE_TOP + Text_Step() * row);
     }
@@ -299,7 +301,7 @@ static void MyLevels_DrawLarge() {
     Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
     Draw_FillRect(8, 192, _width - 16, 88);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    std::string q = "Delete " + _levels[_selected].name + "?";
+    std::string q = Lang_Format("Delete %s?", _levels[_selected].name.c_str());
     std::vector<std::string> ask = Text_Wrap(q.c_str(), Text_Columns(_width - 32));
     for (size_t i = 0; i < ask.size() && i < 2; i++)
         Text_Centred(ask[i].c_str(), _width, 204 + Text_Step() * static_cast<int>(i));
@@ -313,17 +315,20 @@ void MyLevels_Draw() {
         MyLevels_DrawLarge();
         return;
     }
-    Draw_DrawText(font, "My levels", 284, 24);
+    const char* title = Lang_Text("My levels");
+    Draw_DrawText(font, title, (_width - Text_Width(title)) / 2, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "(the files in levels/ beside game.save)", 164, 40);
+    const char* where = Lang_Text("(the files in levels/ beside game.save)");
+    Draw_DrawText(font, where, (_width - Text_Width(where)) / 2, 40);
     if (_levels.empty()) Draw_DrawText(font, Hint_Line(HintLine_MineNone), 224, MYLEVELS_TOP + 16);
     for (int row = 0; row < MYLEVELS_ROWS && _first + row < MyLevels_Count(); row++) {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
         char line[128];
         // A level with a title is listed by it; the selected one's file is named below the list.
-        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ",
-                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
+        snprintf(line, sizeof(line), "%s %s %s", sel ? ">" : " ",
+                 Text_Fit(*l.info.title ? l.info.title : l.name.c_str(), 24).c_str(),
+                 Text_Fit(l.state.c_str(), 46).c_str());
         MyLevels_Colour(sel, l.proven);
         Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
     }
@@ -332,33 +337,36 @@ void MyLevels_Draw() {
     if (MyLevels_Checking()) {
         char line[128];
         int at = _checking >= 0 ? static_cast<int>(100 * Proof_Progress(_run)) : 0;
-        snprintf(line, sizeof(line), "Checking proofs: %d to go, %.24s at %d%%  %s", MyLevels_Checking(),
-                 _checking >= 0 ? _levels[_checking].name.c_str() : "", at, Hint_Line(HintLine_MineChecking));
+        snprintf(line, sizeof(line), Lang_Text("Checking proofs: %d to go, %.24s at %d%%  %s"),
+                 MyLevels_Checking(), _checking >= 0 ? _levels[_checking].name.c_str() : "", at,
+                 Hint_Line(HintLine_MineChecking));
         Draw_DrawText(font, line, 64, 434);
     }
     const char* keys = Hint_Line(HintLine_MineKeys);
     Draw_DrawText(font, keys, Hint_FitX(keys, 64, 640), 448);
     if (!SharedLevels_Server().empty()) {
-        Draw_DrawText(font, "[P] publish  [T] take down  [Right] shared", 152, 462);
+        const char* share = Lang_Text("[P] publish  [T] take down  [Right] shared");
+        Draw_DrawText(font, share, Hint_FitX(share, 152, 640), 462);
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        if (!MyLevels_Checking()) Draw_DrawText(font, _share_note.substr(0, 78).c_str(), 8, 432);
+        if (!MyLevels_Checking()) Draw_DrawText(font, Text_First(_share_note.c_str(), 78).c_str(), 8, 432);
     }
     if (_share_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        std::string q = (_share_asking == MyLevelsShare_Publish ? "Publish " : "Take down ") +
-                        _levels[_selected].name + (_share_asking == MyLevelsShare_Publish ? " to" : " from") +
-                        " the level server?";
-        Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
-        Draw_DrawText(font, "[Y] yes   [N] not now", 120, 236);
+        const char* name = _levels[_selected].name.c_str();
+        std::string q = _share_asking == MyLevelsShare_Publish
+                            ? Lang_Format("Publish %s to the level server?", name)
+                            : Lang_Format("Take down %s from the level server?", name);
+        Draw_DrawText(font, Text_First(q.c_str(), 50).c_str(), 120, 214);
+        Draw_DrawText(font, Lang_Text("[Y] yes   [N] not now"), 120, 236);
     }
     if (_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        std::string q = "Delete " + _levels[_selected].name + "?";
-        Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
+        std::string q = Lang_Format("Delete %s?", _levels[_selected].name.c_str());
+        Draw_DrawText(font, Text_First(q.c_str(), 50).c_str(), 120, 214);
         Draw_DrawText(font, Hint_Line(HintLine_MineAsk), 120, 236);
     }
 }

@@ -83,6 +83,14 @@ std::string Text_Cut(const char* text, int width) {
     return std::string(text, Text_Bytes(text, Text_Columns(width)));
 }
 
+std::string Text_First(const char* text, int glyphs) { return std::string(text, Text_Bytes(text, glyphs)); }
+
+std::string Text_Fit(const char* text, int columns) {
+    std::string s(text, Text_Bytes(text, columns));
+    for (int n = Text_Length(s); n < columns; n++) s += ' ';
+    return s;
+}
+
 int Text_X(const char* text, int x) { return _scale == 1 ? x : (_width - Text_Width(text)) / 2; }
 
 int Text_Step() { return Text_Height() + 4; }
