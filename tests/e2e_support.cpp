@@ -258,13 +258,18 @@ void E2eGame::Send(const std::string& lines) {
 
 void E2eGame::Hold(const std::string& k, int steps) { Send(std::to_string(steps) + " " + k + "\n6 -\n"); }
 
+// How long a line of the key file may take to be reached: a guard against a game that is gone, not
+// a measure. Thousands of steps sent at once are drawn a frame each, which a loaded two-core machine
+// takes tens of seconds over.
+static constexpr int E2E_STEPS_WAIT_MS = 180000;
+
 long E2eGame::Played() {
     // In the scratch folder, wherever the game plays (the launcher plays in the player's folder).
     std::string name = dir->path + "/state-" + std::to_string(++shots) + ".txt";
     remove(name.c_str());  // a game of the same test may have written it before
     Send("state " + name + "\n");
     std::string text;
-    if (!E2e_PollUntil([&] { return !(text = ReadFile(name)).empty(); }, 20000)) {
+    if (!E2e_PollUntil([&] { return !(text = ReadFile(name)).empty(); }, E2E_STEPS_WAIT_MS)) {
         ADD_FAILURE() << "the game did not play the steps sent: " << ReadFile("game.log");
         return -1;
     }
@@ -286,7 +291,7 @@ bool E2eGame::StepShot(const std::function<bool(SDL_Surface*)>& ok) {
     remove(name.c_str());
     Send("shot " + name + "\n");
     SDL_Surface* s = nullptr;
-    E2e_PollUntil([&] { return (s = SDL_LoadBMP(name.c_str())) != nullptr; }, 20000);
+    E2e_PollUntil([&] { return (s = SDL_LoadBMP(name.c_str())) != nullptr; }, E2E_STEPS_WAIT_MS);
     EXPECT_NE(s, nullptr) << "no frame written: " << ReadFile("game.log");
     if (!s) return false;
     bool good = s->w == 640 && s->h == 480 && ok(s);

@@ -58,7 +58,7 @@ TEST_F(SharedE2e, a_level_is_published_listed_played_counted_and_taken_down) {
     E2e_Sleep(1500);
     Key("Right", 1500);  // to the exit
     Key("space");        // past "level complete"
-    EXPECT_TRUE(FootSays("Run sent: cleared 1 times in 1 plays.")) << ReadFile("game.log");
+    EXPECT_TRUE(FootSays("Run sent: cleared in 1 of 1 plays.")) << ReadFile("game.log");
     EXPECT_TRUE(ShotUntil(
         [](SDL_Surface* s) { return E2e_ShowsText(s, 8 + 8 * 50, 64, "    7x3       1/1", 255, 255, 0); }));
 

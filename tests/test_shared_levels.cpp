@@ -96,7 +96,7 @@ TEST(SharedLevels, a_level_goes_up_is_listed_played_and_taken_down) {
     ASSERT_TRUE(Proof_Parse(SharedLevels_File(), "fetched", &file, &why)) << why;
     SharedLevels_SendRun(id, file.steps);
     ASSERT_EQ(Shared_Wait(), Shared_Done) << SharedLevels_Message();
-    EXPECT_EQ(SharedLevels_Message(), "Run sent: cleared 1 times in 1 plays.");
+    EXPECT_EQ(SharedLevels_Message(), "Run sent: cleared in 1 of 1 plays.");
     SharedLevels_SendRun(id, std::vector<uint8_t>(30, 0));  // a run that never reaches the exit
     ASSERT_EQ(Shared_Wait(), Shared_Failed);
     EXPECT_NE(SharedLevels_Message().find("does not replay as claimed"), std::string::npos);

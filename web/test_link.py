@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Links that carry a level, in headless Chromium: the page opened with #play= and a level file in
 URL-safe base64 checks the level's proof before it plays. A proven level says so and plays to its
-exit; one whose proof dies, and bytes that are no level, say why. The browser's own editor makes
-the link of a level it has test-played to the exit.
+exit under its own name (its title, else "Shared level"); one whose proof dies says why; a link
+spoilt on its way says so in one sentence, with no file name or line number. The browser's own
+editor makes the link of a level it has test-played to the exit.
 
 usage: web/test_link.py BUILD_WEB_DIR"""
 
@@ -17,6 +18,8 @@ from test_web import ROOT, WHITE, start_page, text_problems  # noqa: E402
 CORRIDOR = "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n"
 SPIKES = "7 3\n# # # # # # # \n# S1| . . E # \nm m m m m m m \n"
 PROOF = "# proof seed 1234\n100 R\n"
+YELLOW = (255, 255, 102)
+DAMAGED = "This link was damaged when it was copied; ask for it again."
 
 
 def link(text, padding):
@@ -118,6 +121,7 @@ def run(build_dir):
         expect(shot, "A shared level: PROVEN.", 16, 180, WHITE, "proven link")
         browser.key("Space")
         browser.pump(0.5)
+        expect(browser.screenshot(), "Shared level", 16, 16, WHITE, "proven link played")
         browser.key("Right", hold=1.5)
         browser.pump(0.3)
         expect(browser.screenshot(), "Level Complete.", 300, 300, (255, 255, 0), "proven link played")
@@ -130,9 +134,25 @@ def run(build_dir):
             raise AssertionError("the broken link's check said %s" % said[-1:])
         print("ok: %s" % said[-1])
 
-        # Bytes that are no level at all.
-        shot = open_link(browser, server, 3, "#play=AAEC_w")
-        expect(shot, "This link holds no level:", 16, 180, WHITE, "no level")
+        # A level with a title plays under it.
+        open_link(browser, server, 3, link(CORRIDOR + "# title: The Long Hall\n" + PROOF, padding=False))
+        browser.key("Space")
+        browser.pump(0.5)
+        expect(browser.screenshot(), "The Long Hall", 16, 16, WHITE, "a titled link played")
+
+        # Spoilt on the way: the level, or only its proof.
+        spoilt = ((4, "#play=AAEC_w", "bytes that are not text"),
+                  (5, link("7 " + CORRIDOR[3:], padding=False), "a level whose header lost its height"),
+                  (6, link(CORRIDOR + PROOF, padding=False)[:-2] + "!!", "a link with letters base64 lacks"))
+        for n, fragment, what in spoilt:
+            shot = open_link(browser, server, n, fragment)
+            expect(shot, DAMAGED, 16, 180, WHITE, what)
+            ink = [(x, y) for y in range(200, 250) for x in range(640) if shot[y][x] != (0, 0, 0)]
+            if ink:
+                raise AssertionError("%s: more than the one sentence on the screen, at %s" % (what, ink[:3]))
+        shot = open_link(browser, server, 7, link(CORRIDOR + "# proof seed 1234\n0 R\n", padding=False))
+        expect(shot, "A shared level: NOT PROVEN.", 16, 180, WHITE, "a damaged proof")
+        expect(shot, "Its proof was damaged when the link was copied.", 16, 204, YELLOW, "a damaged proof")
     except Exception:
         print("console of the page:\n  " + "\n  ".join(browser.console[-30:]))
         raise

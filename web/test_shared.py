@@ -73,7 +73,7 @@ def run(build_dir):
             browser.pump(0.3)
             browser.key("Space")
             browser.pump(1.5)
-            expect(browser.screenshot(), "Run sent: cleared 1 times in 1 plays.", 8, 432, WHITE,
+            expect(browser.screenshot(), "Run sent: cleared in 1 of 1 plays.", 8, 432, WHITE,
                    "the run sent")
             _, listed = api(port, "GET", "/api/levels")
             level = listed["levels"][0]

@@ -14,6 +14,7 @@
 #include "GameEnts.h"
 #include "GameMap.h"
 #include "Hint.h"
+#include "LevelChecks.h"
 #include "Log.h"
 #include "Platform.h"
 #include "Proof.h"

@@ -140,13 +140,19 @@ static void DrawGame_Rewinding() {
     Text_Shadowed("\x1b\x1b", size[0] - 16 - Text_Width("\x1b\x1b"), 16, 1.0f, 1.0f, 1.0f);
 }
 
-void DrawGame() {
-    if (_rewinding) DrawGame_Rewinding();
-    char line[64];
+// The level line: a level alone may have its own, as one from a link does.
+static const char* GameScreen_LevelLine() {
+    static char line[64];
+    if (_solo && _solo->line) return _solo->line;
     // Saved values are not validated: the sum is taken wide so any of them shows.
     snprintf(line, sizeof(line), Lang_Text("Level: %lld.%d"), static_cast<long long>(game_level) + 1,
              game_level_point);
-    Text_Shadowed(line, 16, 16, 1.0f, 1.0f, 1.0f);
+    return line;
+}
+
+void DrawGame() {
+    if (_rewinding) DrawGame_Rewinding();
+    Text_Shadowed(GameScreen_LevelLine(), 16, 16, 1.0f, 1.0f, 1.0f);
     const char* done = Lang_Text("Level Complete.");
     const char* dead = Lang_Text("You are dead.");
     if (game_level_reset == GameReset_LevelDone) {
@@ -164,7 +170,7 @@ void DrawGame() {
 void GameScreen_Draw() {
     // The end point reached in a demonstration must not end the game screen as DrawGame would.
     if (!Solution_Active() || game_level_reset != GameReset_GameDone) {
-        Hud_Under();
+        Hud_Under(GameScreen_LevelLine());
         DrawGame();
     }
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");

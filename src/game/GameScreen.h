@@ -23,6 +23,7 @@ struct GameSolo {
     void (*undone)(int steps);   // steps rewound
     void (*rebuilt)(int point);  // the level is about to be built again at this save point
     const char* name;            // what it is called: the name band shows it as it starts
+    const char* line;            // the level line in place of "Level: N.P", or null
 };
 void GameScreen_SetSolo(const GameSolo* solo);
 int GameScreen_Solo();

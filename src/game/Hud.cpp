@@ -47,12 +47,9 @@ static void Hud_Bottom(const char* text, float r, float g, float b) {
 }
 
 // The bands under the level line and the message at the centre, where DrawGame writes them.
-void Hud_Under() {
+void Hud_Under(const char* level_line) {
     if (game_level_reset == GameReset_Dead) DeathLight_Draw();  // under the lines, over the world
-    char line[64];
-    snprintf(line, sizeof(line), Lang_Text("Level: %lld.%d"), static_cast<long long>(game_level) + 1,
-             game_level_point);
-    Hud_Band(16, 16, Draw_TextLength(line));
+    Hud_Band(16, 16, Draw_TextLength(level_line));
     const char* done = Lang_Text("Level Complete.");
     const char* dead = Lang_Text("You are dead.");
     if (game_level_reset == GameReset_LevelDone) Hud_Band(Text_X(done, 300), 300, Draw_TextLength(done));

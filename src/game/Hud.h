@@ -7,7 +7,7 @@
 
 static constexpr int HUD_NAME_STEPS = 4 * 60;  // how long the level's name stays
 
-void Hud_Under();
+void Hud_Under(const char* level_line);
 // `solo`: null in the campaign; for a level played alone, which leaves for the editor or the shell,
 // its own name while it shows ("" after).
 void Hud_Over(const char* solo);

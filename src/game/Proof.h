@@ -4,8 +4,8 @@
 // builder stops after the header's rows, so a file with a proof still opens as a plain level. The
 // check builds the level as a new game does, with srand(N), and plays the keys open-loop on the real
 // world loop; it passes when the player reaches an exit or the end point. Shared files are untrusted:
-// everything here is bounded by the limits below and answers a bad file with one line.
-// Also the structural checks of a built level that verify-levels makes and the editor warns about.
+// everything here is bounded by the limits below and answers a bad file with one line. The
+// structural checks of a built level are LevelChecks'.
 #ifndef PROOF_H
 #define PROOF_H
 
@@ -30,8 +30,6 @@ static constexpr long PROOF_MAX_STEPS = 60L * 60 * 60;
 // at most the builder's 262 144 entities.
 static constexpr int PROOF_MAX_WIDTH = 512;
 static constexpr long PROOF_MAX_CELLS = 131072;
-// The most of one cell, in pixels of its 32 x 32, that walls drawn over a thing may hide.
-static constexpr int PROOF_COVER_LIMIT = 32 * 32 / 4;
 
 struct ProofFile {
     std::string level;  // the header line and the rows, each ended by "\n"
@@ -131,16 +129,5 @@ int Proof_Remembered(const ProofFile& file, ProofVerdict* verdict, std::string* 
 // The live entities of a type (GameEnts' EntityType), or all of them for -1, in registry order.
 std::vector<Entity*> Proof_Entities(int type);
 Entity* Proof_Player();
-// Exits and end points share a type; the end point is told apart by its behaviour.
-int Proof_CountEndPoints();
-// Save point 1, the goal, walls between the play area and the void, and no play hidden under walls
-// (Proof_Cover). 1 when all hold, else the first fault in *why.
-int Proof_Structure(ProofGoal goal, std::string* why);
-// Fails when more than a quarter (PROOF_COVER_LIMIT) of a cell is hidden by the sprites drawn after
-// it, with the pictures and offsets the game draws them with (opaque: alpha 128 or more): the cell of
-// the start, a save point, an exit, the end point, a hole, lava, a barrel or a shooter under any
-// sprite, a wall, rock or lamp under a sprite that is no wall (the exit's portal, a save point, a
-// barrel); or when more than a quarter of the figure standing on the start or a save point would be.
-int Proof_Cover(std::string* why);
 
 #endif

@@ -220,9 +220,9 @@ static void SharedLevels_Answer(const HttpResult& r) {
     }
     if (_kind == SharedKind_Fetch) _file = r.body;
     if (_kind == SharedKind_Run)
-        _message = Lang_Format("Run sent: cleared %s times in %s plays.",
-                               SharedLevels_Value(r.body, "clears").c_str(),
-                               SharedLevels_Value(r.body, "plays").c_str());
+        _message =
+            Lang_Format("Run sent: cleared in %s of %s plays.", SharedLevels_Value(r.body, "clears").c_str(),
+                        SharedLevels_Value(r.body, "plays").c_str());
     if (_kind == SharedKind_TakeDown) {
         std::vector<SharedToken> tokens = SharedLevels_Tokens(), kept;
         for (const SharedToken& t : tokens) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,8 +60,8 @@ static void Solo_Rebuilt(int point) {
     srand(PROOF_SEED);
 }
 
-int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out) {
-    static GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt, ""};
+int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out, const char* line) {
+    static GameSolo hooks = {Solo_Stepped, Solo_Undone, Solo_Rebuilt, "", nullptr};
     *out = SoloResult();
     _name = std::string(name).substr(0, SOLO_NAME_LEN);
     int saved[4] = {game_level, game_level_point, game_level_reset, game_started};
@@ -77,6 +78,7 @@ int Solo_Play(const std::string& level, const char* name, int point, SoloResult*
         out->why = "no save point " + std::to_string(point) + " to start on";
     } else {
         hooks.name = _name.c_str();
+        hooks.line = line;
         GameScreen_SetSolo(&hooks);
         GameScreen_Loop();
         GameScreen_SetSolo(nullptr);
@@ -149,7 +151,8 @@ static int _link_play = 0;
 static std::string _link_lines[4];
 static HintLine _link_keys = HintLine_LinkBack;  // the last line: its keys are named as it is drawn
 static std::string _link_path;
-static ProofRun _link_run;  // the check of the link's proof, a frame's slice at a time
+static int _link_damaged = 0;  // its proof could not be read: the link was spoilt on its way
+static ProofRun _link_run;     // the check of the link's proof, a frame's slice at a time
 
 // The screen's lines once the check is decided, and the one line on the terminal.
 static void Solo_LinkVerdict(ProofVerdict verdict, const std::string& why) {
@@ -157,7 +160,11 @@ static void Solo_LinkVerdict(ProofVerdict verdict, const std::string& why) {
     _link_lines[0] = proven  ? Lang_Text("A shared level: PROVEN.")
                      : heavy ? Lang_Text("A shared level: TOO HEAVY TO CHECK.")
                              : Lang_Text("A shared level: NOT PROVEN.");
-    _link_lines[1] = proven ? Lang_Format("Its proof %s.", why.c_str()) : why + ".";
+    std::string told = why;  // as a sentence
+    if (!told.empty()) told[0] = static_cast<char>(toupper(static_cast<unsigned char>(told[0])));
+    _link_lines[1] = proven          ? Lang_Format("Its proof %s.", why.c_str())
+                     : _link_damaged ? Lang_Text("Its proof was damaged when the link was copied.")
+                                     : told + ".";
     _link_lines[2] = proven  ? ""
                      : heavy ? Lang_Text("Its proof is too long to check here; it may not be won.")
                              : Lang_Text("Nobody has shown that it can be won.");
@@ -232,17 +239,17 @@ void Solo_LinkMain(const char* path) {
     _link_title = *info.title ? std::string("\"") + info.title + "\"" : "";
     if (*info.author)
         _link_title += *info.title ? Lang_Format(" by %s", info.author) : Lang_Format("By %s", info.author);
+    // What the reader says names the file and its line: the log keeps it, and the player is told
+    // what happened to the link, whose bytes only a copy can have spoilt.
     if (!Proof_Load(path, &file, &why)) {
-        _link_lines[0] = Lang_Text("This link holds no level:");
-        _link_lines[1] = why + ".";
-        _link_lines[2] = "";
+        _link_lines[0] = Lang_Text("This link was damaged when it was copied; ask for it again.");
+        _link_lines[1] = _link_lines[2] = "";
         _link_keys = HintLine_LinkBack;
-        if (Draw_TextLength(_link_lines[1].c_str()) > 76)
-            _link_lines[2] = _link_lines[1].substr(Text_First(_link_lines[1].c_str(), 76).size());
         Log_Printf("Solo_LinkMain: %s NOT PROVEN (%s)\n", path, why.c_str());
         Draw_Loop(Solo_LinkProc, Solo_LinkDraw);
         return;
     }
+    _link_damaged = !file.has_proof && file.no_proof.compare(0, _link_path.size() + 1, _link_path + ":") == 0;
     Solo_LinkCheck(file);
     for (;;) {
         _link_play = 0;
@@ -251,7 +258,8 @@ void Solo_LinkMain(const char* path) {
         int unchecked = _link_run.running;
         _link_run = ProofRun();
         SoloResult result;
-        Solo_Play(file.level, *info.title ? info.title : Lang_Text("A shared level"), 1, &result);
+        Solo_Play(file.level, *info.title ? info.title : Lang_Text("A shared level"), 1, &result,
+                  *info.title ? info.title : Lang_Text("Shared level"));
         if (unchecked) Solo_LinkCheck(file);
     }
 }

@@ -21,7 +21,9 @@ struct SoloResult {
 // done. 0 when the level has no such save point to start on (*why says so).
 // `name` is what it plays under (the name band shows it as the level starts, and the lines about it
 // name it): its title, else its file's name (GameMap_PlayName).
-int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out);
+// `line`, when given, is the level line shown in place of "Level: N.P".
+int Solo_Play(const std::string& level, const char* name, int point, SoloResult* out,
+              const char* line = nullptr);
 static constexpr int SOLO_NAME_LEN = 76;  // characters the name band holds
 
 // build/game --verify FILE: the file's proof played headless within the proofs' budget. Prints one

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Entity.h"
+#include "LevelChecks.h"
 #include "Proof.h"
 #include "Replay.h"
 

@@ -1,6 +1,7 @@
 #include "Verify.h"
 
 #include "GameMap.h"
+#include "LevelChecks.h"
 #include "Pilot.h"
 #include "Proof.h"
 #include "Replay.h"
