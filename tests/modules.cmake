@@ -20,6 +20,8 @@ game_test(test_hostile_files)
 game_test(test_save_file)
 # Level files that carry their proof: the reader, the check, the editor's room.
 game_test(test_Proof)
+# The editor's shapes and selections, a table of changes on small rooms.
+game_test(test_editor_shapes)
 # The budget of a proof the player did not make, in the world and in --verify; signals stop it.
 game_test(test_proof_budget)
 add_dependencies(test_proof_budget game)
@@ -32,6 +34,7 @@ game_test(test_carry)
 add_dependencies(test_carry game)
 # The solution (H) leaves the world and the active save point as it found them.
 game_test(test_solution_world)
+game_test(test_guide)
 game_test(test_rewind)
 game_test(test_soak)
 game_test(test_audio_threads)
@@ -43,6 +46,8 @@ add_dependencies(test_shared_levels game)
 game_test(test_around_levels)
 # The menus' keys and the lines that name keys, over every walking-key binding and input kind.
 game_test(test_hints)
+# Medals against each level's proof.
+game_test(test_medals)
 game_test(test_text_scale)
 game_test(test_everyone)
 game_test(test_death_light)

@@ -115,6 +115,25 @@ TEST_F(E2eGame, key_left_bound_to_j_walks_left_with_j_and_no_longer_with_the_arr
         StepShot([](SDL_Surface* s) { return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0); }));
 }
 
+TEST_F(E2eGame, a_finish_near_the_proofs_time_shows_gold_under_level_complete_and_on_the_list) {
+    ThreeLevels();
+    mkdir("data/proofs", 0755);
+    WriteFile("data/proofs/level_00.txt", "40 R\n");  // par 40 steps: gold within 50
+    StartSteps();
+    Hold("space", 12);
+    Hold("right", 36);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 300, 300, "Level Complete.", 255, 255, 0) &&
+               E2e_ShowsText(s, 300, 316, "Gold  0:0", 255, 204, 51);
+    }));
+    Hold("space", 12);
+    Hold("escape", 12);
+    Hold("l", 12);
+    // Beside the best time and the deaths, on the first level's row.
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) { return Shows(s, 40 + 8 * 55, 64, "gold"); }))
+        << ReadFile("progress.txt");
+}
+
 TEST_F(E2eGame, p_freezes_the_world_with_paused_shown_and_p_again_goes_on) {
     E2e_LinkAssets();
     WriteFile("data/level_00.txt", "5 1\nS1. . E \n");
@@ -139,8 +158,8 @@ TEST_F(E2eGame, h_shows_the_solution_reaching_the_exit_and_a_key_puts_the_player
     WriteFile("data/proofs/level_00.txt", "200 R\n");
     StartSteps();
     Hold("space", 12);
-    Hold("right", 12);  // away from the start, where the solution begins
-    Hold("h", 12);
+    Hold("right", 12);                  // away from the start, where the solution begins
+    Send("1 h\n1 -\n1 h\n1 -\n1 h\n");  // the third press: a hint and a rewind to the way come first
     // Looked for every 20 steps: the exit is reached, and the demonstration lingers there a while.
     bool shown = false;
     for (int k = 0; k < 20 && !shown; k++) {

@@ -43,6 +43,14 @@ static void Frames(int sym, int steps) {
     if (sym) keys[sym] = 0;
 }
 
+// The solution is H's third press in a row (a hint and a rewind to the proof's way come first).
+static void PressHThrice() {
+    for (int i = 0; i < 3; i++) {
+        Input_KeyEvent(SDLK_h);
+        Frames(0, 1);
+    }
+}
+
 // Walks (the arrow `sym`) until the active save point is the one on cell `cell` of the row.
 static bool WalkToSavePoint(int cell, int sym) {
     for (int i = 0; i < 600; i++) {
@@ -91,8 +99,7 @@ TEST_F(SolutionWorld, the_solution_puts_back_every_entity_and_the_active_save_po
         ASSERT_TRUE(WalkToSavePoint(4, SDLK_RIGHT)) << c.what << ": the second save point is never lit";
         Frames(0, 20);
         std::string before = World();
-        Input_KeyEvent(SDLK_h);
-        Frames(0, 1);
+        PressHThrice();
         ASSERT_TRUE(Solution_Active()) << c.what;
         int steps = 0;
         while (Solution_Active() && steps < 2000) {
@@ -126,8 +133,7 @@ TEST_F(SolutionWorld, the_key_that_stops_the_solution_moves_nothing) {
     Entity* player = Proof_Player();
     ASSERT_NE(player, nullptr);
     float x = player->pos[0], y = player->pos[1];
-    Input_KeyEvent(SDLK_h);
-    Frames(0, 1);
+    PressHThrice();
     ASSERT_TRUE(Solution_Active());
     Frames(0, 30);
     Input_KeyEvent(SDLK_LEFT);  // stops it, and stays held a while

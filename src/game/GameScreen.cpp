@@ -6,9 +6,11 @@
 #include "DrawLoop.h"
 #include "GameLib.h"
 #include "GameMap.h"
+#include "Guide.h"
 #include "Hud.h"
 #include "Input.h"
 #include "Lang.h"
+#include "Medal.h"
 #include "Music.h"
 #include "Pause.h"
 #include "Progress.h"
@@ -21,6 +23,7 @@
 
 static int _rewinding = 0;               // the rewind key held in the game screen: the world runs backwards
 static int _unrecorded = 0;              // steps played since the last Rewind_Record (while lying dead)
+static char _medal_line[64];             // the medal of the level just completed, under "Level Complete."
 static const GameSolo* _solo = nullptr;  // one level played alone: told of every step, ends after it
 static int _solo_steps = 0;              // the steps it played forward, for its name band
 
@@ -51,24 +54,42 @@ static void GameScreen_Report(int before) {
     if (before == GameReset_Playing) Records_Step();
     if (before == GameReset_Playing && game_level_reset == GameReset_Dead) Records_Died();
     int left = game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone;
+    if (left && before != game_level_reset) {  // the medal of this finish, before the timer starts anew
+        int level = game_level_reset == GameReset_LevelDone ? game_level - 1 : game_level;
+        _medal_line[0] = '\0';
+        if (Records_LevelSpeed() >= 100)
+            Medal_Line(static_cast<int>(level), Records_LevelSteps(), _medal_line, sizeof(_medal_line));
+    }
     if (left && before != game_level_reset && Records_Completed() && game_level_reset == GameReset_LevelDone)
         Records_EnterLevel(game_level);
+}
+
+// H pressed for the `press`-th time in a run: the next goal, then the rewind to the proof's way,
+// then the whole solution. 1 when it took the step.
+static int GameScreen_Hint(int press) {
+    if (press == 1) return Guide_ShowNext(ProcGame, PostProcGame, GameScreen_Draw);
+    if (press == 2) {
+        Guide_RewindToWay(ProcGame, PostProcGame, GameScreen_Draw);
+        return 1;
+    }
+    return Solution_Start(ProcGame, PostProcGame, GameScreen_Draw);
 }
 
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind
 // key is held, two recorded steps are undone, so the past plays backwards at twice the speed.
 // Steps while the figure lies dead are not recorded: the rewind's copy of the world stays at the
 // death, and the first step back leaves from there however long the player waited. Paused, nothing
-// steps; H plays the level's solution.
+// steps; H gives a hint, pressed again soon the rewind to the proof's way, then the solution.
 int GameScreen_Step() {
     Music_Play(Music_TuneOfLevel(game_level));
     Music_Step();
+    Guide_Step();
     if (Solution_Active()) return Solution_Step();
     if (Pause_Step()) return GameLib_Running();
     if (!_solo && Input_SymPressed(SDLK_h) && game_level_reset == GameReset_Playing) {
         if (_unrecorded) Rewind_Record();
         _unrecorded = 0;
-        if (Solution_Start(ProcGame, PostProcGame, GameScreen_Draw)) return GameLib_Running();
+        if (GameScreen_Hint(Guide_Press())) return GameLib_Running();
     }
     _rewinding = Input_GetKey(InputKey_Rewind) != InputKey_Released;
     if (_rewinding) {
@@ -97,6 +118,7 @@ void GameScreen_Loop() {
     _rewinding = 0;
     _unrecorded = 0;
     Pause_Clear();
+    Guide_Clear();
     if (!_solo) Records_ContinueLevel(game_level);
     Records_PlayedAt(Settings_Int("game_speed"));
     GameLib_Begin(ProcGame, PostProcGame, GameScreen_Draw);
@@ -140,13 +162,20 @@ static void DrawGame_Rewinding() {
     Text_Shadowed("\x1b\x1b", size[0] - 16 - Text_Width("\x1b\x1b"), 16, 1.0f, 1.0f, 1.0f);
 }
 
-// The level line: a level alone may have its own, as one from a link does.
+// The level line: a level alone may have its own, as one from a link does, else it goes by its
+// own name (a campaign's number means nothing for a single file), with its save point past the first.
 static const char* GameScreen_LevelLine() {
-    static char line[64];
+    static char line[96];
     if (_solo && _solo->line) return _solo->line;
-    // Saved values are not validated: the sum is taken wide so any of them shows.
-    snprintf(line, sizeof(line), Lang_Text("Level: %lld.%d"), static_cast<long long>(game_level) + 1,
-             game_level_point);
+    if (_solo && game_level_point > 1) {
+        snprintf(line, sizeof(line), Lang_Text("%.50s, save point %d"), _solo->name, game_level_point);
+    } else if (_solo) {
+        snprintf(line, sizeof(line), "%.60s", _solo->name);
+    } else {
+        // Saved values are not validated: the sum is taken wide so any of them shows.
+        snprintf(line, sizeof(line), Lang_Text("Level: %lld.%d"), static_cast<long long>(game_level) + 1,
+                 game_level_point);
+    }
     return line;
 }
 
@@ -173,5 +202,8 @@ void GameScreen_Draw() {
         Hud_Under(GameScreen_LevelLine());
         DrawGame();
     }
+    if (!_solo && game_level_reset == GameReset_LevelDone && *_medal_line && !Solution_Active())
+        Hud_Medal(_medal_line);
+    if (!Solution_Active()) Guide_Draw();
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
 }

@@ -62,6 +62,10 @@ static const char* Hud_Name(const char* solo) {
     return Records_LevelSteps() < HUD_NAME_STEPS ? LevelNames_Get(game_level) : "";
 }
 
+void Hud_Medal(const char* line) {
+    Hud_Line(line, Text_X(line, 300), 300 + Text_Height() + 8, 1.0f, 0.8f, 0.2f);
+}
+
 void Hud_Over(const char* solo) {
     if (Solution_Active()) {
         Hud_Line(Lang_Text("Solution"), -1, 40, 1.0f, 1.0f, 0.0f);

@@ -7,9 +7,12 @@
 
 static constexpr int HUD_NAME_STEPS = 4 * 60;  // how long the level's name stays
 
+// `level_line`: the line that DrawGame writes at the top left.
 void Hud_Under(const char* level_line);
 // `solo`: null in the campaign; for a level played alone, which leaves for the editor or the shell,
 // its own name while it shows ("" after).
 void Hud_Over(const char* solo);
+// The medal just earned, under "Level Complete.".
+void Hud_Medal(const char* line);
 
 #endif

@@ -1,5 +1,6 @@
 #include "LevelList.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "Input.h"
 #include "Lang.h"
 #include "LevelNames.h"
+#include "Medal.h"
 #include "Music.h"
 #include "MyLevels.h"
 #include "Records.h"
@@ -97,12 +99,14 @@ static void LevelList_Row(int level, int large, char* line, int size) {
     }
     if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
     const char* mark = level == _selected ? ">" : " ";
-    if (large) {
-        snprintf(line, size, "%s%2d %s %s %4s", mark, level + 1, Text_Fit(LevelNames_Get(level), 20).c_str(),
-                 Text_Fit(best, 8).c_str(), deaths);
+    const char* medal = Lang_Text(Medal_Name(Medal_For(level, Records_Best(level))));
+    if (large) {  // the medal by its initial: the row has room for one more character
+        char initial[2] = {static_cast<char>(toupper(*medal)), '\0'};
+        snprintf(line, size, "%s%2d %s %s %4s %s", mark, level + 1,
+                 Text_Fit(LevelNames_Get(level), 20).c_str(), Text_Fit(best, 8).c_str(), deaths, initial);
     } else {
-        snprintf(line, size, "%s %2d  %s %s %6s", mark, level + 1,
-                 Text_Fit(LevelNames_Get(level), 30).c_str(), Text_Fit(best, 9).c_str(), deaths);
+        snprintf(line, size, "%s %2d  %s %s %6s  %s", mark, level + 1,
+                 Text_Fit(LevelNames_Get(level), 30).c_str(), Text_Fit(best, 9).c_str(), deaths, medal);
     }
     if (level == _selected) {
         Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
@@ -147,8 +151,8 @@ void LevelList_Draw() {
     const char* title = Lang_Text("Levels");
     Draw_DrawText(font, title, (_width - Text_Width(title)) / 2, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    snprintf(head, sizeof(head), "  %2s  %s %s %6s", "", Text_Fit(Lang_Text("Level"), 30).c_str(),
-             Text_Fit(Lang_Text("Best"), 9).c_str(), Lang_Text("Deaths"));
+    snprintf(head, sizeof(head), "  %2s  %s %s %6s  %s", "", Text_Fit(Lang_Text("Level"), 30).c_str(),
+             Text_Fit(Lang_Text("Best"), 9).c_str(), Lang_Text("Deaths"), Lang_Text("Medal"));
     Draw_DrawText(font, head, 40, 44);
     for (int row = 0; row < LEVELLIST_ROWS && _first + row < _count; row++) {
         LevelList_Row(_first + row, 0, line, sizeof(line));

@@ -239,6 +239,8 @@ int Records_Completed() {
 
 // ---- queries ----
 
+int Records_LevelSpeed() { return _speed; }
+
 int Records_Reached(int level) { return Records_Valid(level) && _levels[level].reached; }
 int Records_Done(int level) { return Records_Valid(level) && _levels[level].done; }
 int Records_Best(int level) { return Records_Valid(level) ? _levels[level].best : 0; }

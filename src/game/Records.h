@@ -44,6 +44,8 @@ int Records_Furthest();  // the highest level reached
 void Records_Totals(long* steps, long* deaths);
 // Steps of the level's time so far, for the game screen.
 int Records_LevelSteps();
+// The slowest game speed (percent) the level being timed was played at since it was entered.
+int Records_LevelSpeed();
 // Steps as a time for people, "1:05.3".
 void Records_FormatTime(long steps, char* out, int size);
 
