@@ -7,6 +7,7 @@
 #include "Draw.h"
 #include "DrawLoop.h"
 #include "Hint.h"
+#include "HintCounts.h"
 #include "Input.h"
 #include "Lang.h"
 #include "LevelNames.h"
@@ -86,9 +87,15 @@ int LevelList_Proc() {
     return 1;
 }
 
+// The medal's column: 6 characters, or its heading's where a language's is longer.
+static int LevelList_MedalWidth() {
+    int n = Draw_TextLength(Lang_Text("Medal"));
+    return n > 6 ? n : 6;
+}
+
 // One level's row: its number, name, best time and deaths, narrower at a larger text scale.
 static void LevelList_Row(int level, int large, char* line, int size) {
-    char best[32] = "-", deaths[16] = "";
+    char best[32] = "-", deaths[16] = "", hints[16] = "";
     int reached = Records_Reached(level);
     if (!reached) snprintf(best, sizeof(best), "%s", Lang_Text("locked"));
     if (Records_Done(level)) Records_FormatTime(Records_Best(level), best, sizeof(best));
@@ -98,6 +105,7 @@ static void LevelList_Row(int level, int large, char* line, int size) {
         _slow_shown = 1;
     }
     if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
+    if (reached) snprintf(hints, sizeof(hints), "%d", HintCounts_Of(level));
     const char* mark = level == _selected ? ">" : " ";
     const char* medal = Lang_Text(Medal_Name(Medal_For(level, Records_Best(level))));
     if (large) {  // the medal by its initial: the row has room for one more character
@@ -105,8 +113,10 @@ static void LevelList_Row(int level, int large, char* line, int size) {
         snprintf(line, size, "%s%2d %s %s %4s %s", mark, level + 1,
                  Text_Fit(LevelNames_Get(level), 20).c_str(), Text_Fit(best, 8).c_str(), deaths, initial);
     } else {
-        snprintf(line, size, "%s %2d  %s %s %6s  %s", mark, level + 1,
-                 Text_Fit(LevelNames_Get(level), 30).c_str(), Text_Fit(best, 9).c_str(), deaths, medal);
+        // The hints after the medal, which keeps its place.
+        snprintf(line, size, "%s %2d  %s %s %6s  %s %5s", mark, level + 1,
+                 Text_Fit(LevelNames_Get(level), 30).c_str(), Text_Fit(best, 9).c_str(), deaths,
+                 Text_Fit(medal, LevelList_MedalWidth()).c_str(), hints);
     }
     if (level == _selected) {
         Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
@@ -151,8 +161,9 @@ void LevelList_Draw() {
     const char* title = Lang_Text("Levels");
     Draw_DrawText(font, title, (_width - Text_Width(title)) / 2, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    snprintf(head, sizeof(head), "  %2s  %s %s %6s  %s", "", Text_Fit(Lang_Text("Level"), 30).c_str(),
-             Text_Fit(Lang_Text("Best"), 9).c_str(), Lang_Text("Deaths"), Lang_Text("Medal"));
+    snprintf(head, sizeof(head), "  %2s  %s %s %6s  %s %5s", "", Text_Fit(Lang_Text("Level"), 30).c_str(),
+             Text_Fit(Lang_Text("Best"), 9).c_str(), Lang_Text("Deaths"),
+             Text_Fit(Lang_Text("Medal"), LevelList_MedalWidth()).c_str(), Lang_Text("Hints"));
     Draw_DrawText(font, head, 40, 44);
     for (int row = 0; row < LEVELLIST_ROWS && _first + row < _count; row++) {
         LevelList_Row(_first + row, 0, line, sizeof(line));
