@@ -22,6 +22,8 @@ endif()
 game_e2e_test(test_rewind_e2e)
 # The level list, settings, pause, the solution and the rewind out of a long death.
 game_e2e_test(test_around_levels_e2e)
+# H's hints: the next goal drawn, and counted on the level list.
+game_e2e_test(test_guide_e2e)
 # Two copies on one save.
 game_e2e_test(test_save_e2e)
 # The window: scaled to the desktop, fullscreen, a scaling past the screen. Under X.

@@ -19,6 +19,8 @@ game_test(test_hostile_files)
 game_test(test_save_file)
 # Level files that carry their proof: the reader, the check, the editor's room.
 game_test(test_Proof)
+# The editor's shapes and selections, a table of changes on small rooms.
+game_test(test_editor_shapes)
 # The budget of a proof the player did not make, in the world and in --verify; signals stop it.
 game_test(test_proof_budget)
 add_dependencies(test_proof_budget game)

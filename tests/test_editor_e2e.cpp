@@ -348,3 +348,143 @@ TEST_F(EditorE2e, a_title_and_author_typed_in_the_editor_are_written_and_shown_w
                E2e_ShowsText(s, 8, 420, "levels/room.txt: \"The Hall\" by Ann", 204, 204, 204);
     })) << ReadFile("game.log");
 }
+
+// The room's cell (i, j) while [z] shows the whole new room: 16-pixel cells, centred in the room's
+// area (480 x 416 under the 16-pixel line).
+static std::string ZoomedCellAt(int i, int j) {
+    return std::to_string(80 + 16 * i + 8) + " " + std::to_string(16 + 88 + 16 * j + 8);
+}
+
+TEST_F(EditorE2e, shapes_and_a_selection_made_with_the_mouse_are_written_and_undone_a_step_each) {
+    E2e_LinkAssets();
+    StartGame({kGame, "--edit", "room.txt"});
+    auto drag = [&](const std::string& from, const std::string& to, int hold_ms) {
+        E2e_Shell("xdotool mousemove --window " + window + " " + from + " mousedown 1");
+        E2e_Sleep(150);
+        E2e_Shell("xdotool mousemove --window " + window + " " + to);
+        E2e_Sleep(150 + hold_ms);
+        E2e_Shell("xdotool mouseup 1");
+        E2e_Sleep(150);
+    };
+    auto saved = [&](const std::vector<std::string>& changes, const char* what) {
+        Chord("ctrl+s");
+        EXPECT_EQ(ReadFile("room.txt"), NewRoom(changes)) << what;
+    };
+    // The whole room at a glance; a column of holes dragged from row 1 to row 13 in one quick move.
+    Type("z|");
+    drag(ZoomedCellAt(3, 1), ZoomedCellAt(3, 13), 0);
+    std::vector<std::string> room;
+    for (int j = 1; j <= 13; j++) room.push_back("3 " + std::to_string(j) + " | ");
+    saved(room, "the column of holes");
+
+    // A box of barrels dragged to the right edge of the room's area: the view scrolls to the last
+    // column, under the palette before.
+    Type("zoB");
+    drag(CellAt(5, 2), "474 " + CellAt(5, 3).substr(CellAt(5, 3).find(' ') + 1), 1500);
+    for (int i = 5; i <= 19; i++) {
+        room.push_back(std::to_string(i) + " 2 B ");
+        room.push_back(std::to_string(i) + " 3 B ");
+    }
+    saved(room, "the box to the far wall");
+
+    // Select three barrels by two, drag them four rows down, then a quarter turn.
+    Type("zc");
+    drag(ZoomedCellAt(5, 2), ZoomedCellAt(7, 3), 0);
+    drag(ZoomedCellAt(6, 2), ZoomedCellAt(6, 6), 0);
+    std::vector<std::string> moved = room;
+    for (int i = 5; i <= 7; i++) {
+        for (int j : {2, 3}) moved.push_back(std::to_string(i) + " " + std::to_string(j) + " . ");
+        for (int j : {6, 7}) moved.push_back(std::to_string(i) + " " + std::to_string(j) + " B ");
+    }
+    saved(moved, "the selection moved");
+    Type("]");
+    std::vector<std::string> turned = moved;
+    for (int i = 5; i <= 7; i++) {
+        for (int j : {6, 7}) turned.push_back(std::to_string(i) + " " + std::to_string(j) + " . ");
+    }
+    for (int i = 5; i <= 6; i++) {
+        for (int j = 6; j <= 8; j++) turned.push_back(std::to_string(i) + " " + std::to_string(j) + " B ");
+    }
+    saved(turned, "the selection turned");
+    Chord("ctrl+z");
+    saved(moved, "the turn undone");
+
+    // F1: every key on one page over the room; Escape closes it, not the editor.
+    Key("F1");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 16, 34, "The editor's keys and mouse", 255, 255, 102);
+    })) << ReadFile("game.log");
+    Key("Escape");
+    EXPECT_EQ(E2e_WaitExit(game, 800), -1) << ReadFile("game.log");
+    Key("Escape");  // the selection let go
+    EXPECT_EQ(E2e_WaitExit(game, 800), -1) << ReadFile("game.log");
+    Key("Escape");  // nothing unsaved: the editor closes
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+}
+
+TEST_F(EditorE2e,
+       my_levels_lists_a_file_edited_elsewhere_under_recent_until_it_is_gone_and_a_new_one_is_named) {
+    E2e_LinkAssets();
+    mkdir("elsewhere", 0755);
+    WriteFile("elsewhere/far.txt", "7 3\n# # # # # # # \n# S1. . . E # \nm m m m m m m \n");
+    StartSteps({kGame, "--edit", "elsewhere/far.txt"});
+    Hold("escape", 6);  // nothing changed: the editor closes at once
+    EXPECT_EQ(E2e_WaitExit(game, 5000), 0) << ReadFile("game.log");
+    game = -1;
+    EndKeys();
+    EXPECT_EQ(ReadFile("recent_levels.txt"), dir->path + "/elsewhere/far.txt\n");
+
+    StartSteps();
+    Hold("l", 12);
+    Hold("right", 12);
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 8, 64, "Recent: edited elsewhere", 153, 153, 204) &&
+               E2e_ShowsText(s, 8, 80, "> far.txt", 255, 255, 0);
+    })) << ReadFile("game.log");
+    // N makes a new level; its first save asks its name, the first free one offered: rubbed out,
+    // "hall" typed.
+    Hold("n", 12);
+    Hold("left_ctrl+s", 12);
+    for (int k = 0; k < 8; k++) Hold("backspace", 2);
+    for (const char* c : {"h", "a", "l", "l"}) Hold(c, 2);
+    Hold("return", 12);
+    Hold("escape", 12);
+    Played();
+    EXPECT_EQ(ReadFile("levels/hall.txt"), NewRoom({}));
+    remove("elsewhere/far.txt");
+    Hold("left", 12);
+    Hold("right", 12);  // read again: the file that is gone is no longer listed
+    EXPECT_TRUE(StepShot([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 8, 64, "> hall.txt", 255, 255, 0) &&
+               !E2e_ShowsText(s, 8, 80, "Recent", 153, 153, 204);
+    })) << ReadFile("game.log");
+}
+
+TEST_F(EditorE2e, a_gap_in_a_line_of_holes_is_warned_of_on_saving_and_w_frames_the_exit_it_opens) {
+    E2e_LinkAssets();
+    // The barrel must fill the line of holes, but one hole is floor: the exit is a walk.
+    WriteFile("room.txt",
+              "7 5\n# # # # # # # \n# S1B | . E # \n# . . . . | # \n# . . . . . # \nm m m m m m m \n");
+    StartGame({kGame, "--edit", "room.txt"});
+    Chord("ctrl+s");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 4, 449, "The exit at (5, 1) is reached by walking alone", 255, 115, 89);
+    })) << ReadFile("game.log");
+    Type("w");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 4, 435, "The exit at (5, 1) is reached by walking alone", 255, 255, 102);
+    })) << ReadFile("game.log");
+    // The gap filled: no warning is left.
+    Type("|");
+    // A room narrower than the map is centred in it: 128 pixels from its left for 7 cells.
+    E2e_Shell("xdotool mousemove --window " + window + " " + std::to_string(128 + 32 * 4 + 16) + " " +
+              CellAt(4, 2).substr(CellAt(4, 2).find(' ') + 1) + " click 1");
+    E2e_Sleep(150);
+    Chord("ctrl+s");
+    EXPECT_TRUE(ShotUntil([](SDL_Surface* s) {
+        return E2e_ShowsText(s, 4, 449, "No warnings.", 128, 230, 128);
+    })) << ReadFile("game.log");
+    EXPECT_EQ(ReadFile("room.txt"),
+              "7 5\n# # # # # # # \n# S1B | . E # \n# . . . | | # \n# . . . . . # \nm m m m m m m \n");
+}

@@ -13,6 +13,7 @@
 #include "GameLib.h"
 #include "GameScreen.h"
 #include "Guide.h"
+#include "HintCounts.h"
 #include "Input.h"
 #include "Progress.h"
 #include "Proof.h"
@@ -60,6 +61,7 @@ class Guide : public GameTest {
                     "# . . B . | . . . . . . # ", "# # # # # # # # # # # # # "});
         mkdir("data/proofs", 0755);
         WriteFile("data/proofs/level_00.txt", "600 R\n");
+        HintCounts_Load("hints.txt");
         Start(0, 1);
         Rewind_Clear();
         Guide_Clear();
@@ -135,4 +137,24 @@ TEST_F(Guide, on_the_way_the_second_press_undoes_nothing_and_a_late_press_is_a_f
     PressH();
     EXPECT_EQ(Guide_Goal(), GuideGoal_Hole) << "a press long after the last is a first press again";
     EXPECT_FALSE(Solution_Active());
+}
+
+TEST_F(Guide, every_hint_taken_is_counted_for_the_level_in_a_file_of_its_own) {
+    PressH();
+    PressH();
+    PressH();
+    EXPECT_EQ(HintCounts_Of(0), 3);
+    EXPECT_EQ(ReadFile("hints.txt"), "# Umbra's hints taken: <level> <hints>\n0 3\n");
+    // Read back; a line that is not two numbers in range is dropped alone.
+    WriteFile("hints.txt", "# comment\n0 3\n1 x\n2 -1\n3 4 5\n100 1\n7 2\r\n");
+    LogCapture log;
+    HintCounts_Load("hints.txt");
+    std::string out = log.Finish();
+    EXPECT_EQ(HintCounts_Of(0), 3);
+    EXPECT_EQ(HintCounts_Of(7), 2);
+    for (int level : {1, 2, 3}) {
+        EXPECT_EQ(HintCounts_Of(level), 0) << level;
+    }
+    EXPECT_NE(out.find("hints.txt:3: not"), std::string::npos) << out;
+    EXPECT_NE(out.find("hints.txt:6: not"), std::string::npos) << out;
 }

@@ -66,7 +66,7 @@ Module.preRun.push(function () {
   addRunDependency('save');
   FS.syncfs(true, function (err) {
     if (err) console.log('pre.js: Cannot read the saved progress: ' + err);
-    ['game.save', 'progress.txt', 'settings.ini'].forEach(function (name) {
+    ['game.save', 'progress.txt', 'hints.txt', 'settings.ini'].forEach(function (name) {
       try {
         FS.writeFile('/' + name, FS.readFile('/save/' + name));
       } catch (e) {

@@ -12,6 +12,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "GameScreen.h"
+#include "HintCounts.h"
 #include "LevelList.h"
 #include "LevelNames.h"
 #include "Log.h"
@@ -108,6 +109,7 @@ int Game_Main(int argc, char** argv) {
     if (!strcmp(mode, "--link")) Solo_LinkMain(file);  // then on to the title
     LoadGame("game.save");
     Records_Load("progress.txt", game_started ? game_level : -1);
+    HintCounts_Load("hints.txt");
     RunScreens();
     SaveGameOnChange();  // only this copy's own progress, and never over another copy's further one
     Records_Save();

@@ -8,6 +8,7 @@
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Guide.h"
+#include "HintCounts.h"
 #include "Hud.h"
 #include "Input.h"
 #include "Medal.h"
@@ -67,12 +68,16 @@ static void GameScreen_Report(int before) {
 // H pressed for the `press`-th time in a run: the next goal, then the rewind to the proof's way,
 // then the whole solution. 1 when it took the step.
 static int GameScreen_Hint(int press) {
-    if (press == 1) return Guide_ShowNext(ProcGame, PostProcGame, GameScreen_Draw);
-    if (press == 2) {
-        Guide_RewindToWay(ProcGame, PostProcGame, GameScreen_Draw);
-        return 1;
+    int took = 0;
+    if (press == 1) {
+        took = Guide_ShowNext(ProcGame, PostProcGame, GameScreen_Draw);
+    } else if (press == 2) {
+        took = Guide_RewindToWay(ProcGame, PostProcGame, GameScreen_Draw) >= 0;
+    } else {
+        took = Solution_Start(ProcGame, PostProcGame, GameScreen_Draw);
     }
-    return Solution_Start(ProcGame, PostProcGame, GameScreen_Draw);
+    if (took) HintCounts_Used(game_level);
+    return took;
 }
 
 // One logic step of the game screen: the world steps and the step is recorded, or, while the rewind

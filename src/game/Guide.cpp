@@ -257,7 +257,7 @@ int Guide_ShowNext(void (*proc)(), void (*postproc)(), void (*draw)()) {
 }
 
 int Guide_RewindToWay(void (*proc)(), void (*postproc)(), void (*draw)()) {
-    if (!Guide_Ready(proc, postproc, draw)) return 0;
+    if (!Guide_Ready(proc, postproc, draw)) return -1;
     _g.goal = GuideGoal_None;
     auto on_way = []() {
         GuideState now = Guide_StateNow();

@@ -23,7 +23,7 @@ void Guide_Step();
 // to the world loop) and shows the next goal. 0 (and a line) when the level has no proof.
 int Guide_ShowNext(void (*proc)(), void (*postproc)(), void (*draw)());
 // The second press: rewinds to the last recorded step whose state is on the proof's way and says
-// so. Returns the steps undone.
+// so. Returns the steps undone; -1 (and a line) when the level has no proof.
 int Guide_RewindToWay(void (*proc)(), void (*postproc)(), void (*draw)());
 // Draws the hint or the line of the rewind, over the world, while they show.
 void Guide_Draw();

@@ -187,14 +187,61 @@ static std::vector<int> Proof_Reachable(const ProofGrid& g, const Entity* player
     return found;
 }
 
+// The sprites in draw order, by cell: a sprite reaches at most three cells from its own, so only
+// those within four cells of a place can cover it (a room of 512 x 256 cells is checked in moments,
+// not in hours).
+struct ProofNear {
+    int w = 1, h = 1;
+    std::vector<std::vector<size_t>> by_cell;
+};
+
+static void Proof_CellOfEnt(const ProofNear& n, const Entity* e, int* x, int* y) {
+    *x = std::min(std::max(Proof_CellOf(e->pos[0]), 0), n.w - 1);
+    *y = std::min(std::max(Proof_CellOf(e->pos[1]), 0), n.h - 1);
+}
+
+static ProofNear Proof_NearIndex(const std::vector<Entity*>& ents) {
+    ProofNear n;
+    for (const Entity* e : ents) {
+        n.w = std::max(n.w, Proof_CellOf(e->pos[0]) + 1);
+        n.h = std::max(n.h, Proof_CellOf(e->pos[1]) + 1);
+    }
+    n.by_cell.resize(static_cast<size_t>(n.w) * n.h);
+    for (size_t i = 0; i < ents.size(); i++) {
+        int x, y;
+        Proof_CellOfEnt(n, ents[i], &x, &y);
+        n.by_cell[static_cast<size_t>(y) * n.w + x].push_back(i);
+    }
+    return n;
+}
+
+// The sprites within four cells of cell (x, y) that come after index `after` in draw order (all for
+// -1), in that order.
+static std::vector<size_t> Proof_NearAfter(const ProofNear& n, int x, int y, long after) {
+    static constexpr int near = 4;
+    std::vector<size_t> out;
+    for (int cy = std::max(y - near, 0); cy <= std::min(y + near, n.h - 1); cy++) {
+        for (int cx = std::max(x - near, 0); cx <= std::min(x + near, n.w - 1); cx++) {
+            for (size_t j : n.by_cell[static_cast<size_t>(cy) * n.w + cx]) {
+                if (static_cast<long>(j) > after) out.push_back(j);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // The figure standing at the centre (cx, cy), under every sprite drawn after it there; barrels too
 // unless `still_only` (a barrel is pushed away from where the figure walks).
 static int Proof_FigureCover(const std::string& what, int cx, int cy, const Entity* figure,
-                             const std::vector<Entity*>& ents, int still_only, std::string* why) {
+                             const std::vector<Entity*>& ents, const ProofNear& near, int still_only,
+                             std::string* why) {
     // No picture reaches farther than three cells from its own.
     static constexpr int reach = 3 * GAMEMAP_CELL;
     std::vector<Entity*> over;
-    for (Entity* e : ents) {
+    for (size_t k : Proof_NearAfter(near, Proof_CellOf(static_cast<float>(cx)),
+                                    Proof_CellOf(static_cast<float>(cy)), -1)) {
+        Entity* e = ents[k];
         if (e->type == Ent_Player || !Proof_SpriteName(e) || (still_only && e->type == Ent_Barrel)) continue;
         if (e->pos[1] < cy - reach || e->pos[1] > cy + reach || e->pos[0] < cx - reach ||
             e->pos[0] > cx + reach)
@@ -210,14 +257,17 @@ int Proof_Cover(std::string* why) {
     std::stable_sort(ents.begin(), ents.end(), [](const Entity* a, const Entity* b) {
         return a->zorder != b->zorder ? a->zorder < b->zorder : a->pos[1] < b->pos[1];
     });
+    ProofNear near = Proof_NearIndex(ents);
     for (size_t i = 0; i < ents.size(); i++) {
         const char* name = Proof_SpriteName(ents[i]);
         if (!name) continue;
         // Every sprite drawn after it that stays where it was built (the player only passes by); a
         // wall or rock behind another wall still reads as a wall.
         int solid = ents[i]->type == Ent_Column;
+        int ix, iy;
+        Proof_CellOfEnt(near, ents[i], &ix, &iy);
         std::vector<Entity*> over;
-        for (size_t j = i + 1; j < ents.size(); j++) {
+        for (size_t j : Proof_NearAfter(near, ix, iy, static_cast<long>(i))) {
             Entity* e = ents[j];
             if (e->type == Ent_Player || !Proof_SpriteName(e) || (solid && Proof_IsWall(e))) continue;
             over.push_back(e);
@@ -234,7 +284,7 @@ int Proof_Cover(std::string* why) {
     for (Entity* point : Proof_Entities(Ent_SavePoint)) {
         std::string what = "the figure on the save point at " + Proof_CellName(point);
         if (!Proof_FigureCover(what, static_cast<int>(point->pos[0]), static_cast<int>(point->pos[1]), figure,
-                               ents, 0, why))
+                               ents, near, 0, why))
             return 0;
     }
     ProofGrid g = Proof_Grid();
@@ -242,7 +292,7 @@ int Proof_Cover(std::string* why) {
         int x = at % g.w, y = at / g.w;
         std::string what = "the figure walking at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         if (!Proof_FigureCover(what, x * GAMEMAP_CELL + GAMEMAP_CELL / 2, y * GAMEMAP_CELL + GAMEMAP_CELL / 2,
-                               figure, ents, 1, why))
+                               figure, ents, near, 1, why))
             return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 #include "Draw.h"
 #include "DrawLoop.h"
 #include "Hint.h"
+#include "HintCounts.h"
 #include "Input.h"
 #include "LevelNames.h"
 #include "Medal.h"
@@ -87,7 +88,7 @@ int LevelList_Proc() {
 
 // One level's row: its number, name, best time and deaths, narrower at a larger text scale.
 static void LevelList_Row(int level, int large, char* line, int size) {
-    char best[32] = "-", deaths[16] = "";
+    char best[32] = "-", deaths[16] = "", hints[16] = "";
     int reached = Records_Reached(level);
     if (!reached) snprintf(best, sizeof(best), "locked");
     if (Records_Done(level)) Records_FormatTime(Records_Best(level), best, sizeof(best));
@@ -97,6 +98,7 @@ static void LevelList_Row(int level, int large, char* line, int size) {
         _slow_shown = 1;
     }
     if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
+    if (reached) snprintf(hints, sizeof(hints), "%d", HintCounts_Of(level));
     const char* mark = level == _selected ? ">" : " ";
     const char* medal = Medal_Name(Medal_For(level, Records_Best(level)));
     if (large) {  // the medal by its initial: the row has room for one more character
@@ -104,8 +106,9 @@ static void LevelList_Row(int level, int large, char* line, int size) {
         snprintf(line, size, "%s%2d %-20.20s %-8s %4s %s", mark, level + 1, LevelNames_Get(level), best,
                  deaths, initial);
     } else {
-        snprintf(line, size, "%s %2d  %-30.30s %-9s %6s  %s", mark, level + 1, LevelNames_Get(level), best,
-                 deaths, medal);
+        // The hints after the medal, which keeps its place.
+        snprintf(line, size, "%s %2d  %-30.30s %-9s %6s  %-6s %5s", mark, level + 1, LevelNames_Get(level),
+                 best, deaths, medal, hints);
     }
     if (level == _selected) {
         Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
@@ -148,7 +151,8 @@ void LevelList_Draw() {
     }
     Draw_DrawText(font, "Levels", 296, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    snprintf(head, sizeof(head), "  %2s  %-30s %-9s %6s  %s", "", "Level", "Best", "Deaths", "Medal");
+    snprintf(head, sizeof(head), "  %2s  %-30s %-9s %6s  %-6s %5s", "", "Level", "Best", "Deaths", "Medal",
+             "Hints");
     Draw_DrawText(font, head, 40, 44);
     for (int row = 0; row < LEVELLIST_ROWS && _first + row < _count; row++) {
         LevelList_Row(_first + row, 0, line, sizeof(line));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Draw.h"
@@ -18,6 +19,7 @@
 #include "Platform.h"
 #include "ProgressState.h"
 #include "Proof.h"
+#include "RecentLevels.h"
 #include "Replay.h"
 #include "SharedLevels.h"
 #include "Solo.h"
@@ -26,13 +28,15 @@
 static constexpr int MYLEVELS_ROWS = 20;
 static constexpr int MYLEVELS_TOP = 64;
 static constexpr int MYLEVELS_LARGE_TOP = 76;  // the first row at a larger text scale
-static const char MYLEVELS_DIR[] = "levels";
+static constexpr const char* MYLEVELS_DIR = RECENTLEVELS_OWN;
 
 struct MyLevel {
     std::string name, state;
     int proven;
     int pending;  // its proof is still to be checked
     GameMapInfo info;
+    std::string path;  // in levels/, or a full path for a file edited elsewhere
+    int recent;        // listed under "Recent"
 };
 
 enum MyLevelsAction { MyLevels_None, MyLevels_Play, MyLevels_Edit, MyLevels_Delete, MyLevels_Make };
@@ -40,7 +44,8 @@ enum MyLevelsAction { MyLevels_None, MyLevels_Play, MyLevels_Edit, MyLevels_Dele
 static std::vector<MyLevel> _levels;
 static int _selected = 0, _first = 0;
 static MyLevelsAction _action = MyLevels_None;
-static int _asking = 0;  // the question before a delete is up
+static int _asking = 0;        // the question before a delete is up
+static int _first_recent = 0;  // the first of the list that is under "Recent"
 // The level server (SharedLevels), when one is set: P publishes the level under the marker and T
 // takes down one published from here, each after a question; the foot line shows the answer.
 enum MyLevelsShare { MyLevelsShare_None, MyLevelsShare_Publish, MyLevelsShare_TakeDown };
@@ -73,13 +78,13 @@ static void MyLevels_Decided(MyLevel* l, ProofVerdict verdict, const std::string
 }
 
 // A file as listed: not a level, no proof, a verdict remembered, or a proof waiting to be checked.
-static MyLevel MyLevels_Read(const std::string& name) {
+static MyLevel MyLevels_Read(const std::string& name, const std::string& path, int recent) {
     ProofFile file;
     std::string why;
-    MyLevel l = {name, "", 0, 0, {}};
+    MyLevel l = {name, "", 0, 0, {}, path, recent};
     ProofVerdict verdict;
-    GameMap_ReadInfoFile(MyLevels_Path(name).c_str(), &l.info);
-    if (!Proof_Load(MyLevels_Path(name).c_str(), &file, &why)) {
+    GameMap_ReadInfoFile(path.c_str(), &l.info);
+    if (!Proof_Load(path.c_str(), &file, &why)) {
         l.state = "not a level: " + why;
     } else if (!file.has_proof) {
         l.state = "unproven: " + file.no_proof;
@@ -108,8 +113,9 @@ static void MyLevels_CheckSlice() {
             ProofFile file;
             std::string why;
             _world_used = 1;
-            if (!Proof_Load(MyLevels_Path(_levels[i].name).c_str(), &file, &why)) {
-                _levels[i] = MyLevels_Read(_levels[i].name);  // changed meanwhile
+            if (!Proof_Load(_levels[i].path.c_str(), &file, &why)) {
+                _levels[i] =
+                    MyLevels_Read(_levels[i].name, _levels[i].path, _levels[i].recent);  // changed meanwhile
                 _levels[i].pending = 0;
             } else if (Proof_Begin(&_run, file, PROOF_BUDGET)) {
                 _checking = i;
@@ -148,7 +154,10 @@ void MyLevels_Scan() {
     }
     if (d) closedir(d);
     std::sort(names.begin(), names.end());
-    for (const std::string& n : names) _levels.push_back(MyLevels_Read(n));
+    for (const std::string& n : names) _levels.push_back(MyLevels_Read(n, MyLevels_Path(n), 0));
+    _first_recent = MyLevels_Count();
+    for (const std::string& p : RecentLevels_List(MYLEVELS_DIR))
+        _levels.push_back(MyLevels_Read(p.substr(p.rfind('/') + 1), p, 1));
     if (_selected >= MyLevels_Count()) _selected = MyLevels_Count() - 1;
     if (_selected < 0) _selected = 0;
 }
@@ -166,8 +175,15 @@ void MyLevels_New() {
         snprintf(name, sizeof(name), "%s/level_%02d.txt", MYLEVELS_DIR, n);
         if (stat(name, &st) != 0) break;
     }
-    Editor_Run(name);
+    Editor_RunNew(name);  // the name is asked as it is first saved
     MyLevels_RestoreWorld();
+}
+
+// Where the list looks, in full: the folder's path, left out from its start when it is long.
+static std::string MyLevels_Looks() {
+    std::string where = RecentLevels_FullPath(MYLEVELS_DIR) + "/";
+    if (where.size() > 50) where = "..." + where.substr(where.size() - 47);
+    return "The files in " + where + ", then Recent";
 }
 
 // The rows on the screen: fewer at a larger text scale, down to the chosen level's two lines.
@@ -187,7 +203,7 @@ static void MyLevels_Share(MyLevelsShare what) {
     _share_note = what == MyLevelsShare_Publish ? "Publishing..." : "Taking it down...";
     if (what == MyLevelsShare_TakeDown) {
         SharedLevels_TakeDown(SharedLevels_PublishedId(name));
-    } else if (Replay_ReadText(MyLevels_Path(name), &text, &why)) {
+    } else if (Replay_ReadText(_levels[_selected].path, &text, &why)) {
         SharedLevels_Publish(name, text);
     } else {
         _sharing = 0;
@@ -247,7 +263,8 @@ int MyLevels_Proc() {
 // Under the list, the chosen level in full: its file, its title and its author; at a larger text
 // scale wrapped onto the two lines above the keys.
 static void MyLevels_DrawChosen(const MyLevel& l) {
-    std::string line = MyLevels_Path(l.name);
+    std::string line = l.path;
+    if (line.size() > 40 && (*l.info.title || *l.info.author)) line = "..." + line.substr(line.size() - 37);
     if (*l.info.title) line += ": \"" + std::string(l.info.title) + "\"";
     if (*l.info.author) line += " by " + std::string(l.info.author);
     Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
@@ -278,8 +295,7 @@ static void MyLevels_Colour(int sel, int proven) {
 static void MyLevels_DrawLarge() {
     Text_Centred("My levels", _width, 8);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    std::vector<std::string> where =
-        Text_Wrap("(the files in levels/ beside game.save)", Text_Columns(_width - 16));
+    std::vector<std::string> where = Text_Wrap(MyLevels_Looks().c_str(), Text_Columns(_width - 16));
     for (size_t i = 0; i < where.size() && i < 2; i++)
         Text_Centred(where[i].c_str(), _width, 28 + Text_Step() * static_cast<int>(i));
     if (_levels.empty()) Text_Centred(Hint_Line(HintLine_MineNone), _width, MYLEVELS_LARGE_TOP + 16);
@@ -299,7 +315,7 @@ static void MyLevels_DrawLarge() {
     Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
     Draw_FillRect(8, 192, _width - 16, 88);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    std::string q = "Delete " + _levels[_selected].name + "?";
+    std::string q = "Delete " + _levels[_selected].path + "?";
     std::vector<std::string> ask = Text_Wrap(q.c_str(), Text_Columns(_width - 32));
     for (size_t i = 0; i < ask.size() && i < 2; i++)
         Text_Centred(ask[i].c_str(), _width, 204 + Text_Step() * static_cast<int>(i));
@@ -315,17 +331,24 @@ void MyLevels_Draw() {
     }
     Draw_DrawText(font, "My levels", 284, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "(the files in levels/ beside game.save)", 164, 40);
+    std::string looks = MyLevels_Looks();
+    Draw_DrawText(font, looks.c_str(), (640 - 8 * static_cast<int>(looks.size())) / 2, 40);
     if (_levels.empty()) Draw_DrawText(font, Hint_Line(HintLine_MineNone), 224, MYLEVELS_TOP + 16);
-    for (int row = 0; row < MYLEVELS_ROWS && _first + row < MyLevels_Count(); row++) {
+    for (int row = 0, y = MYLEVELS_TOP; row < MYLEVELS_ROWS && _first + row < MyLevels_Count();
+         row++, y += 16) {
         const MyLevel& l = _levels[_first + row];
+        if (_first + row == _first_recent) {  // the files edited elsewhere, under their own heading
+            Draw_SetColor(0.6f, 0.6f, 0.8f, 1.0f);
+            Draw_DrawText(font, "Recent: edited elsewhere, listed while they are there", 8, y);
+            y += 16;
+        }
         int sel = _first + row == _selected;
         char line[128];
         // A level with a title is listed by it; the selected one's file is named below the list.
         snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ",
                  *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
         MyLevels_Colour(sel, l.proven);
-        Draw_DrawText(font, line, 8, MYLEVELS_TOP + 16 * row);
+        Draw_DrawText(font, line, 8, y);
     }
     if (!_levels.empty()) MyLevels_DrawChosen(_levels[_selected]);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
@@ -357,8 +380,9 @@ void MyLevels_Draw() {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        std::string q = "Delete " + _levels[_selected].name + "?";
-        Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
+        std::string path = _levels[_selected].path;
+        if (path.size() > 44) path = "..." + path.substr(path.size() - 41);
+        Draw_DrawText(font, ("Delete " + path + "?").c_str(), 120, 214);
         Draw_DrawText(font, Hint_Line(HintLine_MineAsk), 120, 236);
     }
 }
@@ -370,7 +394,7 @@ int MyLevels_Act() {
     if (action == MyLevels_None) return 0;
     if (action == MyLevels_Make) MyLevels_New();
     if (action != MyLevels_Make) {
-        std::string path = MyLevels_Path(_levels[_selected].name);
+        std::string path = _levels[_selected].path;
         if (action == MyLevels_Delete && remove(path.c_str()) != 0)
             Log_Printf("MyLevels_Act: Cannot delete %s.\n", path.c_str());
         if (action == MyLevels_Delete) Platform_Saved(path.c_str());  // the browser forgets its copy too
