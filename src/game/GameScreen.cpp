@@ -4,6 +4,7 @@
 
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Guide.h"
@@ -201,6 +202,19 @@ void DrawGame() {
     }
 }
 
+// A push that glanced off a barrel: a mark over it for a moment, so the player sees why it slid.
+static void GameScreen_DrawGlance() {
+    static constexpr int GAMESCREEN_GLANCE_STEPS = 30;
+    float at[2];
+    int64_t when = GameEnts_LastGlance(at), now = GameLib_WorldSteps();
+    if (when < 0 || now < when || now - when >= GAMESCREEN_GLANCE_STEPS) return;
+    if (game_level_reset != GameReset_Playing || Solution_Active()) return;
+    int view[2];
+    GameLib_GetPos(view);
+    Text_Shadowed("!", static_cast<int>(at[0]) - view[0] - 4, static_cast<int>(at[1]) - view[1] - 30, 1.0f,
+                  0.55f, 0.1f);
+}
+
 void GameScreen_Draw() {
     // The end point reached in a demonstration must not end the game screen as DrawGame would.
     if (!Solution_Active() || game_level_reset != GameReset_GameDone) {
@@ -210,5 +224,6 @@ void GameScreen_Draw() {
     if (!_solo && game_level_reset == GameReset_LevelDone && *_medal_line && !Solution_Active())
         Hud_Medal(_medal_line);
     if (!Solution_Active()) Guide_Draw();
+    GameScreen_DrawGlance();
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
 }
