@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = libsdl1.2-compat-dev libgl-dev cmake g++ pkg-config libgtest-dev xvfb xauth xdotool \
-           zlib1g-dev desktop-file-utils appstream libcurl4-openssl-dev
+           zlib1g-dev desktop-file-utils appstream libcurl4-openssl-dev gettext
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 FUZZ_PACKAGES = clang libclang-rt-14-dev
@@ -31,7 +31,7 @@ PYTEST = $(SERVER_PYTHON) -m pytest -q -p no:cacheprovider
 
 # The Debian package, built with dpkg-buildpackage from debian/; it lands in $(DEB_OUT).
 DEB_PACKAGES = dpkg-dev debhelper fakeroot lintian cmake g++ pkgconf libgl-dev libgtest-dev \
-               libsdl1.2-compat-dev zlib1g-dev libcurl4-openssl-dev
+               libsdl1.2-compat-dev zlib1g-dev libcurl4-openssl-dev gettext
 DEB_TEST_PACKAGES = xvfb xauth xdotool
 DEB_OUT ?= build-deb
 

@@ -1,5 +1,6 @@
 # The engine's and the game's modules, headless (an offscreen window, a dummy or disk sound device).
 game_test(test_fontdata)
+game_test(test_lang)
 game_test(test_Time)
 game_test(test_Input)
 game_test(test_Display)

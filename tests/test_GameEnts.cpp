@@ -105,17 +105,25 @@ TEST_F(GameTest, barrel_pushed_head_on_fills_a_spiked_hole_once) {
 }
 
 TEST_F(GameTest, only_a_head_on_push_drives_the_barrel_along_the_players_path) {
+    // Walking into the barrel off its line, the push glances off, and the screen is told where; a
+    // graze along its side is no push at all.
     struct Case {
         float degrees;
-        int result;
-    } cases[] = {{0, 2}, {20, 2}, {30, 1}, {90, 1}};
+        int result, glance;
+    } cases[] = {{0, 2, 0}, {20, 2, 0}, {30, 1, 1}, {70, 1, 1}, {90, 1, 0}};
     for (const Case& c : cases) {
         Entity* p = Entity_Copy(ent_player);
         Entity* b = Entity_Copy(ent_barrel);
         vec2_set(p->vel, 3, 0);
+        vec2_set(b->pos, 100 + c.degrees, 50);
         float a = c.degrees * 3.14159265f / 180;
         vec2 n = {std::cos(a), std::sin(a)};
+        float before[2], at[2];
+        int64_t was = GameEnts_LastGlance(before);
         EXPECT_EQ(player_collision(p, b, 0.5f, n), c.result) << c.degrees;
+        int64_t when = GameEnts_LastGlance(at);
+        EXPECT_EQ(when == GameLib_WorldSteps() && at[0] == b->pos[0], c.glance == 1) << c.degrees;
+        if (!c.glance) EXPECT_TRUE(when == was && at[0] == before[0]) << c.degrees;
         if (c.result == 2) {
             EXPECT_NEAR(b->vel[0], 3 * 70.0f / 170, 1e-4) << c.degrees;
             EXPECT_EQ(b->vel[1], 0) << c.degrees;

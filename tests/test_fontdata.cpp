@@ -16,7 +16,15 @@ bool IsBlank(int code) {
     return true;
 }
 
-bool HasGlyph(int code) { return code == 22 || (code >= 24 && code <= 27) || (code >= 33 && code <= 127); }
+// The letters and marks German and Spanish need: "ÄÖÜÉÁÍÓÚÑäöüßéèáíóúñ¿¡«»" in Latin-1, „ “ ”.
+const char kAccented[] =
+    "\xC4\xD6\xDC\xC9\xC1\xCD\xD3\xDA\xD1\xE4\xF6\xFC\xDF\xE9\xE8\xE1\xED\xF3\xFA\xF1"
+    "\xBF\xA1\xAB\xBB\x84\x93\x94";
+
+bool HasGlyph(int code) {
+    return code == 22 || (code >= 24 && code <= 27) || (code >= 33 && code <= 127) ||
+           (code >= 128 && std::strchr(kAccented, code));
+}
 
 }  // namespace
 
@@ -92,4 +100,16 @@ TEST(FontData, HollowArrowIsTheOutlineOfTheSolidOne) {
         }
     }
     EXPECT_GT(emptyInside, 0);
+}
+
+TEST(FontData, AccentedLettersKeepTheirMarkApartFromTheBody) {
+    // The mark on row 0, a clear row under it, then the body: the letters stay told apart at 8 px.
+    for (const char* p = "\xE4\xF6\xFC\xE9\xE8\xE1\xED\xF3\xFA\xC4\xD6\xDC\xC9\xC1\xCD\xD3\xDA"; *p; p++) {
+        int code = static_cast<unsigned char>(*p);
+        EXPECT_NE(Rows(code)[0], 0) << code;
+        EXPECT_EQ(Rows(code)[1], 0) << code;
+        EXPECT_NE(Rows(code)[2], 0) << code;
+    }
+    EXPECT_NE(std::memcmp(Rows(0xE9), Rows(0xE8), 8), 0);  // acute and grave differ
+    EXPECT_NE(std::memcmp(Rows(0xF6), Rows(0xD6), 8), 0);  // small and capital differ
 }

@@ -16,6 +16,10 @@
 static const int _test_drivers = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The screens' checks read English, whatever language the machine speaks; a test of another
+    // language sets its own.
+    unsetenv("LANGUAGE");
+    setenv("LC_ALL", "C.UTF-8", 1);
     return 0;
 }();
 

@@ -60,6 +60,13 @@ Module.preRun.push(function () {
   }).catch(umbraFailed);
 });
 
+// The browser's languages, in the player's order, reach the game as LANGUAGE ("de-DE:en"), which it
+// reads as desktop programs do when its `language` setting is empty.
+Module.preRun.push(function () {
+  var langs = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+  ENV.LANGUAGE = langs.filter(Boolean).join(':');
+});
+
 Module.preRun.push(function () {
   FS.mkdir('/save');
   FS.mount(IDBFS, {}, '/save');

@@ -3,8 +3,8 @@
 and the canvas read back. Title text, a new game's level line, walking, and progress kept over a
 reload; the picture's box at each window size; a phone by touch, on every screen, also with its
 keys rebound; the offline copy and its renewal; a first visit that downloads each file once; the
-progress taken to another browser; a gamepad; a clean console; the bytes on the wire; and the zip
-for any static host.
+progress taken to another browser; a gamepad; a clean console; the bytes on the wire; the zip
+for any static host; and the title in the browser's language.
 
 usage: web/test_web.py BUILD_WEB_DIR [PART...]   (PART: desktop, boxes, ..., as run() lists them)"""
 
@@ -33,8 +33,9 @@ def load_font():
     """The game's own 8x8 glyphs, read from its source: code -> 8 rows of 8 booleans."""
     text = open(os.path.join(ROOT, "src", "engine", "FontData.cpp")).read()
     font = {}
-    for code, rows in re.findall(r"\{\s*('(?:\\.|[^'\\])'|\d+)\s*,\s*((?:\"[.#]{8}\"\s*){8})\}", text):
-        n = int(code) if code.isdigit() else ord(code[1:-1].encode().decode("unicode_escape"))
+    glyph = r"\{\s*('(?:\\.|[^'\\])'|0x[0-9A-F]+|\d+)\s*,\s*((?:\"[.#]{8}\"\s*){8})\}"
+    for code, rows in re.findall(glyph, text):
+        n = int(code, 0) if code[0].isdigit() else ord(code[1:-1].encode().decode("unicode_escape"))
         pic = "".join(re.findall(r"\"([.#]{8})\"", rows))
         font[n] = [[pic[r * 8 + k] == "#" for k in range(8)] for r in range(8)]
     return font
@@ -832,9 +833,26 @@ def everyone(build_dir):
         check_clean(browser, "with the clear palette at half speed")
 
 
+def languages(build_dir):
+    """The browser's language, as the page hands it to the game: German and Spanish titles, the
+    letters drawn from the game's own font, and no translation under English."""
+    titles = (("de-DE", "[Space] dr\u00fccken zum Starten."), ("es-ES", "Pulsa [Space] para empezar."))
+    for lang, line in titles:
+        with cdp.session(build_dir) as (browser, server):
+            # Headless Chromium speaks en-US whatever it is told at start; a page sees this instead.
+            agent = browser.eval("navigator.userAgent")
+            browser.page("Emulation.setUserAgentOverride",
+                         {"userAgent": agent, "acceptLanguage": lang + ",en"})
+            start_page(browser, server.url("index.html"))
+            expect_text(browser.screenshot(), line, 300, 300, "the title in " + lang)
+            if not any("Lang_Init: The texts in " + lang[:2] in c for c in browser.console):
+                raise AssertionError("no catalogue read for %s: %s" % (lang, browser.console[-5:]))
+            check_clean(browser, "in " + lang)
+
+
 def run(build_dir, only=()):
     for part in (desktop, boxes, phone, phone_rebound, phone_screens, phone_screens_rebound, offline,
-                 first_visit, carry, gamepad, plain_server, zip_site, everyone):
+                 first_visit, carry, gamepad, plain_server, zip_site, everyone, languages):
         if only and part.__name__ not in only:
             continue
         print("-- %s" % part.__name__)

@@ -588,9 +588,41 @@ DrawFnt Draw_LoadFont(const char* fichero, int min, int max) {
 
 void Draw_DrawText(DrawFnt f, const char* text, int x, int y) {
     DrawFont* font = f;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+    while (*text) {
+        int code = Draw_NextGlyph(&text);
         // Codes below the strip's first cell have no glyph: blank, like those past its end.
-        if (*p < font->max && *p >= font->min) Draw_DrawImgPart(&font->img, x, y, font->w, *p - font->min);
+        if (code < font->max && code >= font->min)
+            Draw_DrawImgPart(&font->img, x, y, font->w, code - font->min);
         x += font->w;
     }
+}
+
+int Draw_GlyphOf(unsigned int codepoint) {
+    if (codepoint < 0x80 || (codepoint >= 0xA0 && codepoint <= 0xFF)) return static_cast<int>(codepoint);
+    if (codepoint == 0x201E) return 0x84;
+    if (codepoint == 0x201C) return 0x93;
+    if (codepoint == 0x201D) return 0x94;
+    return -1;
+}
+
+int Draw_NextGlyph(const char** text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(*text);
+    int more = p[0] >= 0xF0 && p[0] < 0xF8 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC2 ? 1 : 0;
+    if (p[0] >= 0xF8) more = 0;
+    unsigned int cp = p[0] & (0x3F >> more);
+    for (int i = 1; i <= more; i++) {
+        if ((p[i] & 0xC0) != 0x80) {  // not a sequence: the byte alone, as Latin-1
+            *text += 1;
+            return p[0];
+        }
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    *text += 1 + more;
+    return more ? Draw_GlyphOf(cp) : p[0];
+}
+
+int Draw_TextLength(const char* text) {
+    int n = 0;
+    while (*text) Draw_NextGlyph(&text), n++;
+    return n;
 }

@@ -61,5 +61,14 @@ DrawFnt Draw_DefaultFont(unsigned char r, unsigned char g, unsigned char b, unsi
 DrawFnt Draw_DefaultFontScaled(int k, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
 DrawFnt Draw_LoadFont(const char* fichero, int min, int max);
 void Draw_DrawText(DrawFnt f, const char* text, int x, int y);
+// Text is UTF-8: each character is one glyph, its code in the font's 256 (Latin-1, with the quotes
+// U+201E, U+201C and U+201D at 0x84, 0x93 and 0x94). A byte that starts no valid sequence stands for
+// itself, so older one-byte text still draws.
+// The font code of the character at *text, which moves past it; -1 for one the font has no code for.
+int Draw_NextGlyph(const char** text);
+// A code point's font code, or -1.
+int Draw_GlyphOf(unsigned int codepoint);
+// How many glyphs the text draws as (its width in cells).
+int Draw_TextLength(const char* text);
 
 #endif

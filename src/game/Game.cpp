@@ -13,6 +13,7 @@
 #include "GameMap.h"
 #include "GameScreen.h"
 #include "HintCounts.h"
+#include "Lang.h"
 #include "LevelList.h"
 #include "LevelNames.h"
 #include "Log.h"
@@ -71,6 +72,7 @@ static void RunScreens() {
 static int Game_Open() {
     Platform_CatchQuitSignals();
     Settings_Load("settings.ini");
+    Lang_Init(Settings_Text("language"), "data/lang");
     Settings_ApplyBeforeWindow();
     if (!GameLib_Init(640, 480, "Game", 60)) {
         Log_Printf("main: No window could be opened; the game cannot run.\n");

@@ -35,9 +35,12 @@ Entity *ent_savepoint, *ent_exitpoint, *ent_endpoint;
 Entity *ent_fire, *ent_player_broken;
 
 static Entity* _savepoint = nullptr;
+static int64_t _glance_step = -1;  // GameEnts_LastGlance
+static vec2 _glance_pos;
 
 static constexpr float PLAYER_MAX_SPEED = 3.0f;
 static constexpr float PLAYER_PUSH_COS = 0.9f;
+static constexpr float PLAYER_GLANCE_COS = 0.25f;  // nearer the barrel's side than this is a graze
 static constexpr int BARREL_DRAG_MS = 250;
 static constexpr int SHOOTER_PERIOD = 60;
 
@@ -313,7 +316,17 @@ int player_collision(Entity* e1, Entity* e2, float t, float* n) {
         Entity_CollisionResponse(e1, e2, t, vdir);
         return 2;
     }
+    if (vec2_dot(vdir, n) > PLAYER_GLANCE_COS) {
+        _glance_step = GameLib_WorldSteps();
+        vec2_copy(_glance_pos, e2->pos);
+    }
     return 1;
+}
+
+int64_t GameEnts_LastGlance(float* pos) {
+    pos[0] = _glance_pos[0];
+    pos[1] = _glance_pos[1];
+    return _glance_step;
 }
 
 // ---- hazards and barrels ----

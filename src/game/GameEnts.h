@@ -43,6 +43,11 @@ extern Entity *ent_savepoint, *ent_exitpoint, *ent_endpoint;
 extern Entity *ent_fire, *ent_player_broken;
 extern AudioSnd snd_arrowhit, snd_exitpoint, snd_savepoint, snd_shootarrow, snd_burn, snd_fillhole, snd_drag;
 
+// The last time the figure walked into a barrel off the line of its centre, so that the push
+// glanced off: the world's step then (-1 before any) and the barrel's place, for the cue on screen.
+// Only seen, never part of the world.
+int64_t GameEnts_LastGlance(float* pos);
+
 // The save point lit last, or null: Rewind starts a new history when it changes.
 Entity* GameEnts_SavePoint();
 // Puts back the one lit in a world that was itself put back (the solution's end).

@@ -4,12 +4,14 @@
 
 #include "Draw.h"
 #include "DrawLoop.h"
+#include "GameEnts.h"
 #include "GameLib.h"
 #include "GameMap.h"
 #include "Guide.h"
 #include "HintCounts.h"
 #include "Hud.h"
 #include "Input.h"
+#include "Lang.h"
 #include "Medal.h"
 #include "Music.h"
 #include "Pause.h"
@@ -172,12 +174,12 @@ static const char* GameScreen_LevelLine() {
     static char line[96];
     if (_solo && _solo->line) return _solo->line;
     if (_solo && game_level_point > 1) {
-        snprintf(line, sizeof(line), "%.50s, save point %d", _solo->name, game_level_point);
+        snprintf(line, sizeof(line), Lang_Text("%.50s, save point %d"), _solo->name, game_level_point);
     } else if (_solo) {
         snprintf(line, sizeof(line), "%.60s", _solo->name);
     } else {
         // Saved values are not validated: the sum is taken wide so any of them shows.
-        snprintf(line, sizeof(line), "Level: %lld.%d", static_cast<long long>(game_level) + 1,
+        snprintf(line, sizeof(line), Lang_Text("Level: %lld.%d"), static_cast<long long>(game_level) + 1,
                  game_level_point);
     }
     return line;
@@ -186,8 +188,8 @@ static const char* GameScreen_LevelLine() {
 void DrawGame() {
     if (_rewinding) DrawGame_Rewinding();
     Text_Shadowed(GameScreen_LevelLine(), 16, 16, 1.0f, 1.0f, 1.0f);
-    const char* done = "Level Complete.";
-    const char* dead = "You are dead.";
+    const char* done = Lang_Text("Level Complete.");
+    const char* dead = Lang_Text("You are dead.");
     if (game_level_reset == GameReset_LevelDone) {
         Text_Shadowed(done, Text_X(done, 300), 300, 1.0f, 1.0f, 0.0f);
     } else if (game_level_reset == GameReset_Dead) {
@@ -200,6 +202,19 @@ void DrawGame() {
     }
 }
 
+// A push that glanced off a barrel: a mark over it for a moment, so the player sees why it slid.
+static void GameScreen_DrawGlance() {
+    static constexpr int GAMESCREEN_GLANCE_STEPS = 30;
+    float at[2];
+    int64_t when = GameEnts_LastGlance(at), now = GameLib_WorldSteps();
+    if (when < 0 || now < when || now - when >= GAMESCREEN_GLANCE_STEPS) return;
+    if (game_level_reset != GameReset_Playing || Solution_Active()) return;
+    int view[2];
+    GameLib_GetPos(view);
+    Text_Shadowed("!", static_cast<int>(at[0]) - view[0] - 4, static_cast<int>(at[1]) - view[1] - 30, 1.0f,
+                  0.55f, 0.1f);
+}
+
 void GameScreen_Draw() {
     // The end point reached in a demonstration must not end the game screen as DrawGame would.
     if (!Solution_Active() || game_level_reset != GameReset_GameDone) {
@@ -209,5 +224,6 @@ void GameScreen_Draw() {
     if (!_solo && game_level_reset == GameReset_LevelDone && *_medal_line && !Solution_Active())
         Hud_Medal(_medal_line);
     if (!Solution_Active()) Guide_Draw();
+    GameScreen_DrawGlance();
     Hud_Over(!_solo ? nullptr : _solo_steps < HUD_NAME_STEPS ? _solo->name : "");
 }

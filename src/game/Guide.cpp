@@ -100,11 +100,13 @@ static int Guide_Distance(const GuideState& a, const GuideState& b) {
     return (a.point != b.point ? 1000 : 0) + std::abs(a.barrels - b.barrels) + static_cast<int>(diff.size());
 }
 
-static int Guide_Nearest(int type, const Entity* to) {
+// The cell of the entity of `type` nearest to (x, y); a place taken before a step, as the step may
+// have deleted what stood there.
+static int Guide_Nearest(int type, float x, float y) {
     int best = -1;
     float best_d = 0;
     for (Entity* e : Proof_Entities(type)) {
-        float dx = e->pos[0] - to->pos[0], dy = e->pos[1] - to->pos[1];
+        float dx = e->pos[0] - x, dy = e->pos[1] - y;
         if (best < 0 || dx * dx + dy * dy < best_d) {
             best = Guide_Cell(e);
             best_d = dx * dx + dy * dy;
@@ -115,7 +117,7 @@ static int Guide_Nearest(int type, const Entity* to) {
 
 // What step `step` changed on the way, told from the state and the barrels before it.
 static void Guide_NoteChange(long step, const GuideState& before, const GuideState& now,
-                             const std::vector<Entity*>& barrels_before) {
+                             const std::vector<Entity*>& barrels_before, const std::vector<float>& places) {
     std::vector<Entity*> left = Proof_Entities(Ent_Barrel);
     int gone = -1;
     for (size_t i = 0; i < barrels_before.size() && gone < 0; i++) {
@@ -130,7 +132,7 @@ static void Guide_NoteChange(long step, const GuideState& before, const GuideSta
         c.cell = added[0];
     } else if (now.barrels < before.barrels && gone >= 0) {
         c.goal = GuideGoal_Lava;
-        c.cell = Guide_Nearest(Ent_Hole_Lava, barrels_before[gone]);
+        c.cell = Guide_Nearest(Ent_Hole_Lava, places[2 * gone], places[2 * gone + 1]);
     } else if (now.point != before.point) {
         c.goal = GuideGoal_SavePoint;
         for (Entity* e : Proof_Entities(Ent_SavePoint)) {
@@ -167,15 +169,18 @@ static int Guide_PlayWay(void (*proc)(), void (*postproc)(), void (*draw)()) {
     _g.way.push_back(Guide_StateNow());
     for (size_t i = 0; i < steps.size() && game_level_reset == GameReset_Playing; i++) {
         std::vector<Entity*> barrels = Proof_Entities(Ent_Barrel);
+        std::vector<float> places;
+        for (Entity* b : barrels) places.insert(places.end(), {b->pos[0], b->pos[1]});
         Entity* player = Proof_Player();
+        float px = player ? player->pos[0] : 0, py = player ? player->pos[1] : 0;
         Proof_Step(steps[i]);
         _g.way.push_back(Guide_StateNow());
         const GuideState& before = _g.way[_g.way.size() - 2];
         if (!Guide_Same(before, _g.way.back())) {
-            Guide_NoteChange(static_cast<long>(i + 1), before, _g.way.back(), barrels);
+            Guide_NoteChange(static_cast<long>(i + 1), before, _g.way.back(), barrels, places);
         }
         if (game_level_reset == GameReset_LevelDone || game_level_reset == GameReset_GameDone) {
-            int exit = player ? Guide_Nearest(Ent_ExitPoint, player) : -1;
+            int exit = player ? Guide_Nearest(Ent_ExitPoint, px, py) : -1;
             _g.changes.push_back({static_cast<long>(i + 1), GuideGoal_Exit, exit, -1});
         }
     }

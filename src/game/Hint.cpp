@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Input.h"
+#include "Lang.h"
 #include "Text.h"
 
 static constexpr int HINT_LEN = 160;
@@ -14,46 +15,46 @@ static constexpr int HINT_LEN = 160;
 // {Name} stands for a key: an action (named as in InputKey) or one of the fixed keys that some
 // screens read themselves. Everything else is literal: keys the keyboard alone has.
 static const char* const _lines[] = {
-    "Press {Jump} to Start.",
-    "Press {Jump} to Continue.",
-    "Press {Action2} to Start.",
-    "{L} Levels   {O} Settings",
-    "Press {Jump} to Title.",
-    "{Up} {Down} choose   {Jump} play   {Esc} back",
-    "{Right} my levels   [E] make a level",
-    "{Jump} play  [E] edit  [N] new  [Del] delete  {Left} campaign",
-    "None yet: [E] makes one.",
-    "[Y] delete it   [N] keep it",
-    "{Up} {Down} choose   {Left} {Right} change",
-    "{Continue} new key   [Delete] default keys   {Esc} back",
-    "{Pause} go on   {Esc} title",
-    "{Pause} go on   {Esc} leave",
-    "{Jump} play it   {Esc} to the title",
-    "{Jump} play it anyway   {Esc} to the title",
-    "{Esc} to the title",
-    "{Jump} play it now, unchecked   {Esc} to the title",
-    "[S] Save and leave   [D] Leave without saving",
-    "{Esc} Back to the editor",
-    "[Ctrl+L] copy link",
-    "[Tab] the other line   [Return] keep both   [Esc] leave them as they were",
-    "[K] Keep mine, over it   [R] Reload it (mine goes)",
-    "[N] Save mine as a new file   [Esc] Back to the editor",
-    "{Esc} leaves",
-    "{Up} {Down} choose",
-    "{Jump} play",
-    "{Esc} back",
-    "{Right} my levels",
-    "[E] make a level",
-    "{Jump} play",
-    "[E] edit",
-    "[N] new",
-    "[Del] delete",
-    "{Left} campaign",
-    "{Up} {Down} choose",
-    "{Left} {Right} change",
-    "{Continue} new key",
-    "[Delete] default keys",
-    "{Esc} back",
+    LANG_N("Press {Jump} to Start."),
+    LANG_N("Press {Jump} to Continue."),
+    LANG_N("Press {Action2} to Start."),
+    LANG_N("{L} Levels   {O} Settings"),
+    LANG_N("Press {Jump} to Title."),
+    LANG_N("{Up} {Down} choose   {Jump} play   {Esc} back"),
+    LANG_N("{Right} my levels   [E] make a level"),
+    LANG_N("{Jump} play  [E] edit  [N] new  [Del] delete  {Left} campaign"),
+    LANG_N("None yet: [E] makes one."),
+    LANG_N("[Y] delete it   [N] keep it"),
+    LANG_N("{Up} {Down} choose   {Left} {Right} change"),
+    LANG_N("{Continue} new key   [Delete] default keys   {Esc} back"),
+    LANG_N("{Pause} go on   {Esc} title"),
+    LANG_N("{Pause} go on   {Esc} leave"),
+    LANG_N("{Jump} play it   {Esc} to the title"),
+    LANG_N("{Jump} play it anyway   {Esc} to the title"),
+    LANG_N("{Esc} to the title"),
+    LANG_N("{Jump} play it now, unchecked   {Esc} to the title"),
+    LANG_N("[S] Save and leave   [D] Leave without saving"),
+    LANG_N("{Esc} Back to the editor"),
+    LANG_N("[Ctrl+L] copy link"),
+    LANG_N("[Tab] the other line   [Return] keep both   [Esc] leave them as they were"),
+    LANG_N("[K] Keep mine, over it   [R] Reload it (mine goes)"),
+    LANG_N("[N] Save mine as a new file   [Esc] Back to the editor"),
+    LANG_N("{Esc} leaves"),
+    LANG_N("{Up} {Down} choose"),
+    LANG_N("{Jump} play"),
+    LANG_N("{Esc} back"),
+    LANG_N("{Right} my levels"),
+    LANG_N("[E] make a level"),
+    LANG_N("{Jump} play"),
+    LANG_N("[E] edit"),
+    LANG_N("[N] new"),
+    LANG_N("[Del] delete"),
+    LANG_N("{Left} campaign"),
+    LANG_N("{Up} {Down} choose"),
+    LANG_N("{Left} {Right} change"),
+    LANG_N("{Continue} new key"),
+    LANG_N("[Delete] default keys"),
+    LANG_N("{Esc} back"),
 };
 
 static_assert(sizeof(_lines) / sizeof(_lines[0]) == HintLine_Max, "a text for every line");
@@ -72,21 +73,21 @@ struct HintKey {
 
 static const HintKey _keys[] = {
     {"Action1", InputKey_Action1, 0, nullptr, nullptr},
-    {"Action2", InputKey_Action2, 0, nullptr, "New game"},
-    {"Up", InputKey_Up, 0, "D-pad up", "Up"},
-    {"Down", InputKey_Down, 0, "D-pad down", "Down"},
-    {"Left", InputKey_Left, 0, "D-pad left", "Left"},
-    {"Right", InputKey_Right, 0, "D-pad right", "Right"},
-    {"Jump", InputKey_Jump, 0, "A", "Go"},
+    {"Action2", InputKey_Action2, 0, nullptr, LANG_N("New game")},
+    {"Up", InputKey_Up, 0, "D-pad up", LANG_N("Up")},
+    {"Down", InputKey_Down, 0, "D-pad down", LANG_N("Down")},
+    {"Left", InputKey_Left, 0, "D-pad left", LANG_N("Left")},
+    {"Right", InputKey_Right, 0, "D-pad right", LANG_N("Right")},
+    {"Jump", InputKey_Jump, 0, "A", LANG_N("Go")},
     {"Continue", InputKey_Continue, 0, "Start", nullptr},
-    {"Restart", InputKey_Restart, 0, "X", "Restart"},
-    {"Mute", InputKey_Mute, 0, nullptr, "Mute"},
-    {"Rewind", InputKey_Rewind, 0, "LB", "Rewind"},
-    {"Pause", InputKey_Pause, 0, "Start", "Pause"},
-    {"Esc", InputKey_Max, SDLK_ESCAPE, "B", "Back"},
-    {"L", InputKey_Max, SDLK_l, nullptr, "Levels"},
-    {"O", InputKey_Max, SDLK_o, nullptr, "Settings"},
-    {"H", InputKey_Max, SDLK_h, nullptr, "Solution"},
+    {"Restart", InputKey_Restart, 0, "X", LANG_N("Restart")},
+    {"Mute", InputKey_Mute, 0, nullptr, LANG_N("Mute")},
+    {"Rewind", InputKey_Rewind, 0, "LB", LANG_N("Rewind")},
+    {"Pause", InputKey_Pause, 0, "Start", LANG_N("Pause")},
+    {"Esc", InputKey_Max, SDLK_ESCAPE, "B", LANG_N("Back")},
+    {"L", InputKey_Max, SDLK_l, nullptr, LANG_N("Levels")},
+    {"O", InputKey_Max, SDLK_o, nullptr, LANG_N("Settings")},
+    {"H", InputKey_Max, SDLK_h, nullptr, LANG_N("Solution")},
 };
 
 // SDL's lower-case key name as a hint writes it: "left shift" is [Left Shift], "escape" is [Esc].
@@ -102,7 +103,7 @@ static void Hint_Name(const HintKey& k, char* out, int size) {
     InputKind kind = Input_LastKind();
     const char* button = kind == InputKind_Gamepad ? k.pad : kind == InputKind_Touch ? k.touch : nullptr;
     if (button) {
-        snprintf(out, size, "[%s]", button);
+        snprintf(out, size, "[%s]", kind == InputKind_Touch ? Lang_Text(button) : button);
         return;
     }
     int sym = k.sym;
@@ -126,7 +127,7 @@ void Hint_Key(InputKey key, char* out, int size) {
 const char* Hint_Line(HintLine line) {
     char* out = _text[line];
     int len = 0;
-    for (const char* p = _lines[line]; *p && len < HINT_LEN - 1;) {
+    for (const char* p = Lang_Text(_lines[line]); *p && len < HINT_LEN - 1;) {
         const char* end = *p == '{' ? strchr(p, '}') : nullptr;
         const HintKey* key = nullptr;
         for (const HintKey& k : _keys) {
@@ -161,7 +162,7 @@ int Hint_Footer(HintLine first, int n, const char* const* more, int n_more, int 
 }
 
 int Hint_FitX(const char* text, int x, int width) {
-    int room = width - 8 * static_cast<int>(strlen(text));
+    int room = width - 8 * Draw_TextLength(text);
     if (x > room) x = room;
     return x < 0 ? 0 : x;
 }

@@ -9,6 +9,7 @@
 #include "Draw.h"
 #include "GameLib.h"
 #include "Hint.h"
+#include "Lang.h"
 #include "LevelNames.h"
 #include "Pause.h"
 #include "ProgressState.h"
@@ -24,9 +25,10 @@ static void Hud_Band(int x, int y, int chars) {
 
 // At a larger text scale a line is cut to the screen and centred on it (Text_X).
 static void Hud_Line(const char* text, int x, int y, float r, float g, float b) {
+    if (x < 0) x = (_width - 8 * Draw_TextLength(text)) / 2;  // centred as at scale 1
     std::string cut = Text_Scale() > 1 ? Text_Cut(text, _width - 16) : text;
     x = Text_X(cut.c_str(), x);
-    Hud_Band(x, y, static_cast<int>(cut.size()));
+    Hud_Band(x, y, Draw_TextLength(cut.c_str()));
     Text_Shadowed(cut.c_str(), x, y, r, g, b);
 }
 
@@ -47,11 +49,11 @@ static void Hud_Bottom(const char* text, float r, float g, float b) {
 // The bands under the level line and the message at the centre, where DrawGame writes them.
 void Hud_Under(const char* level_line) {
     if (game_level_reset == GameReset_Dead) DeathLight_Draw();  // under the lines, over the world
-    Hud_Band(16, 16, static_cast<int>(strlen(level_line)));
-    const char* done = "Level Complete.";
-    const char* dead = "You are dead.";
-    if (game_level_reset == GameReset_LevelDone) Hud_Band(Text_X(done, 300), 300, 15);
-    if (game_level_reset == GameReset_Dead) Hud_Band(Text_X(dead, 300), 300, 13);
+    Hud_Band(16, 16, Draw_TextLength(level_line));
+    const char* done = Lang_Text("Level Complete.");
+    const char* dead = Lang_Text("You are dead.");
+    if (game_level_reset == GameReset_LevelDone) Hud_Band(Text_X(done, 300), 300, Draw_TextLength(done));
+    if (game_level_reset == GameReset_Dead) Hud_Band(Text_X(dead, 300), 300, Draw_TextLength(dead));
 }
 
 // The level's name for its first seconds: a campaign level's from the list, a level alone its own.
@@ -66,12 +68,12 @@ void Hud_Medal(const char* line) {
 
 void Hud_Over(const char* solo) {
     if (Solution_Active()) {
-        Hud_Line("Solution", 288, 40, 1.0f, 1.0f, 0.0f);
-        Hud_Bottom("Any key: back to where you were", 0.8f, 0.8f, 0.8f);
+        Hud_Line(Lang_Text("Solution"), -1, 40, 1.0f, 1.0f, 0.0f);
+        Hud_Bottom(Lang_Text("Any key: back to where you were"), 0.8f, 0.8f, 0.8f);
         return;
     }
     if (Pause_Active()) {
-        Hud_Line("Paused", 296, 240, 1.0f, 1.0f, 1.0f);
+        Hud_Line(Lang_Text("Paused"), -1, 240, 1.0f, 1.0f, 1.0f);
         Hud_Bottom(Hint_Line(solo ? HintLine_PausedAlone : HintLine_PausedGame), 0.8f, 0.8f, 0.8f);
     } else if (game_level_reset == GameReset_Playing && *Hud_Name(solo)) {
         Hud_Bottom(Hud_Name(solo), 1.0f, 1.0f, 1.0f);

@@ -9,6 +9,7 @@
 #include "Hint.h"
 #include "HintCounts.h"
 #include "Input.h"
+#include "Lang.h"
 #include "LevelNames.h"
 #include "Medal.h"
 #include "Music.h"
@@ -28,7 +29,7 @@ static int _chosen = -1;
 static int _page = 0;        // 0 the campaign, 1 the player's own levels (MyLevels), 2 shared (SharedPage)
 static int _make = 0;        // E: a new level of the player's own
 static int _slow_shown = 0;  // a row of the frame drawn shows a time made at a slower game speed
-static const char LEVELLIST_SLOW[] = "* made at a slower game speed: not a best time";
+static const char LEVELLIST_SLOW[] = LANG_N("* made at a slower game speed: not a best time");
 
 static int LevelList_Pressed(InputKey key) { return Input_GetMenuKey(key) == InputKey_Pressed; }
 
@@ -86,11 +87,17 @@ int LevelList_Proc() {
     return 1;
 }
 
+// The medal's column: 6 characters, or its heading's where a language's is longer.
+static int LevelList_MedalWidth() {
+    int n = Draw_TextLength(Lang_Text("Medal"));
+    return n > 6 ? n : 6;
+}
+
 // One level's row: its number, name, best time and deaths, narrower at a larger text scale.
 static void LevelList_Row(int level, int large, char* line, int size) {
     char best[32] = "-", deaths[16] = "", hints[16] = "";
     int reached = Records_Reached(level);
-    if (!reached) snprintf(best, sizeof(best), "locked");
+    if (!reached) snprintf(best, sizeof(best), "%s", Lang_Text("locked"));
     if (Records_Done(level)) Records_FormatTime(Records_Best(level), best, sizeof(best));
     if (Records_Done(level) && !Records_Best(level) && Records_SlowBest(level, nullptr)) {
         Records_FormatTime(Records_SlowBest(level, nullptr), best, sizeof(best) - 1);
@@ -100,15 +107,16 @@ static void LevelList_Row(int level, int large, char* line, int size) {
     if (reached) snprintf(deaths, sizeof(deaths), "%d", Records_Deaths(level));
     if (reached) snprintf(hints, sizeof(hints), "%d", HintCounts_Of(level));
     const char* mark = level == _selected ? ">" : " ";
-    const char* medal = Medal_Name(Medal_For(level, Records_Best(level)));
+    const char* medal = Lang_Text(Medal_Name(Medal_For(level, Records_Best(level))));
     if (large) {  // the medal by its initial: the row has room for one more character
         char initial[2] = {static_cast<char>(toupper(*medal)), '\0'};
-        snprintf(line, size, "%s%2d %-20.20s %-8s %4s %s", mark, level + 1, LevelNames_Get(level), best,
-                 deaths, initial);
+        snprintf(line, size, "%s%2d %s %s %4s %s", mark, level + 1,
+                 Text_Fit(LevelNames_Get(level), 20).c_str(), Text_Fit(best, 8).c_str(), deaths, initial);
     } else {
         // The hints after the medal, which keeps its place.
-        snprintf(line, size, "%s %2d  %-30.30s %-9s %6s  %-6s %5s", mark, level + 1, LevelNames_Get(level),
-                 best, deaths, medal, hints);
+        snprintf(line, size, "%s %2d  %s %s %6s  %s %5s", mark, level + 1,
+                 Text_Fit(LevelNames_Get(level), 30).c_str(), Text_Fit(best, 9).c_str(), deaths,
+                 Text_Fit(medal, LevelList_MedalWidth()).c_str(), hints);
     }
     if (level == _selected) {
         Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
@@ -134,9 +142,10 @@ void LevelList_Draw() {
     _slow_shown = 0;
     char head[128], line[128];
     if (large) {
-        Text_Centred("Levels", _width, 8);
+        Text_Centred(Lang_Text("Levels"), _width, 8);
         Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-        snprintf(head, sizeof(head), "%3s %-20s %-8s %4s", "", "Level", "Best", "Dead");
+        snprintf(head, sizeof(head), "%3s %s %s %4s", "", Text_Fit(Lang_Text("Level"), 20).c_str(),
+                 Text_Fit(Lang_Text("Best"), 8).c_str(), Lang_Text("Dead"));
         Text_Draw(head, 16, 32);
         for (int row = 0; row < LevelList_Rows() && _first + row < _count; row++) {
             LevelList_Row(_first + row, 1, line, sizeof(line));
@@ -145,14 +154,16 @@ void LevelList_Draw() {
         Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
         Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 1);
         if (_slow_shown)
-            Text_Centred("* at a slower speed", _width,
+            Text_Centred(Lang_Text("* at a slower speed"), _width,
                          Hint_Footer(HintLine_ListPartChoose, 5, nullptr, 0, 0) - Text_Step());
         return;
     }
-    Draw_DrawText(font, "Levels", 296, 24);
+    const char* title = Lang_Text("Levels");
+    Draw_DrawText(font, title, (_width - Text_Width(title)) / 2, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    snprintf(head, sizeof(head), "  %2s  %-30s %-9s %6s  %-6s %5s", "", "Level", "Best", "Deaths", "Medal",
-             "Hints");
+    snprintf(head, sizeof(head), "  %2s  %s %s %6s  %s %5s", "", Text_Fit(Lang_Text("Level"), 30).c_str(),
+             Text_Fit(Lang_Text("Best"), 9).c_str(), Lang_Text("Deaths"),
+             Text_Fit(Lang_Text("Medal"), LevelList_MedalWidth()).c_str(), Lang_Text("Hints"));
     Draw_DrawText(font, head, 40, 44);
     for (int row = 0; row < LEVELLIST_ROWS && _first + row < _count; row++) {
         LevelList_Row(_first + row, 0, line, sizeof(line));
@@ -160,12 +171,13 @@ void LevelList_Draw() {
     }
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     if (_slow_shown)
-        Draw_DrawText(font, LEVELLIST_SLOW, (_width - 8 * (sizeof(LEVELLIST_SLOW) - 1)) / 2, 428);
+        Draw_DrawText(font, Lang_Text(LEVELLIST_SLOW), (_width - Text_Width(Lang_Text(LEVELLIST_SLOW))) / 2,
+                      428);
     // Centred, as they were laid out for the default keys.
     const char* keys = Hint_Line(HintLine_ListKeys);
-    Draw_DrawText(font, keys, Hint_FitX(keys, (640 - 8 * static_cast<int>(strlen(keys))) / 2, 640), 448);
+    Draw_DrawText(font, keys, Hint_FitX(keys, (640 - Text_Width(keys)) / 2, 640), 448);
     const char* more = Hint_Line(HintLine_ListMore);
-    Draw_DrawText(font, more, Hint_FitX(more, (640 - 8 * static_cast<int>(strlen(more))) / 2, 640), 462);
+    Draw_DrawText(font, more, Hint_FitX(more, (640 - Text_Width(more)) / 2, 640), 462);
 }
 
 int LevelList_Selected() { return _selected; }

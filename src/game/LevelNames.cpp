@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GameMap.h"
+#include "Lang.h"
 #include "Log.h"
 #include "SafeFile.h"
 
@@ -36,7 +37,10 @@ void LevelNames_Load(const char* fname) {
     free(text);
 }
 
-const char* LevelNames_Get(int level) { return level >= 0 && level < LEVELNAMES_MAX ? _names[level] : ""; }
+// In the player's language: the catalogues hold the names too.
+const char* LevelNames_Get(int level) {
+    return level >= 0 && level < LEVELNAMES_MAX ? Lang_Text(_names[level]) : "";
+}
 
 int LevelNames_CountLevels() {
     int n = 0;

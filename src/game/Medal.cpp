@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Lang.h"
 #include "Log.h"
 #include "Records.h"
 #include "Replay.h"
@@ -37,7 +38,7 @@ MedalKind Medal_For(int level, int steps) {
 }
 
 const char* Medal_Name(MedalKind medal) {
-    static const char* const names[] = {"", "bronze", "silver", "gold"};
+    static const char* const names[] = {"", LANG_N("bronze"), LANG_N("silver"), LANG_N("gold")};
     return names[medal];
 }
 
@@ -50,7 +51,7 @@ void Medal_Line(int level, int steps, char* out, int size) {
     char time[32], par[32], name[16];
     Records_FormatTime(steps, time, sizeof(time));
     Records_FormatTime(Medal_Par(level), par, sizeof(par));
-    snprintf(name, sizeof(name), "%s", Medal_Name(medal));
+    snprintf(name, sizeof(name), "%s", Lang_Text(Medal_Name(medal)));
     name[0] = static_cast<char>(toupper(name[0]));
-    snprintf(out, size, "%s  %s  par %s", name, time, par);
+    snprintf(out, size, Lang_Text("%s  %s  par %s"), name, time, par);
 }

@@ -15,6 +15,7 @@
 #include "GameMap.h"
 #include "Hint.h"
 #include "Input.h"
+#include "Lang.h"
 #include "Log.h"
 #include "Platform.h"
 #include "ProgressState.h"
@@ -69,12 +70,12 @@ static void MyLevels_RestoreWorld() {
 static void MyLevels_Decided(MyLevel* l, ProofVerdict verdict, const std::string& why) {
     l->pending = 0;
     l->proven = verdict == ProofVerdict_Pass;
-    l->state = l->proven                         ? "PROVEN"
+    l->state = l->proven                         ? Lang_Text("PROVEN")
                : verdict == ProofVerdict_Heavy   ? why
-               : verdict == ProofVerdict_Stopped ? "not checked: " + why
-                                                 : "unproven: " + why;
+               : verdict == ProofVerdict_Stopped ? Lang_Format("not checked: %s", why.c_str())
+                                                 : Lang_Format("unproven: %s", why.c_str());
     long shared = l->proven ? SharedLevels_PublishedId(l->name) : 0;
-    if (shared > 0) l->state += ", shared as level " + std::to_string(shared);
+    if (shared > 0) l->state += Lang_Format(", shared as level %ld", shared);
 }
 
 // A file as listed: not a level, no proof, a verdict remembered, or a proof waiting to be checked.
@@ -85,13 +86,13 @@ static MyLevel MyLevels_Read(const std::string& name, const std::string& path, i
     ProofVerdict verdict;
     GameMap_ReadInfoFile(path.c_str(), &l.info);
     if (!Proof_Load(path.c_str(), &file, &why)) {
-        l.state = "not a level: " + why;
+        l.state = Lang_Format("not a level: %s", why.c_str());
     } else if (!file.has_proof) {
-        l.state = "unproven: " + file.no_proof;
+        l.state = Lang_Format("unproven: %s", file.no_proof.c_str());
     } else if (Proof_Remembered(file, &verdict, &why)) {
         MyLevels_Decided(&l, verdict, why);
     } else {
-        l.state = "its proof is waiting to be checked";
+        l.state = Lang_Text("its proof is waiting to be checked");
         l.pending = 1;
     }
     return l;
@@ -183,7 +184,7 @@ void MyLevels_New() {
 static std::string MyLevels_Looks() {
     std::string where = RecentLevels_FullPath(MYLEVELS_DIR) + "/";
     if (where.size() > 50) where = "..." + where.substr(where.size() - 47);
-    return "The files in " + where + ", then Recent";
+    return Lang_Format("The files in %s, then Recent", where.c_str());
 }
 
 // The rows on the screen: fewer at a larger text scale, down to the chosen level's two lines.
@@ -200,7 +201,7 @@ static void MyLevels_Share(MyLevelsShare what) {
     const std::string& name = _levels[_selected].name;
     std::string text, why;
     _sharing = 1;
-    _share_note = what == MyLevelsShare_Publish ? "Publishing..." : "Taking it down...";
+    _share_note = what == MyLevelsShare_Publish ? Lang_Text("Publishing...") : Lang_Text("Taking it down...");
     if (what == MyLevelsShare_TakeDown) {
         SharedLevels_TakeDown(SharedLevels_PublishedId(name));
     } else if (Replay_ReadText(_levels[_selected].path, &text, &why)) {
@@ -228,12 +229,13 @@ static int MyLevels_ShareProc() {
     if (Input_SymPressed(SDLK_p)) {
         _share_asking = l.proven ? MyLevelsShare_Publish : MyLevelsShare_None;
         if (!l.proven)
-            _share_note = l.pending ? "Its proof is still being checked."
-                                    : "Only a proven level can be published: win it in a test-play first.";
+            _share_note =
+                l.pending ? Lang_Text("Its proof is still being checked.")
+                          : Lang_Text("Only a proven level can be published: win it in a test-play first.");
     }
     if (Input_SymPressed(SDLK_t)) {
         _share_asking = SharedLevels_PublishedId(l.name) > 0 ? MyLevelsShare_TakeDown : MyLevelsShare_None;
-        if (!_share_asking) _share_note = "This level was not published from this game.";
+        if (!_share_asking) _share_note = Lang_Text("This level was not published from this game.");
     }
     return _share_asking != MyLevelsShare_None;
 }
@@ -265,8 +267,8 @@ int MyLevels_Proc() {
 static void MyLevels_DrawChosen(const MyLevel& l) {
     std::string line = l.path;
     if (line.size() > 40 && (*l.info.title || *l.info.author)) line = "..." + line.substr(line.size() - 37);
-    if (*l.info.title) line += ": \"" + std::string(l.info.title) + "\"";
-    if (*l.info.author) line += " by " + std::string(l.info.author);
+    if (*l.info.title) line += Lang_Format(": \"%s\"", l.info.title);
+    if (*l.info.author) line += Lang_Format(" by %s", l.info.author);
     Draw_SetColor(0.8f, 0.8f, 0.8f, 1.0f);
     if (Text_Scale() > 1) {
         std::vector<std::string> lines = Text_Wrap(line.c_str(), Text_Columns(_width - 16));
@@ -275,7 +277,7 @@ static void MyLevels_DrawChosen(const MyLevel& l) {
             Text_Draw(lines[i].c_str(), 8, top + Text_Step() * static_cast<int>(i));
         return;
     }
-    if (line.size() > 78) line = line.substr(0, 75) + "...";
+    if (Draw_TextLength(line.c_str()) > 78) line = Text_First(line.c_str(), 75) + "...";
     Draw_DrawText(font, line.c_str(), 8, 420);
 }
 
@@ -293,7 +295,7 @@ static void MyLevels_Colour(int sel, int proven) {
 // At a larger text scale: the name and its state on a row each would not fit one line, so the row
 // holds the name and the state is cut to what is left of it.
 static void MyLevels_DrawLarge() {
-    Text_Centred("My levels", _width, 8);
+    Text_Centred(Lang_Text("My levels"), _width, 8);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     std::vector<std::string> where = Text_Wrap(MyLevels_Looks().c_str(), Text_Columns(_width - 16));
     for (size_t i = 0; i < where.size() && i < 2; i++)
@@ -303,8 +305,8 @@ static void MyLevels_DrawLarge() {
         const MyLevel& l = _levels[_first + row];
         int sel = _first + row == _selected;
         char line[128];
-        snprintf(line, sizeof(line), "%s %-16.16s %s", sel ? ">" : " ",
-                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
+        snprintf(line, sizeof(line), "%s %s %s", sel ? ">" : " ",
+                 Text_Fit(*l.info.title ? l.info.title : l.name.c_str(), 16).c_str(), l.state.c_str());
         MyLevels_Colour(sel, l.proven);
         Text_Draw(Text_Cut(line, _width - 16).c_str(), 8, MYLEVELS_LARGE_TOP + Text_Step() * row);
     }
@@ -315,7 +317,7 @@ static void MyLevels_DrawLarge() {
     Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
     Draw_FillRect(8, 192, _width - 16, 88);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    std::string q = "Delete " + _levels[_selected].path + "?";
+    std::string q = Lang_Format("Delete %s?", _levels[_selected].path.c_str());
     std::vector<std::string> ask = Text_Wrap(q.c_str(), Text_Columns(_width - 32));
     for (size_t i = 0; i < ask.size() && i < 2; i++)
         Text_Centred(ask[i].c_str(), _width, 204 + Text_Step() * static_cast<int>(i));
@@ -329,24 +331,26 @@ void MyLevels_Draw() {
         MyLevels_DrawLarge();
         return;
     }
-    Draw_DrawText(font, "My levels", 284, 24);
+    const char* title = Lang_Text("My levels");
+    Draw_DrawText(font, title, (_width - Text_Width(title)) / 2, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
     std::string looks = MyLevels_Looks();
-    Draw_DrawText(font, looks.c_str(), (640 - 8 * static_cast<int>(looks.size())) / 2, 40);
+    Draw_DrawText(font, looks.c_str(), (640 - Text_Width(looks.c_str())) / 2, 40);
     if (_levels.empty()) Draw_DrawText(font, Hint_Line(HintLine_MineNone), 224, MYLEVELS_TOP + 16);
     for (int row = 0, y = MYLEVELS_TOP; row < MYLEVELS_ROWS && _first + row < MyLevels_Count();
          row++, y += 16) {
         const MyLevel& l = _levels[_first + row];
         if (_first + row == _first_recent) {  // the files edited elsewhere, under their own heading
             Draw_SetColor(0.6f, 0.6f, 0.8f, 1.0f);
-            Draw_DrawText(font, "Recent: edited elsewhere, listed while they are there", 8, y);
+            Draw_DrawText(font, Lang_Text("Recent: edited elsewhere, listed while they are there"), 8, y);
             y += 16;
         }
         int sel = _first + row == _selected;
         char line[128];
         // A level with a title is listed by it; the selected one's file is named below the list.
-        snprintf(line, sizeof(line), "%s %-24.24s %-46.46s", sel ? ">" : " ",
-                 *l.info.title ? l.info.title : l.name.c_str(), l.state.c_str());
+        snprintf(line, sizeof(line), "%s %s %s", sel ? ">" : " ",
+                 Text_Fit(*l.info.title ? l.info.title : l.name.c_str(), 24).c_str(),
+                 Text_Fit(l.state.c_str(), 46).c_str());
         MyLevels_Colour(sel, l.proven);
         Draw_DrawText(font, line, 8, y);
     }
@@ -355,26 +359,29 @@ void MyLevels_Draw() {
     if (MyLevels_Checking()) {
         char line[128];
         int at = _checking >= 0 ? static_cast<int>(100 * Proof_Progress(_run)) : 0;
-        snprintf(line, sizeof(line), "Checking proofs: %d to go, %.24s at %d%%  %s", MyLevels_Checking(),
-                 _checking >= 0 ? _levels[_checking].name.c_str() : "", at, Hint_Line(HintLine_MineChecking));
+        snprintf(line, sizeof(line), Lang_Text("Checking proofs: %d to go, %.24s at %d%%  %s"),
+                 MyLevels_Checking(), _checking >= 0 ? _levels[_checking].name.c_str() : "", at,
+                 Hint_Line(HintLine_MineChecking));
         Draw_DrawText(font, line, 64, 434);
     }
     const char* keys = Hint_Line(HintLine_MineKeys);
     Draw_DrawText(font, keys, Hint_FitX(keys, 64, 640), 448);
     if (!SharedLevels_Server().empty()) {
-        Draw_DrawText(font, "[P] publish  [T] take down  [Right] shared", 152, 462);
+        const char* share = Lang_Text("[P] publish  [T] take down  [Right] shared");
+        Draw_DrawText(font, share, Hint_FitX(share, 152, 640), 462);
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        if (!MyLevels_Checking()) Draw_DrawText(font, _share_note.substr(0, 78).c_str(), 8, 432);
+        if (!MyLevels_Checking()) Draw_DrawText(font, Text_First(_share_note.c_str(), 78).c_str(), 8, 432);
     }
     if (_share_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
         Draw_FillRect(100, 200, 440, 60);
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-        std::string q = (_share_asking == MyLevelsShare_Publish ? "Publish " : "Take down ") +
-                        _levels[_selected].name + (_share_asking == MyLevelsShare_Publish ? " to" : " from") +
-                        " the level server?";
-        Draw_DrawText(font, q.substr(0, 50).c_str(), 120, 214);
-        Draw_DrawText(font, "[Y] yes   [N] not now", 120, 236);
+        const char* name = _levels[_selected].name.c_str();
+        std::string q = _share_asking == MyLevelsShare_Publish
+                            ? Lang_Format("Publish %s to the level server?", name)
+                            : Lang_Format("Take down %s from the level server?", name);
+        Draw_DrawText(font, Text_First(q.c_str(), 50).c_str(), 120, 214);
+        Draw_DrawText(font, Lang_Text("[Y] yes   [N] not now"), 120, 236);
     }
     if (_asking) {
         Draw_SetColor(0.0f, 0.0f, 0.0f, 0.85f);
@@ -382,7 +389,7 @@ void MyLevels_Draw() {
         Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
         std::string path = _levels[_selected].path;
         if (path.size() > 44) path = "..." + path.substr(path.size() - 41);
-        Draw_DrawText(font, ("Delete " + path + "?").c_str(), 120, 214);
+        Draw_DrawText(font, Lang_Format("Delete %s?", path.c_str()).c_str(), 120, 214);
         Draw_DrawText(font, Hint_Line(HintLine_MineAsk), 120, 236);
     }
 }

@@ -59,6 +59,8 @@ static char _fname[512] = "settings.ini";
 static int _keep_file = 0;  // too large and could not be moved aside: never written over
 // The level server's address: no screen shows it, so its line is written back as the file gave it.
 static std::string _levels_server;
+// The language's code ("de"), or empty for the environment's; written back as the file gave it.
+static std::string _language;
 
 // ---- lookups ----
 
@@ -84,6 +86,7 @@ int Settings_Int(const char* name) {
 const char* Settings_Text(const char* name) {
     SettingsInt* s = Settings_FindInt(name);
     if (s && s->words) return s->words[s->value - s->min];
+    if (strcmp(name, "language") == 0) return _language.c_str();
     return strcmp(name, "levels_server") == 0 ? _levels_server.c_str() : "";
 }
 
@@ -228,6 +231,7 @@ static int Settings_Read(const char* fname, int quiet) {
     _lines.clear();
     _keep_file = 0;
     _levels_server.clear();
+    _language.clear();
     std::string text;
     long size = 0;
     int missing = 0;
@@ -258,6 +262,8 @@ static int Settings_Read(const char* fname, int quiet) {
             known = SETTINGS_INTS + static_cast<int>(k - _keys);
         } else if (name == "levels_server") {
             _levels_server = value;
+        } else if (name == "language") {
+            _language = value;
         } else {
             Settings_Note(&unknown, name);
         }

@@ -32,7 +32,8 @@ void Settings_Apply();
 // A number by name ("volume", "music_volume", "scale", "fullscreen", "vsync"); -1 for another name.
 int Settings_Int(const char* name);
 // A text by name: a word's setting as its word ("clear"); "levels_server", the level server's address
-// ("http://host:port"; empty, the default, hides the level list's Shared page); "" for another name.
+// ("http://host:port"; empty, the default, hides the level list's Shared page); "language", the
+// language's code ("de", "es"; empty, the default, takes the environment's); "" for another name.
 const char* Settings_Text(const char* name);
 // Sets a number, clamped to its range; returns the value kept (-1 for an unknown name).
 int Settings_SetInt(const char* name, int value);

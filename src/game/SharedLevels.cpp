@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Http.h"
+#include "Lang.h"
 #include "Log.h"
 #include "Platform.h"
 #include "Replay.h"
@@ -149,7 +150,7 @@ static void SharedLevels_Start(SharedKind kind, const char* method, const std::s
     std::string server = SharedLevels_Server();
     _ticket = server.empty() ? 0 : Http_Start(method, server + path, body, type, token);
     _state = _ticket ? Shared_Busy : Shared_Failed;
-    _message = _ticket ? "" : "The level server cannot be reached.";
+    _message = _ticket ? "" : Lang_Text("The level server cannot be reached.");
 }
 
 void SharedLevels_List(const char* sort, long offset, int limit) {
@@ -193,7 +194,7 @@ void SharedLevels_TakeDown(long id) {
     if (token.empty()) {
         SharedLevels_Cancel();
         _state = Shared_Failed;
-        _message = "This game holds no token for that level.";
+        _message = Lang_Text("This game holds no token for that level.");
         return;
     }
     SharedLevels_Start(SharedKind_TakeDown, "DELETE", "/api/levels/" + std::to_string(id), "", nullptr,
@@ -206,35 +207,36 @@ static void SharedLevels_Answer(const HttpResult& r) {
     int ok = r.status >= 200 && r.status < 300;
     _state = ok ? Shared_Done : Shared_Failed;
     if (!r.status) {
-        _message = "The level server cannot be reached (" + r.error + ").";
+        _message = Lang_Format("The level server cannot be reached (%s).", r.error.c_str());
         return;
     }
     _message = !error.empty() ? error
                : ok           ? ""
-                              : "The level server answered " + std::to_string(r.status) + ".";
+                              : Lang_Format("The level server answered %d.", static_cast<int>(r.status));
     if (!ok) return;
     if (_kind == SharedKind_List && !SharedLevels_ParseList(r.body, &_levels, &_total)) {
         _state = Shared_Failed;
-        _message = "The level server's list could not be read.";
+        _message = Lang_Text("The level server's list could not be read.");
     }
     if (_kind == SharedKind_Fetch) _file = r.body;
     if (_kind == SharedKind_Run)
-        _message = "Run sent: cleared in " + SharedLevels_Value(r.body, "clears") + " of " +
-                   SharedLevels_Value(r.body, "plays") + " plays.";
+        _message =
+            Lang_Format("Run sent: cleared in %s of %s plays.", SharedLevels_Value(r.body, "clears").c_str(),
+                        SharedLevels_Value(r.body, "plays").c_str());
     if (_kind == SharedKind_TakeDown) {
         std::vector<SharedToken> tokens = SharedLevels_Tokens(), kept;
         for (const SharedToken& t : tokens) {
             if (t.id != _request_id) kept.push_back(t);
         }
         SharedLevels_SaveTokens(kept);
-        _message = "Taken down from the level server.";
+        _message = Lang_Text("Taken down from the level server.");
     }
     if (_kind == SharedKind_Publish) {
         long id = SharedLevels_Number(SharedLevels_Value(r.body, "id"), 0);
         std::string token = SharedLevels_Value(r.body, "token");
-        _message = "Published as level " + std::to_string(id) + ".";
+        _message = Lang_Format("Published as level %ld.", static_cast<long>(id));
         if (token.empty()) {
-            _message = "Already shared, as level " + std::to_string(id) + ".";
+            _message = Lang_Format("Already shared, as level %ld.", static_cast<long>(id));
             return;
         }
         std::vector<SharedToken> tokens = SharedLevels_Tokens();

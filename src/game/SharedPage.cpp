@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Draw.h"
+#include "Hint.h"
 #include "Input.h"
+#include "Lang.h"
 #include "Proof.h"
 #include "Records.h"
 #include "SharedLevels.h"
@@ -15,7 +17,8 @@ static constexpr int SHAREDPAGE_ROWS = 20;
 static constexpr int SHAREDPAGE_TOP = 64;
 static constexpr int SHAREDPAGE_LIMIT = 100;  // the server's largest page: the list asks for one
 static const char* const SHAREDPAGE_SORTS[] = {"new", "plays", "clears"};
-static const char* const SHAREDPAGE_SORT_NAMES[] = {"newest", "most played", "most cleared"};
+static const char* const SHAREDPAGE_SORT_NAMES[] = {LANG_N("newest"), LANG_N("most played"),
+                                                    LANG_N("most cleared")};
 
 // What the page waits for from the server; the answers themselves are SharedLevels'.
 enum SharedPhase { SharedPhase_Idle, SharedPhase_Listing, SharedPhase_Fetching, SharedPhase_Sending };
@@ -66,8 +69,11 @@ static void SharedPage_Answered(SharedState state) {
     int n = static_cast<int>(SharedLevels_Levels().size());
     if (_selected >= n) _selected = n > 0 ? n - 1 : 0;
     char line[96];
-    snprintf(line, sizeof(line), "%ld level%s shared, %s first.", SharedLevels_Total(),
-             SharedLevels_Total() == 1 ? "" : "s", SHAREDPAGE_SORT_NAMES[_sort]);
+    const char* sort = Lang_Text(SHAREDPAGE_SORT_NAMES[_sort]);
+    if (SharedLevels_Total() == 1)
+        snprintf(line, sizeof(line), Lang_Text("%ld level shared, %s first."), SharedLevels_Total(), sort);
+    else
+        snprintf(line, sizeof(line), Lang_Text("%ld levels shared, %s first."), SharedLevels_Total(), sort);
     _status = _run_note.empty() ? line : _run_note;
 }
 
@@ -75,9 +81,9 @@ int SharedPage_Proc() {
     if (_phase != SharedPhase_Idle) {
         SharedState state = SharedLevels_Poll();
         if (state == Shared_Busy) {
-            _status = _phase == SharedPhase_Listing    ? "Asking the level server..."
-                      : _phase == SharedPhase_Fetching ? "Fetching the level..."
-                                                       : "Sending the run...";
+            _status = _phase == SharedPhase_Listing    ? Lang_Text("Asking the level server...")
+                      : _phase == SharedPhase_Fetching ? Lang_Text("Fetching the level...")
+                                                       : Lang_Text("Sending the run...");
         } else {
             SharedPage_Answered(state);
         }
@@ -106,13 +112,15 @@ int SharedPage_Proc() {
 void SharedPage_Draw() {
     Draw_Clean(0, 0, 0);
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    Draw_DrawText(font, "Shared", 296, 24);
+    const char* title = Lang_Text("Shared");
+    Draw_DrawText(font, title, (_width - Text_Width(title)) / 2, 24);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    std::string from = "(proven by " + SharedLevels_Server() + ")";
-    Draw_DrawText(font, from.substr(0, 78).c_str(), 320 - 4 * static_cast<int>(from.substr(0, 78).size()),
-                  36);
+    std::string from = Text_First(Lang_Format("(proven by %s)", SharedLevels_Server().c_str()).c_str(), 78);
+    Draw_DrawText(font, from.c_str(), 320 - 4 * Draw_TextLength(from.c_str()), 36);
     char line[128];
-    snprintf(line, sizeof(line), "  %-30s %-16s %7s %9s %8s", "Title", "Author", "Size", "Cleared", "Best");
+    snprintf(line, sizeof(line), "  %s %s %7s %9s %8s", Text_Fit(Lang_Text("Title"), 30).c_str(),
+             Text_Fit(Lang_Text("Author"), 16).c_str(), Lang_Text("Size"), Lang_Text("Cleared"),
+             Lang_Text("Best"));
     Draw_DrawText(font, line, 8, SHAREDPAGE_TOP - 16);
     const std::vector<SharedLevel>& levels = SharedLevels_Levels();
     for (int row = 0; row < SHAREDPAGE_ROWS && _first + row < SharedPage_Count(); row++) {
@@ -122,9 +130,10 @@ void SharedPage_Draw() {
         snprintf(size, sizeof(size), "%dx%d", l.width, l.height);
         snprintf(cleared, sizeof(cleared), "%ld/%ld", l.clears, l.plays);
         if (l.best_steps > 0) Records_FormatTime(l.best_steps, best, sizeof(best));
-        std::string title = l.title.empty() ? "level " + std::to_string(l.id) : l.title;
-        snprintf(line, sizeof(line), "%s %-30.30s %-16.16s %7s %9s %8s", sel ? ">" : " ", title.c_str(),
-                 l.author.c_str(), size, cleared, best);
+        std::string name = l.title.empty() ? Lang_Format("level %ld", static_cast<long>(l.id)) : l.title;
+        snprintf(line, sizeof(line), "%s %s %s %7s %9s %8s", sel ? ">" : " ",
+                 Text_Fit(name.c_str(), 30).c_str(), Text_Fit(l.author.c_str(), 16).c_str(), size, cleared,
+                 best);
         if (sel) {
             Draw_SetColor(1.0f, 1.0f, 0.0f, 1.0f);
         } else {
@@ -133,9 +142,10 @@ void SharedPage_Draw() {
         Draw_DrawText(font, line, 8, SHAREDPAGE_TOP + 16 * row);
     }
     Draw_SetColor(1.0f, 1.0f, 1.0f, 1.0f);
-    Draw_DrawText(font, _status.substr(0, 78).c_str(), 8, 432);
+    Draw_DrawText(font, Text_First(_status.c_str(), 78).c_str(), 8, 432);
     Draw_SetColor(0.6f, 0.6f, 0.6f, 1.0f);
-    Draw_DrawText(font, "[Space] play  [O] order  [Left] my levels  [Esc] back", 104, 448);
+    const char* keys = Lang_Text("[Space] play  [O] order  [Left] my levels  [Esc] back");
+    Draw_DrawText(font, keys, Hint_FitX(keys, 104, 640), 448);
 }
 
 int SharedPage_Act() {
@@ -144,12 +154,12 @@ int SharedPage_Act() {
     ProofFile file;
     std::string why;
     SoloResult result;
-    std::string name = "shared level " + std::to_string(_playing);
+    std::string name = Lang_Format("shared level %ld", static_cast<long>(_playing));
     for (const SharedLevel& l : SharedLevels_Levels()) {
         if (l.id == _playing && !l.title.empty()) name = l.title;  // the name band shows it
     }
     if (!Proof_Parse(SharedLevels_File(), name, &file, &why)) {
-        _status = "The level could not be read: " + why;
+        _status = Lang_Format("The level could not be read: %s", why.c_str());
         return 1;
     }
     Solo_Play(file.level, name.c_str(), 1, &result);  // the game's own level is put back after it
@@ -157,7 +167,7 @@ int SharedPage_Act() {
         _phase = SharedPhase_Sending;
         SharedLevels_SendRun(_playing, result.proof);
     } else if (result.won) {
-        _status = "Won, but the run was not sent: " + result.why;
+        _status = Lang_Format("Won, but the run was not sent: %s", result.why.c_str());
     }
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "GameScreen.h"
 #include "Hint.h"
 #include "Input.h"
+#include "Lang.h"
 #include "Log.h"
 #include "Platform.h"
 #include "ProgressState.h"
@@ -156,19 +157,21 @@ static ProofRun _link_run;     // the check of the link's proof, a frame's slice
 // The screen's lines once the check is decided, and the one line on the terminal.
 static void Solo_LinkVerdict(ProofVerdict verdict, const std::string& why) {
     int proven = verdict == ProofVerdict_Pass, heavy = verdict == ProofVerdict_Heavy;
-    _link_lines[0] = proven  ? "A shared level: PROVEN."
-                     : heavy ? "A shared level: TOO HEAVY TO CHECK."
-                             : "A shared level: NOT PROVEN.";
+    _link_lines[0] = proven  ? Lang_Text("A shared level: PROVEN.")
+                     : heavy ? Lang_Text("A shared level: TOO HEAVY TO CHECK.")
+                             : Lang_Text("A shared level: NOT PROVEN.");
     std::string told = why;  // as a sentence
     if (!told.empty()) told[0] = static_cast<char>(toupper(static_cast<unsigned char>(told[0])));
-    _link_lines[1] = proven          ? "Its proof " + why + "."
-                     : _link_damaged ? "Its proof was damaged when the link was copied."
+    _link_lines[1] = proven          ? Lang_Format("Its proof %s.", why.c_str())
+                     : _link_damaged ? Lang_Text("Its proof was damaged when the link was copied.")
                                      : told + ".";
     _link_lines[2] = proven  ? ""
-                     : heavy ? "Its proof is too long to check here; it may not be won."
-                             : "Nobody has shown that it can be won.";
+                     : heavy ? Lang_Text("Its proof is too long to check here; it may not be won.")
+                             : Lang_Text("Nobody has shown that it can be won.");
     _link_keys = proven ? HintLine_LinkPlay : HintLine_LinkPlayAnyway;
-    if (_link_lines[1].size() > 76) _link_lines[2] = _link_lines[1].substr(76) + " " + _link_lines[2];
+    if (Draw_TextLength(_link_lines[1].c_str()) > 76)
+        _link_lines[2] =
+            _link_lines[1].substr(Text_First(_link_lines[1].c_str(), 76).size()) + " " + _link_lines[2];
     Log_Printf("Solo_LinkMain: %s %s (%s)\n", _link_path.c_str(),
                proven  ? "PROVEN"
                : heavy ? "TOO HEAVY"
@@ -180,7 +183,7 @@ static int Solo_LinkProc() {
     if (_link_run.running) {
         Proof_Continue(&_link_run, SOLO_SLICE_MS);
         char line[96];
-        snprintf(line, sizeof(line), "Checking its proof: %d%%",
+        snprintf(line, sizeof(line), Lang_Text("Checking its proof: %d%%"),
                  static_cast<int>(100 * Proof_Progress(_link_run)));
         _link_lines[1] = line;
         if (!_link_run.running && _link_run.verdict != ProofVerdict_Stopped)
@@ -214,13 +217,13 @@ static void Solo_LinkDraw() {
     for (int i = 0; i < 4; i++) {
         Draw_SetColor(colours[i][0], colours[i][1], colours[i][2], 1.0f);
         const std::string text = i == 3 ? Hint_Line(_link_keys) : _link_lines[i];
-        Draw_DrawText(font, text.substr(0, 76).c_str(), 16, 180 + 24 * i);
+        Draw_DrawText(font, Text_First(text.c_str(), 76).c_str(), 16, 180 + 24 * i);
     }
 }
 
 // Starts the check anew (the world it plays in was rebuilt by a game meanwhile), or says it is done.
 static void Solo_LinkCheck(const ProofFile& file) {
-    _link_lines[0] = "A shared level: checking its proof...";
+    _link_lines[0] = Lang_Text("A shared level: checking its proof...");
     _link_lines[1] = _link_lines[2] = "";
     _link_keys = HintLine_LinkUnchecked;
     if (!Proof_Begin(&_link_run, file, PROOF_BUDGET)) Solo_LinkVerdict(_link_run.verdict, _link_run.why);
@@ -234,11 +237,12 @@ void Solo_LinkMain(const char* path) {
     GameMapInfo info;
     GameMap_ReadInfoFile(path, &info);
     _link_title = *info.title ? std::string("\"") + info.title + "\"" : "";
-    if (*info.author) _link_title += (*info.title ? " by " : "By ") + std::string(info.author);
+    if (*info.author)
+        _link_title += *info.title ? Lang_Format(" by %s", info.author) : Lang_Format("By %s", info.author);
     // What the reader says names the file and its line: the log keeps it, and the player is told
     // what happened to the link, whose bytes only a copy can have spoilt.
     if (!Proof_Load(path, &file, &why)) {
-        _link_lines[0] = "This link was damaged when it was copied; ask for it again.";
+        _link_lines[0] = Lang_Text("This link was damaged when it was copied; ask for it again.");
         _link_lines[1] = _link_lines[2] = "";
         _link_keys = HintLine_LinkBack;
         Log_Printf("Solo_LinkMain: %s NOT PROVEN (%s)\n", path, why.c_str());
@@ -254,8 +258,8 @@ void Solo_LinkMain(const char* path) {
         int unchecked = _link_run.running;
         _link_run = ProofRun();
         SoloResult result;
-        Solo_Play(file.level, *info.title ? info.title : "A shared level", 1, &result,
-                  *info.title ? info.title : "Shared level");
+        Solo_Play(file.level, *info.title ? info.title : Lang_Text("A shared level"), 1, &result,
+                  *info.title ? info.title : Lang_Text("Shared level"));
         if (unchecked) Solo_LinkCheck(file);
     }
 }

@@ -22,9 +22,18 @@ int Text_Scale() { return _scale; }
 
 int Text_Height() { return 8 * _scale; }
 
-int Text_Width(const char* text) { return 8 * _scale * static_cast<int>(strlen(text)); }
+int Text_Width(const char* text) { return 8 * _scale * Draw_TextLength(text); }
 
 int Text_Columns(int width) { return width < 0 ? 0 : width / (8 * _scale); }
+
+// The bytes of the text's first `glyphs` characters (a character may take several bytes of UTF-8).
+static size_t Text_Bytes(const char* text, int glyphs) {
+    const char* p = text;
+    for (int i = 0; i < glyphs && *p; i++) Draw_NextGlyph(&p);
+    return static_cast<size_t>(p - text);
+}
+
+static int Text_Length(const std::string& s) { return Draw_TextLength(s.c_str()); }
 
 std::vector<std::string> Text_Wrap(const char* text, int columns) {
     std::vector<std::string> lines;
@@ -35,13 +44,14 @@ std::vector<std::string> Text_Wrap(const char* text, int columns) {
             word += *p;
             continue;
         }
-        while (static_cast<int>(word.size()) > columns) {  // a word no line holds is cut
+        while (Text_Length(word) > columns) {  // a word no line holds is cut
             if (!line.empty()) lines.push_back(line), line.clear();
-            lines.push_back(word.substr(0, columns));
-            word.erase(0, columns);
+            size_t cut = Text_Bytes(word.c_str(), columns);
+            lines.push_back(word.substr(0, cut));
+            word.erase(0, cut);
         }
         if (!word.empty()) {
-            if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+            if (!line.empty() && Text_Length(line) + 1 + Text_Length(word) > columns) {
                 lines.push_back(line);
                 line.clear();
             }
@@ -58,8 +68,8 @@ std::vector<std::string> Text_Pack(const char* const* parts, int n, int columns)
     std::vector<std::string> lines;
     std::string line;
     for (int i = 0; i < n && columns > 0; i++) {
-        std::string part(parts[i], strnlen(parts[i], columns));
-        if (!line.empty() && static_cast<int>(line.size() + 2 + part.size()) > columns) {
+        std::string part(parts[i], Text_Bytes(parts[i], columns));
+        if (!line.empty() && Text_Length(line) + 2 + Text_Length(part) > columns) {
             lines.push_back(line);
             line.clear();
         }
@@ -70,7 +80,15 @@ std::vector<std::string> Text_Pack(const char* const* parts, int n, int columns)
 }
 
 std::string Text_Cut(const char* text, int width) {
-    return std::string(text, strnlen(text, Text_Columns(width)));
+    return std::string(text, Text_Bytes(text, Text_Columns(width)));
+}
+
+std::string Text_First(const char* text, int glyphs) { return std::string(text, Text_Bytes(text, glyphs)); }
+
+std::string Text_Fit(const char* text, int columns) {
+    std::string s(text, Text_Bytes(text, columns));
+    for (int n = Text_Length(s); n < columns; n++) s += ' ';
+    return s;
 }
 
 int Text_X(const char* text, int x) { return _scale == 1 ? x : (_width - Text_Width(text)) / 2; }

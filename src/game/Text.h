@@ -31,6 +31,11 @@ std::vector<std::string> Text_Wrap(const char* text, int columns);
 // The parts (a key and what it does, say) packed two spaces apart into lines of at most `columns`
 // characters, a part never broken but cut where it alone is longer.
 std::vector<std::string> Text_Pack(const char* const* parts, int n, int columns);
+// The text's first `glyphs` characters, whole letters however many bytes each takes.
+std::string Text_First(const char* text, int glyphs);
+// A table's cell: the text cut or padded with spaces to exactly `columns` characters (as printf's
+// "%-20.20s" does, counting letters rather than bytes).
+std::string Text_Fit(const char* text, int columns);
 // The text's first characters that fit in `width`.
 std::string Text_Cut(const char* text, int width);
 // Where a line that stands at x at scale 1 stands at the scale in force: there, or centred on the

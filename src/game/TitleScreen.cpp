@@ -5,6 +5,7 @@
 #include "DrawLoop.h"
 #include "Hint.h"
 #include "Input.h"
+#include "Lang.h"
 #include "Music.h"
 #include "ProgressState.h"
 #include "Records.h"
@@ -95,19 +96,21 @@ void DrawEnd() {
     Draw_DrawImg(img_end, 170, 100);
     int large = Text_Scale() > 1;  // centred below the picture, which ends at y = 290
     if (large) {
-        Text_Centred("Congratulations you saved the kittie!", _width, 306);
-        Text_Centred("Thanks for playing!", _width, 340);
+        Text_Centred(Lang_Text("Congratulations you saved the kittie!"), _width, 306);
+        Text_Centred(Lang_Text("Thanks for playing!"), _width, 340);
         Text_Centred(Hint_Line(HintLine_EndTitle), _width, 390);
     } else {
-        Draw_DrawText(font, "Congratulations you saved the kittie!", 250, 320);
-        Draw_DrawText(font, "Thanks for playing!", 250, 350);
+        Draw_DrawText(font, Lang_Text("Congratulations you saved the kittie!"), 250, 320);
+        Draw_DrawText(font, Lang_Text("Thanks for playing!"), 250, 350);
         Draw_DrawText(font, Hint_Line(HintLine_EndTitle), 300, 400);
     }
     char time[32], line[96];
     long steps, deaths;
     Records_Totals(&steps, &deaths);
     Records_FormatTime(steps, time, sizeof(time));
-    snprintf(line, sizeof(line), large ? "Time %s  Deaths %ld" : "Total time %s   Deaths %ld", time, deaths);
+    snprintf(line, sizeof(line),
+             large ? Lang_Text("Time %s  Deaths %ld") : Lang_Text("Total time %s   Deaths %ld"), time,
+             deaths);
     Draw_SetColor(0.7f, 0.7f, 0.7f, 1.0f);
     if (large) {
         Text_Centred(line, _width, 440);
