@@ -13,6 +13,7 @@
 #include "DrawLoop.h"
 #include "EditorInternal.h"
 #include "Hint.h"
+#include "Lang.h"
 #include "LevelChecks.h"
 #include "Platform.h"
 #include "Proof.h"
@@ -20,6 +21,26 @@
 #include "Solo.h"
 
 EditorState _ed;
+
+// The palette: every cell and tool, with the names the catalogue translates where they are drawn.
+const EditorCell EDITOR_CELLS[EDITOR_NCELLS] = {
+    {'.', ' ', LANG_N("floor")},        {' ', ' ', LANG_N("void (nothing)")},
+    {'#', ' ', LANG_N("column")},       {'m', ' ', LANG_N("low wall")},
+    {'r', ' ', LANG_N("rock")},         {'l', ' ', LANG_N("lamp")},
+    {'B', ' ', LANG_N("barrel")},       {'|', ' ', LANG_N("spiked hole")},
+    {'L', ' ', LANG_N("lava")},         {'>', ' ', LANG_N("shooter right")},
+    {'<', ' ', LANG_N("shooter left")}, {'V', ' ', LANG_N("shooter down")},
+    {'A', ' ', LANG_N("shooter up")},   {'S', '1', LANG_N("save point 1")},
+    {'S', '2', LANG_N("save point 2")}, {'S', '3', LANG_N("save point 3")},
+    {'S', '4', LANG_N("save point 4")}, {'S', '5', LANG_N("save point 5")},
+    {'S', '6', LANG_N("save point 6")}, {'S', '7', LANG_N("save point 7")},
+    {'S', '8', LANG_N("save point 8")}, {'S', '9', LANG_N("save point 9")},
+    {'E', ' ', LANG_N("exit")},         {'F', ' ', LANG_N("end (kitten)")},
+};
+
+const EditorToolName EDITOR_TOOLS[EditorTool_Count] = {{'p', LANG_N("Pen")},    {'o', LANG_N("Box")},
+                                                       {'u', LANG_N("Filled")}, {'n', LANG_N("Line")},
+                                                       {'k', LANG_N("Fill")},   {'c', LANG_N("Select")}};
 
 // ---- the room ----
 

@@ -12,6 +12,7 @@
 #include "EditorInternal.h"
 #include "GameEnts.h"
 #include "Hint.h"
+#include "Lang.h"
 #include "Text.h"
 
 // ---- drawing ----
@@ -144,7 +145,7 @@ static void Editor_DrawRoom() {
 static void Editor_DrawPalette() {
     Draw_SetColor(0.08f, 0.08f, 0.1f, 1.0f);
     Draw_FillRect(EDITOR_PAL_X, EDITOR_MAP_Y, EDITOR_SCREEN_W - EDITOR_PAL_X, EDITOR_MAP_H);
-    Editor_Print("Cells", EDITOR_PAL_X + 8, EDITOR_PAL_Y - 13, 0.7f, 0.7f, 0.8f);
+    Editor_Print(Lang_Text("Cells"), EDITOR_PAL_X + 8, EDITOR_PAL_Y - 13, 0.7f, 0.7f, 0.8f);
     for (int k = 0; k < EDITOR_NCELLS; k++) {
         const EditorCell& c = EDITOR_CELLS[k];
         int y = EDITOR_PAL_Y + k * EDITOR_PAL_ROW;
@@ -153,7 +154,7 @@ static void Editor_DrawPalette() {
             Draw_FillRect(EDITOR_PAL_X + 2, y - 3, EDITOR_SCREEN_W - EDITOR_PAL_X - 4, EDITOR_PAL_ROW);
         }
         char line[40];
-        snprintf(line, sizeof(line), "%c%c %s", c.kind == ' ' ? '_' : c.kind, c.param, c.name);
+        snprintf(line, sizeof(line), "%c%c %s", c.kind == ' ' ? '_' : c.kind, c.param, Lang_Text(c.name));
         Editor_Print(line, EDITOR_PAL_X + 6, y, 1.0f, 1.0f, 1.0f);
     }
     for (int t = 0; t < EditorTool_Count; t++) {
@@ -163,7 +164,7 @@ static void Editor_DrawPalette() {
             Draw_FillRect(x, y - 3, 76, EDITOR_PAL_ROW);
         }
         char line[24];
-        snprintf(line, sizeof(line), "%c %s", EDITOR_TOOLS[t].key, EDITOR_TOOLS[t].name);
+        snprintf(line, sizeof(line), "%c %s", EDITOR_TOOLS[t].key, Lang_Text(EDITOR_TOOLS[t].name));
         Editor_Print(line, x + 4, y, 0.9f, 1.0f, 0.9f);
     }
 }
@@ -239,28 +240,28 @@ static void Editor_DrawBars() {
 
 // F1 or ?: every key and what the mouse does.
 static const char* const EDITOR_HELP[] = {
-    "The editor's keys and mouse                      Any key closes this page",
+    LANG_N("The editor's keys and mouse                      Any key closes this page"),
     "",
-    "Cells: type one to take it in hand, or click it on the palette:",
-    "  . floor  Space void  # column  m low wall  r rock  l lamp  B barrel",
-    "  | spiked hole  L lava  > < V A shooters  1-9 save points (S: next free)",
-    "  E exit  F end point (the kitten)",
-    "Tools: [p] pen  [o] box  [u] filled box  [n] line  [k] fill  [c] select",
-    "  Left button: the tool with the cell in hand; right button: with floor.",
-    "  Pen: click or drag. Box, line: drag from end to end. Fill: click a region.",
-    "Select ([c]): drag over cells; drag inside the selection to move it;",
-    "  a right click lets it go. [Ctrl+C] copy  [Ctrl+X] cut  [Del] floor",
-    "  [Ctrl+V] paste at the pointer  [h] flip left-right  [j] flip top-bottom",
-    "  []] a quarter turn clockwise  [[] back (shooters turn with it)",
-    "[Ctrl+Z] undo  [Ctrl+Y] redo: every stroke, shape or change is one step",
-    "[Arrows], the wheel (Shift: sideways), a drag to the edge: scroll",
-    "[z] the whole room at a glance, and back",
-    "[Ctrl+Arrows] a column or a row more or less, right and bottom",
-    "[Ctrl+T] title and author   [Ctrl+S] save   [Ctrl+L] link (proven)",
-    "[Return] or [F5] test-play: from save point 1, or the one under the pointer",
-    "  A run from save point 1 to the exit is the level's proof.",
-    "[w] the next warning, framed on the room",
-    "[Esc] leave (asks first when something is not saved)",
+    LANG_N("Cells: type one to take it in hand, or click it on the palette:"),
+    LANG_N("  . floor  Space void  # column  m low wall  r rock  l lamp  B barrel"),
+    LANG_N("  | spiked hole  L lava  > < V A shooters  1-9 save points (S: next free)"),
+    LANG_N("  E exit  F end point (the kitten)"),
+    LANG_N("Tools: [p] pen  [o] box  [u] filled box  [n] line  [k] fill  [c] select"),
+    LANG_N("  Left button: the tool with the cell in hand; right button: with floor."),
+    LANG_N("  Pen: click or drag. Box, line: drag from end to end. Fill: click a region."),
+    LANG_N("Select ([c]): drag over cells; drag inside the selection to move it;"),
+    LANG_N("  a right click lets it go. [Ctrl+C] copy  [Ctrl+X] cut  [Del] floor"),
+    LANG_N("  [Ctrl+V] paste at the pointer  [h] flip left-right  [j] flip top-bottom"),
+    LANG_N("  []] a quarter turn clockwise  [[] back (shooters turn with it)"),
+    LANG_N("[Ctrl+Z] undo  [Ctrl+Y] redo: every stroke, shape or change is one step"),
+    LANG_N("[Arrows], the wheel (Shift: sideways), a drag to the edge: scroll"),
+    LANG_N("[z] the whole room at a glance, and back"),
+    LANG_N("[Ctrl+Arrows] a column or a row more or less, right and bottom"),
+    LANG_N("[Ctrl+T] title and author   [Ctrl+S] save   [Ctrl+L] link (proven)"),
+    LANG_N("[Return] or [F5] test-play: from save point 1, or the one under the pointer"),
+    LANG_N("  A run from save point 1 to the exit is the level's proof."),
+    LANG_N("[w] the next warning, framed on the room"),
+    LANG_N("[Esc] leave (asks first when something is not saved)"),
 };
 
 static void Editor_DrawHelp() {
@@ -269,7 +270,7 @@ static void Editor_DrawHelp() {
     int n = static_cast<int>(sizeof(EDITOR_HELP) / sizeof(EDITOR_HELP[0]));
     for (int k = 0; k < n; k++) {
         float shade = k == 0 ? 1.0f : 0.85f;
-        Editor_Print(EDITOR_HELP[k], 16, 34 + 18 * k, shade, shade, k == 0 ? 0.4f : shade);
+        Editor_Print(Lang_Text(EDITOR_HELP[k]), 16, 34 + 18 * k, shade, shade, k == 0 ? 0.4f : shade);
     }
 }
 

@@ -7,12 +7,13 @@
 #include "Draw.h"
 #include "Editor.h"
 #include "EditorInternal.h"
+#include "Lang.h"
 
 // ---- input ----
 
 static void Editor_Choose(int index) {
     _ed.sel = index;
-    _ed.status = std::string("In hand: ") + EDITOR_CELLS[index].name + ".";
+    _ed.status = Lang_Format("In hand: %s.", Lang_Text(EDITOR_CELLS[index].name));
 }
 
 // A typed character of the level format chooses its cell; 1 to 9 choose save points, S the first
@@ -42,7 +43,7 @@ void Editor_Scroll(int dx, int dy) {
 static void Editor_ChooseTool(EditorTool tool) {
     _ed.tool = tool;
     if (tool != EditorTool_Select) _ed.has_sel = 0;
-    _ed.status = std::string("Tool: ") + EDITOR_TOOLS[tool].name + ".";
+    _ed.status = Lang_Format("Tool: %s.", Lang_Text(EDITOR_TOOLS[tool].name));
 }
 
 // The keys of a tool or of the selection, typed without Ctrl: 1 when the key was one of them.

@@ -33,18 +33,10 @@ struct EditorCell {
     const char* name;
 };
 
-// Every cell the level format knows, in the palette's order.
-inline const EditorCell EDITOR_CELLS[] = {
-    {'.', ' ', "floor"},         {' ', ' ', "void (nothing)"}, {'#', ' ', "column"},
-    {'m', ' ', "low wall"},      {'r', ' ', "rock"},           {'l', ' ', "lamp"},
-    {'B', ' ', "barrel"},        {'|', ' ', "spiked hole"},    {'L', ' ', "lava"},
-    {'>', ' ', "shooter right"}, {'<', ' ', "shooter left"},   {'V', ' ', "shooter down"},
-    {'A', ' ', "shooter up"},    {'S', '1', "save point 1"},   {'S', '2', "save point 2"},
-    {'S', '3', "save point 3"},  {'S', '4', "save point 4"},   {'S', '5', "save point 5"},
-    {'S', '6', "save point 6"},  {'S', '7', "save point 7"},   {'S', '8', "save point 8"},
-    {'S', '9', "save point 9"},  {'E', ' ', "exit"},           {'F', ' ', "end (kitten)"},
-};
-constexpr int EDITOR_NCELLS = sizeof(EDITOR_CELLS) / sizeof(EDITOR_CELLS[0]);
+// Every cell the level format knows, in the palette's order (in Editor.cpp, where the catalogue's
+// collector finds its names; a cell more needs EDITOR_NCELLS raised).
+constexpr int EDITOR_NCELLS = 24;
+extern const EditorCell EDITOR_CELLS[EDITOR_NCELLS];
 
 // The tools, each on a key that is no cell's character.
 enum EditorTool {
@@ -60,8 +52,7 @@ struct EditorToolName {
     char key;
     const char* name;
 };
-inline const EditorToolName EDITOR_TOOLS[EditorTool_Count] = {{'p', "Pen"},  {'o', "Box"},  {'u', "Filled"},
-                                                              {'n', "Line"}, {'k', "Fill"}, {'c', "Select"}};
+extern const EditorToolName EDITOR_TOOLS[EditorTool_Count];  // in Editor.cpp, as the cells
 
 enum EditorAction { EditorAction_None, EditorAction_Play, EditorAction_Leave };
 
