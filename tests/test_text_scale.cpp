@@ -9,6 +9,7 @@
 
 #include "Draw.h"
 #include "GameScreen.h"
+#include "Lang.h"
 #include "LevelList.h"
 #include "LevelNames.h"
 #include "MyLevels.h"
@@ -66,6 +67,8 @@ class TextScaleTest : public GameTest {
         Text_SetScale(1);
         GameTest::TearDown();
     }
+    // Every screen at scale 2, with level names as long as the list allows.
+    void CheckEveryScreen();
     // Draws a screen and checks its lines: large glyphs, on the screen, apart from one another.
     static void Check(const char* screen, void (*draw)(), size_t at_least) {
         _boxes.clear();
@@ -87,7 +90,7 @@ class TextScaleTest : public GameTest {
 
 static void DrawLevelList() { LevelList_Draw(); }
 
-TEST_F(TextScaleTest, every_screen_at_scale_two_keeps_its_lines_on_the_screen_and_apart) {
+void TextScaleTest::CheckEveryScreen() {
     std::string names = "# names as long as the list allows\n";
     for (int i = 0; i < 3; i++) {
         WriteLevel(i, "6 2", {"S1. . . . . ", ". . . . . E "});
@@ -120,4 +123,20 @@ TEST_F(TextScaleTest, every_screen_at_scale_two_keeps_its_lines_on_the_screen_an
     Check("dead", GameScreen_Draw, 2);
     game_level_reset = GameReset_LevelDone;
     Check("level complete", GameScreen_Draw, 2);
+}
+
+TEST_F(TextScaleTest, every_screen_at_scale_two_keeps_its_lines_on_the_screen_and_apart) {
+    CheckEveryScreen();
+}
+
+// German's longer words and Spanish's too: the same screens from their catalogues.
+TEST_F(TextScaleTest, every_screen_in_german_and_spanish_keeps_its_lines_on_the_screen_and_apart) {
+    const std::string catalogues = std::string(GAME_SOURCE_DIR) + "/data/lang";
+    for (const char* code : {"de", "es"}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(Lang_Init(code, catalogues.c_str()), 1);
+        ASSERT_STREQ(Lang_Code(), code);
+        CheckEveryScreen();
+    }
+    Lang_Init("", catalogues.c_str());  // the suite's environment: English
 }

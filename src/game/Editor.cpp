@@ -16,6 +16,7 @@
 #include "GameEnts.h"
 #include "GameMap.h"
 #include "Hint.h"
+#include "Lang.h"
 #include "LevelChecks.h"
 #include "Log.h"
 #include "Platform.h"
@@ -46,14 +47,18 @@ struct EditorCell {
 
 // Every cell the level format knows, in the palette's order.
 static const EditorCell EDITOR_CELLS[] = {
-    {'.', ' ', "floor"},         {' ', ' ', "void (nothing)"}, {'#', ' ', "column"},
-    {'m', ' ', "low wall"},      {'r', ' ', "rock"},           {'l', ' ', "lamp"},
-    {'B', ' ', "barrel"},        {'|', ' ', "spiked hole"},    {'L', ' ', "lava"},
-    {'>', ' ', "shooter right"}, {'<', ' ', "shooter left"},   {'V', ' ', "shooter down"},
-    {'A', ' ', "shooter up"},    {'S', '1', "save point 1"},   {'S', '2', "save point 2"},
-    {'S', '3', "save point 3"},  {'S', '4', "save point 4"},   {'S', '5', "save point 5"},
-    {'S', '6', "save point 6"},  {'S', '7', "save point 7"},   {'S', '8', "save point 8"},
-    {'S', '9', "save point 9"},  {'E', ' ', "exit"},           {'F', ' ', "end (kitten)"},
+    {'.', ' ', LANG_N("floor")},        {' ', ' ', LANG_N("void (nothing)")},
+    {'#', ' ', LANG_N("column")},       {'m', ' ', LANG_N("low wall")},
+    {'r', ' ', LANG_N("rock")},         {'l', ' ', LANG_N("lamp")},
+    {'B', ' ', LANG_N("barrel")},       {'|', ' ', LANG_N("spiked hole")},
+    {'L', ' ', LANG_N("lava")},         {'>', ' ', LANG_N("shooter right")},
+    {'<', ' ', LANG_N("shooter left")}, {'V', ' ', LANG_N("shooter down")},
+    {'A', ' ', LANG_N("shooter up")},   {'S', '1', LANG_N("save point 1")},
+    {'S', '2', LANG_N("save point 2")}, {'S', '3', LANG_N("save point 3")},
+    {'S', '4', LANG_N("save point 4")}, {'S', '5', LANG_N("save point 5")},
+    {'S', '6', LANG_N("save point 6")}, {'S', '7', LANG_N("save point 7")},
+    {'S', '8', LANG_N("save point 8")}, {'S', '9', LANG_N("save point 9")},
+    {'E', ' ', LANG_N("exit")},         {'F', ' ', LANG_N("end (kitten)")},
 };
 static constexpr int EDITOR_NCELLS = sizeof(EDITOR_CELLS) / sizeof(EDITOR_CELLS[0]);
 
@@ -70,8 +75,8 @@ enum EditorTool {
 static const struct {
     char key;
     const char* name;
-} EDITOR_TOOLS[EditorTool_Count] = {{'p', "Pen"},  {'o', "Box"},  {'u', "Filled"},
-                                    {'n', "Line"}, {'k', "Fill"}, {'c', "Select"}};
+} EDITOR_TOOLS[EditorTool_Count] = {{'p', LANG_N("Pen")},  {'o', LANG_N("Box")},  {'u', LANG_N("Filled")},
+                                    {'n', LANG_N("Line")}, {'k', LANG_N("Fill")}, {'c', LANG_N("Select")}};
 
 enum EditorAction { EditorAction_None, EditorAction_Play, EditorAction_Leave };
 
@@ -823,7 +828,7 @@ static void Editor_TypeKey(const SDL_KeyboardEvent& key) {
 
 static void Editor_Choose(int index) {
     _sel = index;
-    _status = std::string("In hand: ") + EDITOR_CELLS[index].name + ".";
+    _status = Lang_Format("In hand: %s.", Lang_Text(EDITOR_CELLS[index].name));
 }
 
 // A typed character of the level format chooses its cell; 1 to 9 choose save points, S the first
@@ -853,7 +858,7 @@ static void Editor_Scroll(int dx, int dy) {
 static void Editor_ChooseTool(EditorTool tool) {
     _tool = tool;
     if (tool != EditorTool_Select) _has_sel = 0;
-    _status = std::string("Tool: ") + EDITOR_TOOLS[tool].name + ".";
+    _status = Lang_Format("Tool: %s.", Lang_Text(EDITOR_TOOLS[tool].name));
 }
 
 // The keys of a tool or of the selection, typed without Ctrl: 1 when the key was one of them.
@@ -1171,7 +1176,7 @@ static void Editor_DrawRoom() {
 static void Editor_DrawPalette() {
     Draw_SetColor(0.08f, 0.08f, 0.1f, 1.0f);
     Draw_FillRect(EDITOR_PAL_X, EDITOR_MAP_Y, EDITOR_SCREEN_W - EDITOR_PAL_X, EDITOR_MAP_H);
-    Editor_Print("Cells", EDITOR_PAL_X + 8, EDITOR_PAL_Y - 13, 0.7f, 0.7f, 0.8f);
+    Editor_Print(Lang_Text("Cells"), EDITOR_PAL_X + 8, EDITOR_PAL_Y - 13, 0.7f, 0.7f, 0.8f);
     for (int k = 0; k < EDITOR_NCELLS; k++) {
         const EditorCell& c = EDITOR_CELLS[k];
         int y = EDITOR_PAL_Y + k * EDITOR_PAL_ROW;
@@ -1180,7 +1185,7 @@ static void Editor_DrawPalette() {
             Draw_FillRect(EDITOR_PAL_X + 2, y - 3, EDITOR_SCREEN_W - EDITOR_PAL_X - 4, EDITOR_PAL_ROW);
         }
         char line[40];
-        snprintf(line, sizeof(line), "%c%c %s", c.kind == ' ' ? '_' : c.kind, c.param, c.name);
+        snprintf(line, sizeof(line), "%c%c %s", c.kind == ' ' ? '_' : c.kind, c.param, Lang_Text(c.name));
         Editor_Print(line, EDITOR_PAL_X + 6, y, 1.0f, 1.0f, 1.0f);
     }
     for (int t = 0; t < EditorTool_Count; t++) {
@@ -1190,7 +1195,7 @@ static void Editor_DrawPalette() {
             Draw_FillRect(x, y - 3, 76, EDITOR_PAL_ROW);
         }
         char line[24];
-        snprintf(line, sizeof(line), "%c %s", EDITOR_TOOLS[t].key, EDITOR_TOOLS[t].name);
+        snprintf(line, sizeof(line), "%c %s", EDITOR_TOOLS[t].key, Lang_Text(EDITOR_TOOLS[t].name));
         Editor_Print(line, x + 4, y, 0.9f, 1.0f, 0.9f);
     }
 }
@@ -1263,28 +1268,28 @@ static void Editor_DrawBars() {
 
 // F1 or ?: every key and what the mouse does.
 static const char* const EDITOR_HELP[] = {
-    "The editor's keys and mouse                      Any key closes this page",
+    LANG_N("The editor's keys and mouse                      Any key closes this page"),
     "",
-    "Cells: type one to take it in hand, or click it on the palette:",
-    "  . floor  Space void  # column  m low wall  r rock  l lamp  B barrel",
-    "  | spiked hole  L lava  > < V A shooters  1-9 save points (S: next free)",
-    "  E exit  F end point (the kitten)",
-    "Tools: [p] pen  [o] box  [u] filled box  [n] line  [k] fill  [c] select",
-    "  Left button: the tool with the cell in hand; right button: with floor.",
-    "  Pen: click or drag. Box, line: drag from end to end. Fill: click a region.",
-    "Select ([c]): drag over cells; drag inside the selection to move it;",
-    "  a right click lets it go. [Ctrl+C] copy  [Ctrl+X] cut  [Del] floor",
-    "  [Ctrl+V] paste at the pointer  [h] flip left-right  [j] flip top-bottom",
-    "  []] a quarter turn clockwise  [[] back (shooters turn with it)",
-    "[Ctrl+Z] undo  [Ctrl+Y] redo: every stroke, shape or change is one step",
-    "[Arrows], the wheel (Shift: sideways), a drag to the edge: scroll",
-    "[z] the whole room at a glance, and back",
-    "[Ctrl+Arrows] a column or a row more or less, right and bottom",
-    "[Ctrl+T] title and author   [Ctrl+S] save   [Ctrl+L] link (proven)",
-    "[Return] or [F5] test-play: from save point 1, or the one under the pointer",
-    "  A run from save point 1 to the exit is the level's proof.",
-    "[w] the next warning, framed on the room",
-    "[Esc] leave (asks first when something is not saved)",
+    LANG_N("Cells: type one to take it in hand, or click it on the palette:"),
+    LANG_N("  . floor  Space void  # column  m low wall  r rock  l lamp  B barrel"),
+    LANG_N("  | spiked hole  L lava  > < V A shooters  1-9 save points (S: next free)"),
+    LANG_N("  E exit  F end point (the kitten)"),
+    LANG_N("Tools: [p] pen  [o] box  [u] filled box  [n] line  [k] fill  [c] select"),
+    LANG_N("  Left button: the tool with the cell in hand; right button: with floor."),
+    LANG_N("  Pen: click or drag. Box, line: drag from end to end. Fill: click a region."),
+    LANG_N("Select ([c]): drag over cells; drag inside the selection to move it;"),
+    LANG_N("  a right click lets it go. [Ctrl+C] copy  [Ctrl+X] cut  [Del] floor"),
+    LANG_N("  [Ctrl+V] paste at the pointer  [h] flip left-right  [j] flip top-bottom"),
+    LANG_N("  []] a quarter turn clockwise  [[] back (shooters turn with it)"),
+    LANG_N("[Ctrl+Z] undo  [Ctrl+Y] redo: every stroke, shape or change is one step"),
+    LANG_N("[Arrows], the wheel (Shift: sideways), a drag to the edge: scroll"),
+    LANG_N("[z] the whole room at a glance, and back"),
+    LANG_N("[Ctrl+Arrows] a column or a row more or less, right and bottom"),
+    LANG_N("[Ctrl+T] title and author   [Ctrl+S] save   [Ctrl+L] link (proven)"),
+    LANG_N("[Return] or [F5] test-play: from save point 1, or the one under the pointer"),
+    LANG_N("  A run from save point 1 to the exit is the level's proof."),
+    LANG_N("[w] the next warning, framed on the room"),
+    LANG_N("[Esc] leave (asks first when something is not saved)"),
 };
 
 static void Editor_DrawHelp() {
@@ -1293,7 +1298,7 @@ static void Editor_DrawHelp() {
     int n = static_cast<int>(sizeof(EDITOR_HELP) / sizeof(EDITOR_HELP[0]));
     for (int k = 0; k < n; k++) {
         float shade = k == 0 ? 1.0f : 0.85f;
-        Editor_Print(EDITOR_HELP[k], 16, 34 + 18 * k, shade, shade, k == 0 ? 0.4f : shade);
+        Editor_Print(Lang_Text(EDITOR_HELP[k]), 16, 34 + 18 * k, shade, shade, k == 0 ? 0.4f : shade);
     }
 }
 
