@@ -123,7 +123,9 @@ TEST_F(GameTest, only_a_head_on_push_drives_the_barrel_along_the_players_path) {
         EXPECT_EQ(player_collision(p, b, 0.5f, n), c.result) << c.degrees;
         int64_t when = GameEnts_LastGlance(at);
         EXPECT_EQ(when == GameLib_WorldSteps() && at[0] == b->pos[0], c.glance == 1) << c.degrees;
-        if (!c.glance) EXPECT_TRUE(when == was && at[0] == before[0]) << c.degrees;
+        if (!c.glance) {
+            EXPECT_TRUE(when == was && at[0] == before[0]) << c.degrees;
+        }
         if (c.result == 2) {
             EXPECT_NEAR(b->vel[0], 3 * 70.0f / 170, 1e-4) << c.degrees;
             EXPECT_EQ(b->vel[1], 0) << c.degrees;

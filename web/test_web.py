@@ -177,8 +177,9 @@ def desktop(build_dir):
         sizes = wire_bytes(browser, server.url("index.html"))
         print("page drawing %.2f s after the request" % (time.time() - start))
         total = sum(sizes.values())
-        if total > 450 * 1024 or "game.pack" not in sizes or "game.wasm.gz" not in sizes:
-            raise AssertionError("%d bytes on the wire (over 450 KB, or a file missing): %s" % (total, sizes))
+        # The two extra palettes' pictures, the catalogues and the editor's tools raised it from 450 KB.
+        if total > 520 * 1024 or "game.pack" not in sizes or "game.wasm.gz" not in sizes:
+            raise AssertionError("%d bytes on the wire (over 520 KB, or a file missing): %s" % (total, sizes))
         print("ok: %d bytes on the wire from web/serve.py: %s" % (total, sorted(sizes.items())))
         check_clean(browser, "at load")
         help_line = browser.eval("document.getElementById('help').textContent.replace(/\\s+/g, ' ')")
@@ -481,16 +482,19 @@ def phone_screens(build_dir, settings=None):
               "and the pad walked %s (%d pixels, %d standing)" % (moved, changed, still))
 
         if not settings:
-            touch_button(browser, "Solution")
+            # The first touch shows the next goal, the second goes back to the way, the third solves.
+            for _ in range(3):
+                touch_button(browser, "Solution")
             yellow = (255, 255, 0)
             problems = text_problems(browser.screenshot(), "Solution", 288, 40, yellow)
             if problems:
-                raise AssertionError("Solution touched: the solution is not shown: %s" % problems[:3])
+                raise AssertionError("Solution touched three times: the solution is not shown: %s"
+                                     % problems[:3])
             touch_button(browser, "Go")
             if not text_problems(browser.screenshot(), "Solution", 288, 40, yellow):
                 raise AssertionError("the solution goes on after Go was touched")
             expect_text(browser.screenshot(), "Level: 1.1", 16, 16, "back from the solution")
-            print("ok: Solution shows the level solved and any button ends it")
+            print("ok: Solution touched three times shows the level solved and any button ends it")
 
         touch_button(browser, "Back")
         expect_text(browser.screenshot(), "Press [Go] to Continue.", 300, 300, "Back touched in a level")
