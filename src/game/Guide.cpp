@@ -157,13 +157,7 @@ static int Guide_PlayWay(void (*proc)(), void (*postproc)(), void (*draw)()) {
     Rewind_Record();  // the world as it is now is what the player comes back to
     Entity* lit = GameEnts_SavePoint();
     GameLib_Silence(1);
-    int pos[2] = {0, 0};
-    GameLib_SetPos(pos);
-    game_level_point = 1;
-    game_level_reset = GameReset_Playing;
-    srand(PROOF_SEED);
-    GameMap_CreateLevel(game_level, 1);
-    GameLib_Begin(proc, nullptr, draw);
+    Solution_BuildFresh(proc, draw);
     _g.way.clear();
     _g.changes.clear();
     _g.way.push_back(Guide_StateNow());

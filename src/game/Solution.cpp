@@ -50,15 +50,18 @@ int Solution_Start(void (*proc)(), void (*postproc)(), void (*draw)()) {
     _active = 1;
     _at = 0;
     _linger = SOLUTION_LINGER;
+    Solution_BuildFresh(proc, draw);
+    return 1;
+}
+
+void Solution_BuildFresh(void (*proc)(), void (*draw)()) {
     int pos[2] = {0, 0};
     GameLib_SetPos(pos);
     game_level_point = 1;
     game_level_reset = GameReset_Playing;
     srand(PROOF_SEED);
     GameMap_CreateLevel(game_level, 1);
-    // Nothing of the demonstration reaches the save: no post-step hook while it plays.
     GameLib_Begin(proc, nullptr, draw);
-    return 1;
 }
 
 void Solution_End() {

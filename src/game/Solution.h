@@ -8,6 +8,11 @@
 // The shipped proof of a campaign level, which the level tools check: "data/proofs/level_NN.txt".
 void Solution_ProofPath(char* buf, int size, int level);
 
+// Builds the level being played afresh, as a new game builds it (the view at the origin, save point 1,
+// srand of the proofs' seed), stepping with `proc` and drawing with `draw` but with no post-step
+// hook, so that nothing of a run played on it reaches the save. For a proof's run on the real world.
+void Solution_BuildFresh(void (*proc)(), void (*draw)());
+
 // Starts the demonstration of the level being played, drawn by the game screen's `draw` hook, and
 // runs it with `proc` alone; the three hooks come back when it ends. 0 (and a line) when the level
 // has no proof.
