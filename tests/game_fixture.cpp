@@ -165,3 +165,13 @@ std::string GameTest::TemplateOf(const Entity* e) {
     }
     return "?";
 }
+
+void Frames(int sym, int steps) {
+    Uint8* keys = SDL_GetKeyState(nullptr);
+    for (int i = 0; i < steps; i++) {
+        if (sym) keys[sym] = 1;
+        Input_Frame();
+        GameScreen_Step();
+    }
+    if (sym) keys[sym] = 0;
+}

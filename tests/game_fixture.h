@@ -14,6 +14,10 @@
 #include "Input.h"
 #include "test_support.h"
 
+// Steps of the game screen with the keyboard's key `sym` held as SDL sees it (0: none), the frame
+// loop's way: Input_Frame first.
+void Frames(int sym, int steps);
+
 class GameTest : public ::testing::Test {
   protected:
     void SetUp() override;

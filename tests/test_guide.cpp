@@ -21,17 +21,6 @@
 #include "Solution.h"
 #include "game_fixture.h"
 
-// Steps of the game screen with the keyboard's key `sym` held (0: none), as the frame loop runs them.
-static void Frames(int sym, int steps) {
-    Uint8* keys = SDL_GetKeyState(nullptr);
-    for (int i = 0; i < steps; i++) {
-        if (sym) keys[sym] = 1;
-        Input_Frame();
-        GameScreen_Step();
-    }
-    if (sym) keys[sym] = 0;
-}
-
 static void PressH() {
     Input_KeyEvent(SDLK_h);
     Frames(0, 1);

@@ -31,18 +31,6 @@ static std::string World() {
     return w;
 }
 
-// Steps of the game screen with the keyboard's keys held as SDL sees them (the frame loop's way:
-// Input_Frame first), `sym` down or none.
-static void Frames(int sym, int steps) {
-    Uint8* keys = SDL_GetKeyState(nullptr);
-    for (int i = 0; i < steps; i++) {
-        if (sym) keys[sym] = 1;
-        Input_Frame();
-        GameScreen_Step();
-    }
-    if (sym) keys[sym] = 0;
-}
-
 // The solution is H's third press in a row (a hint and a rewind to the proof's way come first).
 static void PressHThrice() {
     for (int i = 0; i < 3; i++) {
